@@ -1,0 +1,43 @@
+// A signed rational handed out by the engine's rational properties.
+#pragma once
+
+#include <cstdint>
+
+#include "rtl/Text.h"
+
+namespace tarvelo {
+
+class TExifInfo;
+
+class TExifRational {
+public:
+    explicit TExifRational(TExifInfo* owner = nullptr) : FOwner(owner) {}
+    // Tells the owning engine, so that it never hands out a destroyed object.
+    ~TExifRational();
+    TExifRational(const TExifRational&) = delete;
+    TExifRational& operator=(const TExifRational&) = delete;
+
+    int32_t Namerator() const { return FNamerator; }
+    int32_t Denominator() const { return FDenominator; }
+
+    // Copies the two numbers of another rational (not its owner).
+    void Assign(const TExifRational& source);
+    // A RATIONAL or SRATIONAL value as held by an entry: numerator in the low 32 bits.
+    void AssignData(uint64_t raw);
+    void SetValues(int32_t namerator, int32_t denominator);
+
+    // "%d/%d" of the absolute values, "-" in front when exactly one of the two is negative.
+    String Text() const;
+    // The quotient; EZeroDivide for n/0, EInvalidOp for 0/0.
+    double Value() const;
+
+private:
+    int32_t FDenominator = 0;
+    int32_t FNamerator = 0;
+    TExifInfo* FOwner;
+};
+
+// The text of a rational pair, as TExifRational::Text gives it.
+String RationalText(int32_t namerator, int32_t denominator);
+
+}  // namespace tarvelo

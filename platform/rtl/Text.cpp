@@ -1,0 +1,218 @@
+#include "Text.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace tarvelo {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+std::atomic<int> gAnsiCodePage{CP_SHIFT_JIS};
+
+int Resolve(int codePage) { return codePage == CP_ACP ? gAnsiCodePage.load() : codePage; }
+
+std::string IconvName(int codePage) {
+    switch (codePage) {
+        case CP_SHIFT_JIS: return "CP932";
+        case CP_ISO2022JP: return "ISO-2022-JP";
+        case CP_UTF8: return "UTF-8";
+        case 20127: return "ASCII";
+        case 28591: return "ISO-8859-1";
+        default: return "CP" + std::to_string(codePage);
+    }
+}
+
+// One converter per (direction, code page) and thread: opening a converter costs far more than
+// using it, and an iconv_t must not be shared between threads.
+struct Converter {
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    ~Converter() {
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    }
+};
+
+iconv_t GetConverter(int codePage, bool toUnicode) {
+    thread_local std::unordered_map<int, std::unique_ptr<Converter>> cache;
+    const int key = toUnicode ? codePage : -codePage - 1;
+    auto& slot = cache[key];
+    if (!slot) {
+        slot = std::make_unique<Converter>();
+        const std::string name = IconvName(codePage);
+        slot->cd = toUnicode ? iconv_open("UTF-16LE", name.c_str()) : iconv_open(name.c_str(), "UTF-16LE");
+    }
+    if (slot->cd != reinterpret_cast<iconv_t>(-1)) iconv(slot->cd, nullptr, nullptr, nullptr, nullptr);
+    return slot->cd;
+}
+
+bool IsAscii(std::string_view bytes) {
+    for (unsigned char c : bytes)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+int AnsiCodePage() { return gAnsiCodePage.load(); }
+void SetAnsiCodePage(int codePage) { gAnsiCodePage.store(codePage == CP_ACP ? CP_SHIFT_JIS : codePage); }
+
+std::string ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = kReplacement;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+String FromUtf8(std::string_view text) {
+    String out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t cp;
+        size_t len;
+        if (c < 0x80) {
+            cp = c, len = 1;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F, len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F, len = 3;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07, len = 4;
+        } else {
+            out += kReplacement, ++i;
+            continue;
+        }
+        bool ok = i + len <= text.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            else cp = (cp << 6) | (cc & 0x3F);
+        }
+        static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out += kReplacement, ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += len;
+    }
+    return out;
+}
+
+String CodePageToUnicode(std::string_view bytes, int codePage) {
+    codePage = Resolve(codePage);
+    // Every code page the engine meets is a superset of ASCII (ISO-2022-JP starts in ASCII too).
+    if (IsAscii(bytes)) return String(bytes.begin(), bytes.end());
+    if (codePage == CP_UTF8) return FromUtf8(bytes);
+    iconv_t cd = GetConverter(codePage, true);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        String out;
+        for (unsigned char c : bytes) out += c < 0x80 ? char16_t(c) : kReplacement;
+        return out;
+    }
+    String out;
+    std::string buffer(bytes.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    size_t inLeft = bytes.size();
+    while (true) {
+        char* outPtr = buffer.data();
+        size_t outLeft = buffer.size();
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const size_t produced = buffer.size() - outLeft;
+        for (size_t k = 0; k + 1 < produced; k += 2)
+            out += static_cast<char16_t>(static_cast<unsigned char>(buffer[k]) |
+                                         (static_cast<unsigned char>(buffer[k + 1]) << 8));
+        if (rc != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // An invalid or truncated sequence: one replacement character, then go on after the byte.
+        out += kReplacement;
+        if (inLeft == 0) break;
+        ++in, --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return out;
+}
+
+AnsiString UnicodeToCodePage(std::u16string_view text, int codePage) {
+    codePage = Resolve(codePage);
+    bool ascii = true;
+    for (char16_t c : text)
+        if (c >= 0x80) ascii = false;
+    if (ascii && codePage != CP_ISO2022JP) return AnsiString(text.begin(), text.end());
+    if (codePage == CP_UTF8) return ToUtf8(text);
+    iconv_t cd = GetConverter(codePage, false);
+    AnsiString out;
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+        return out;
+    }
+    std::string le;
+    le.reserve(text.size() * 2);
+    for (char16_t c : text) le += static_cast<char>(c & 0xFF), le += static_cast<char>(c >> 8);
+    std::string buffer(le.size() * 4 + 16, '\0');
+    char* in = le.data();
+    size_t inLeft = le.size();
+    auto drain = [&](char* outPtr) { out.append(buffer.data(), outPtr - buffer.data()); };
+    while (inLeft > 0) {
+        char* outPtr = buffer.data();
+        size_t outLeft = buffer.size();
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        drain(outPtr);
+        if (rc != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // A character the code page cannot hold: '?' in its place, converted in the current shift
+        // state (a surrogate pair gives one '?' per unit).
+        in[0] = '?', in[1] = 0;
+    }
+    // Flush any shift state (ISO-2022-JP returns to ASCII at the end).
+    char* outPtr = buffer.data();
+    size_t outLeft = buffer.size();
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    drain(outPtr);
+    return out;
+}
+
+String Trim(std::u16string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] <= u' ') ++b;
+    while (e > b && text[e - 1] <= u' ') --e;
+    return String(text.substr(b, e - b));
+}
+
+}  // namespace tarvelo

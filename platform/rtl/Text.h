@@ -1,0 +1,35 @@
+// UTF-16 text and conversions between it, UTF-8 and 8-bit code pages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarvelo {
+
+using String = std::u16string;
+using AnsiString = std::string;  // 8-bit text in some code page
+
+// UTF-16 <-> UTF-8. Unpaired surrogates become U+FFFD; invalid UTF-8 sequences become U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+String FromUtf8(std::string_view text);
+
+// Windows code page numbers used by the engine.
+constexpr int CP_ACP = 0;             // the configured ANSI code page (see SetAnsiCodePage)
+constexpr int CP_SHIFT_JIS = 932;     // Japanese ANSI code page, the default
+constexpr int CP_ISO2022JP = 50220;   // ISO-2022-JP ("JIS")
+constexpr int CP_UTF8 = 65001;
+
+// The code page that CP_ACP stands for; 932 unless changed. A Japanese Windows system's ANSI code page.
+int AnsiCodePage();
+void SetAnsiCodePage(int codePage);
+
+// 8-bit text in the code page -> UTF-16. Bytes that do not decode become U+FFFD; zero bytes
+// become NUL characters.
+String CodePageToUnicode(std::string_view bytes, int codePage = CP_ACP);
+// UTF-16 -> 8-bit text in the code page. Characters the code page cannot hold become '?'.
+AnsiString UnicodeToCodePage(std::u16string_view text, int codePage = CP_ACP);
+
+// Removes leading and trailing characters up to U+0020 (spaces and control characters).
+String Trim(std::u16string_view text);
+
+}  // namespace tarvelo

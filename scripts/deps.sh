@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The one list of Debian packages Tarvelo needs to build, test and run. Installs only what is
+# missing: apt-get as root, through sudo otherwise.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config
+  # libraries
+  qt6-base-dev libturbojpeg0-dev libgl-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # peers the tests check against and make fixtures with
+  libimage-exiftool-perl exiv2 imagemagick
+  # the real window under a virtual X server, and a GTK drag-and-drop peer
+  xvfb xauth xdotool python3-gi gir1.2-gtk-3.0
+  # Japanese glyphs for the user interface
+  fonts-noto-cjk
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
