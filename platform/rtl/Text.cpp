@@ -138,7 +138,9 @@ String FromUtf8(std::string_view text) {
 String CodePageToUnicode(std::string_view bytes, int codePage) {
     codePage = Resolve(codePage);
     // Every code page the engine meets is a superset of ASCII (ISO-2022-JP starts in ASCII too).
-    if (IsAscii(bytes)) return String(bytes.begin(), bytes.end());
+    // ISO-2022-JP is all 7-bit bytes: only its escape sequences tell it from ASCII.
+    if (IsAscii(bytes) && (codePage != CP_ISO2022JP || bytes.find('\x1B') == std::string_view::npos))
+        return String(bytes.begin(), bytes.end());
     if (codePage == CP_UTF8) return FromUtf8(bytes);
     iconv_t cd = GetConverter(codePage, true);
     if (cd == reinterpret_cast<iconv_t>(-1)) {

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "rtl/Exceptions.h"
+#include "rtl/Text.h"
+
+namespace tarvelo {
+namespace {
+
+TEST(Utf, RoundTripsEveryPlane) {
+    const std::string utf8 = "A\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80";  // A é 日本 😀
+    const String text = FromUtf8(utf8);
+    EXPECT_EQ(text, u"Aé日本😀");
+    EXPECT_EQ(ToUtf8(text), utf8);
+}
+
+TEST(Utf, InvalidInputBecomesReplacementCharacters) {
+    EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(FromUtf8("\xE6\x97"), u"\uFFFD\uFFFD");  // truncated sequence
+    EXPECT_EQ(FromUtf8("\xC0\x80"), u"\uFFFD\uFFFD");  // overlong NUL
+    EXPECT_EQ(ToUtf8(String(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+struct CodePageCase {
+    friend void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    int codePage;
+    std::string bytes;
+    String text;
+};
+
+class CodePages : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(CodePages, DecodeAndEncode) {
+    const auto& c = GetParam();
+    EXPECT_EQ(CodePageToUnicode(c.bytes, c.codePage), c.text);
+    EXPECT_EQ(UnicodeToCodePage(c.text, c.codePage), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, CodePages,
+    ::testing::Values(
+        CodePageCase{"Ascii", CP_ACP, std::string("Canon\0x", 7), String(u"Canon\0x", 7)},
+        CodePageCase{"ShiftJis", CP_SHIFT_JIS, "\x93\xFA\x96\x7B", u"日本"},
+        CodePageCase{"ShiftJisHalfwidthKana", CP_SHIFT_JIS, "\xB1", u"ｱ"},
+        CodePageCase{"Jis", CP_ISO2022JP, "\x1B$BF|K\\\x1B(B", u"日本"},
+        CodePageCase{"JisAsciiOnly", CP_ISO2022JP, "abc", u"abc"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CodePages, UndecodableBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(CodePageToUnicode("a\x81", CP_SHIFT_JIS), u"a\uFFFD");  // lead byte without trail
+    EXPECT_EQ(CodePageToUnicode("\xA0z", CP_SHIFT_JIS).back(), u'z');
+}
+
+TEST(CodePages, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+    EXPECT_EQ(UnicodeToCodePage(u"a€b", CP_SHIFT_JIS), "a?b");
+    // In ISO-2022-JP the '?' stands in ASCII even between shifted characters.
+    EXPECT_EQ(CodePageToUnicode(UnicodeToCodePage(u"日€本", CP_ISO2022JP), CP_ISO2022JP), u"日?本");
+}
+
+TEST(CodePages, AnsiCodePageIsASetting) {
+    EXPECT_EQ(AnsiCodePage(), CP_SHIFT_JIS);
+    SetAnsiCodePage(1252);
+    EXPECT_EQ(CodePageToUnicode("\xE9", CP_ACP), u"é");
+    SetAnsiCodePage(CP_SHIFT_JIS);
+    EXPECT_EQ(CodePageToUnicode("\x93\xFA", CP_ACP), u"日");
+}
+
+TEST(Text, TrimRemovesSpacesAndControlCharacters) {
+    EXPECT_EQ(Trim(u"  \t 35.5 \n"), u"35.5");
+    EXPECT_EQ(Trim(u"   "), u"");
+    EXPECT_EQ(Trim(u"日本"), u"日本");
+}
+
+TEST(Exceptions, MessagesAreKeptInBothForms) {
+    const EListIndexError e(7);
+    EXPECT_EQ(e.Message(), u"リストのインデックスが範囲を超えています (7)");
+    EXPECT_EQ(std::string(e.what()), ToUtf8(e.Message()));
+    EXPECT_EQ(EReadError().Message(), u"ストリームの読み込みエラー");
+}
+
+}  // namespace
+}  // namespace tarvelo
