@@ -12,6 +12,8 @@
 #include "EntryItem.h"
 #include "ExifError.h"
 #include "ExifRational.h"
+#include "ExifTags.h"
+#include "ExifTexts.h"
 #include "rtl/Stream.h"
 
 namespace tarvelo {
@@ -69,12 +71,164 @@ public:
     int32_t JpegHeight() const { return FJpegHeight; }
     TExifRational& RationalValue() { return *FRationalValue; }
 
-    // ---- directory pointers ----
+    // ---- directory pointers (quiet: 0 when absent or not a LONG) ----
     uint32_t ExifIFDPointer() const;
     uint32_t GPSInfoIFDPointer() const;
     uint32_t InteroperabilityIFDPointer() const;
     uint32_t ThmExifIFDPointer() const;
     uint32_t ThmInteroperabilityIFDPointer() const;
+
+    // ---- main-image properties: IFD0 ----
+    // Properties read the main collection afresh on every call. Failures are reported through
+    // DoError (-5 unexpected type, -6 index out of range, -7 tag absent, -8 sub-second text);
+    // after a suppressed report a property gives the value its row names for that case. Every
+    // rational property returns the one shared RationalValue(), overwritten by the next.
+    int32_t ImageWidth() { return EitherWidth(tags::ImageWidth, 0, FJpegWidth, true); }
+    int32_t ImageLength() { return EitherWidth(tags::ImageLength, 0, FJpegHeight, false); }
+    int32_t BitsPerSample(int32_t index) { return static_cast<int32_t>(Number(tags::BitsPerSample, index)); }
+    int32_t Compression() { return static_cast<int32_t>(Number(tags::Compression)); }
+    int32_t Photometric() { return static_cast<int32_t>(Number(tags::Photometric)); }
+    String ImageDescription() { return TextOf(tags::ImageDescription); }
+    String Make() { return TextOf(tags::Make); }
+    String Model() { return TextOf(tags::Model); }
+    uint32_t StripOffsets(int32_t index) { return static_cast<uint32_t>(Number(tags::StripOffsets, index)); }
+    TExifOrientation Orientation() { return OrientationOf(tags::Orientation); }
+    int32_t SamplesPerPixel() { return static_cast<int32_t>(Number(tags::SamplesPerPixel)); }
+    int32_t RowsPerStrip() { return static_cast<int32_t>(Number(tags::RowsPerStrip)); }
+    int32_t StripByteCounts(int32_t index) { return static_cast<int32_t>(Number(tags::StripByteCounts, index)); }
+    int32_t StripOffsetsCount() { return static_cast<int32_t>(Number(tags::StripOffsetsCount)); }
+    int32_t StripByteCountsCount() { return static_cast<int32_t>(Number(tags::StripByteCountsCount)); }
+    TExifRational& XResolution() { return RationalOf(tags::XResolution); }
+    TExifRational& YResolution() { return RationalOf(tags::YResolution); }
+    TExifPlanarConfiguration PlanarConfiguration() { return PlanarConfigurationOf(tags::PlanarConfiguration); }
+    int32_t ResolutionUnit() { return static_cast<int32_t>(Number(tags::ResolutionUnit)); }
+    uint16_t TransferFunction(int32_t index) { return static_cast<uint16_t>(Number(tags::TransferFunction, index)); }
+    String Software() { return TextOf(tags::Software); }
+    String DateTimeText() { return TextOf(tags::DateTimeText); }
+    TDateTime DateTime() { return ExifTextToDateTime(DateTimeText()); }
+    String Artist() { return TextOf(tags::Artist); }
+    TExifRational& WhitePoint(int32_t index) { return RationalOf(tags::WhitePoint, index); }
+    TExifRational& PrimaryChromaticities(int32_t index) { return RationalOf(tags::PrimaryChromaticities, index); }
+    TExifRational& YCbCrCoefficients(int32_t index) { return RationalOf(tags::YCbCrCoefficients, index); }
+    TExifSubSampling YCbCrSubSampling() { return SubSamplingOf(tags::YCbCrSubSampling); }
+    TExifYCbCrPositioning YCbCrPositioning() { return PositioningOf(tags::YCbCrPositioning, epCentered); }
+    TExifRational& ReferenceBlackWhite(int32_t index) { return RationalOf(tags::ReferenceBlackWhite, index); }
+    String Copyright() { return TextOf(tags::Copyright); }
+
+    // ---- main-image properties: Exif directory ----
+    TExifRational& ExposureTime() { return RationalOf(tags::ExposureTime); }
+    TExifRational& FNumber() { return RationalOf(tags::FNumber); }
+    int32_t ExposureProgram() { return static_cast<int32_t>(Number(tags::ExposureProgram)); }
+    String SpectralSensivity() { return TextOf(tags::SpectralSensivity); }
+    int32_t ISOSpeedRatings(int32_t index) { return static_cast<int32_t>(Number(tags::ISOSpeedRatings, index)); }
+    int32_t ISOSpeedRatingCount() { return static_cast<int32_t>(Number(tags::ISOSpeedRatingCount)); }
+    String ExifVersion() { return VersionText(tags::ExifVersion); }
+    String DateTimeOriginalText() { return TextOf(tags::DateTimeOriginalText); }
+    TDateTime DateTimeOriginal() { return ExifTextToDateTime(DateTimeOriginalText()); }
+    String DateTimeDigitizedText() { return TextOf(tags::DateTimeDigitizedText); }
+    TDateTime DateTimeDigitized() { return ExifTextToDateTime(DateTimeDigitizedText()); }
+    int32_t ComponentsConfiguration(int32_t index);
+    String ComponentsConfigurationText();
+    TExifRational& CompressedBitsPerPixel() { return RationalOf(tags::CompressedBitsPerPixel); }
+    TExifRational& ShutterSpeedValue() { return RationalOf(tags::ShutterSpeedValue); }
+    TExifRational& ApertureValue() { return RationalOf(tags::ApertureValue); }
+    TExifRational& BrightnessValue() { return RationalOf(tags::BrightnessValue); }
+    TExifRational& ExposureBiasValue() { return RationalOf(tags::ExposureBiasValue); }
+    TExifRational& MaxApatureValue() { return RationalOf(tags::MaxApatureValue); }
+    TExifRational& SubjectDistance() { return RationalOf(tags::SubjectDistance); }
+    int32_t MeteringMode() { return static_cast<int32_t>(Number(tags::MeteringMode)); }
+    int32_t LightSource() { return static_cast<int32_t>(Number(tags::LightSource)); }
+    int32_t FlashValue() { return static_cast<int32_t>(Number(tags::FlashValue)); }
+    bool Flash() { return (FlashValue() & 1) != 0; }
+    TExifFlashReturn FlashReturn();
+    TExifRational& FocalLength() { return RationalOf(tags::FocalLength); }
+    String UserComment();
+    TExifUserCommentStyle UserCommentStyle();
+    int32_t SubsecTime() { return SubsecOf(tags::SubsecTime); }
+    int32_t SubsecTimeOriginal() { return SubsecOf(tags::SubsecTimeOriginal); }
+    int32_t SubsecTimeDigitized() { return SubsecOf(tags::SubsecTimeDigitized); }
+    String FlashPixVersion() { return VersionText(tags::FlashPixVersion); }
+    int32_t ColorSpace() { return static_cast<int32_t>(Number(tags::ColorSpace)); }
+    int32_t PixelXDimension() { return static_cast<int32_t>(Number(tags::PixelXDimension)); }
+    int32_t PixelYDimension() { return static_cast<int32_t>(Number(tags::PixelYDimension)); }
+    String RelatedSoundFile() { return TextOf(tags::RelatedSoundFile); }
+    TExifRational& FlashEnergy() { return RationalOf(tags::FlashEnergy); }
+    TExifRational& FocalPlaneXResolution() { return RationalOf(tags::FocalPlaneXResolution); }
+    TExifRational& FocalPlaneYResolution() { return RationalOf(tags::FocalPlaneYResolution); }
+    int32_t FocalPlaneResolutionUnit();
+    int32_t SubjectLocationX() { return SubjectLocation(0); }
+    int32_t SubjectLocationY() { return SubjectLocation(1); }
+    int32_t SubjectLocation(int32_t index) { return static_cast<int32_t>(Number(tags::SubjectLocation, index)); }
+    TExifRational& ExposureIndex() { return RationalOf(tags::ExposureIndex); }
+    int32_t SensingMethod() { return static_cast<int32_t>(Number(tags::SensingMethod)); }
+    int32_t FileSource() { return FirstByteOf(tags::FileSource); }
+    int32_t SceneType() { return FirstByteOf(tags::SceneType); }
+
+    // ---- main-image properties: GPS directory ----
+    int32_t GPSVersionID(int32_t index);
+    char16_t GPSLatitudeRef() { return RefCharOf(tags::GPSLatitudeRef); }
+    TExifRational& GPSLatitude(int32_t index) { return RationalOf(tags::GPSLatitude, index); }
+    char16_t GPSLongitudeRef() { return RefCharOf(tags::GPSLongitudeRef); }
+    TExifRational& GPSLongitude(int32_t index) { return RationalOf(tags::GPSLongitude, index); }
+    int32_t GPSAltitudeRef() { return static_cast<int32_t>(Number(tags::GPSAltitudeRef)); }
+    TExifRational& GPSAltitude() { return RationalOf(tags::GPSAltitude); }
+    TExifRational& GPSTimeStamp(int32_t index) { return RationalOf(tags::GPSTimeStamp, index); }
+    String GPSSatellites() { return TextOf(tags::GPSSatellites); }
+    char16_t GPSStatus() { return RefCharOf(tags::GPSStatus); }
+    char16_t GPSMeasureMode() { return RefCharOf(tags::GPSMeasureMode); }
+    TExifRational& GPSDOP() { return RationalOf(tags::GPSDOP); }
+    char16_t GPSSpeedRef() { return RefCharOf(tags::GPSSpeedRef); }
+    TExifRational& GPSSpeed() { return RationalOf(tags::GPSSpeed); }
+    char16_t GPSTrackRef() { return RefCharOf(tags::GPSTrackRef); }
+    TExifRational& GPSTrack() { return RationalOf(tags::GPSTrack); }
+    char16_t GPSImgDirectionRef() { return RefCharOf(tags::GPSImgDirectionRef); }
+    TExifRational& GPSImgDirection() { return RationalOf(tags::GPSImgDirection); }
+    String GPSMapDatum() { return TextOf(tags::GPSMapDatum); }
+    char16_t GPSDestLatitudeRef() { return RefCharOf(tags::GPSDestLatitudeRef); }
+    TExifRational& GPSDestLatitude(int32_t index) { return RationalOf(tags::GPSDestLatitude, index); }
+    char16_t GPSDestLongitudeRef() { return RefCharOf(tags::GPSDestLongitudeRef); }
+    TExifRational& GPSDestLongitude(int32_t index) { return RationalOf(tags::GPSDestLongitude, index); }
+    char16_t GPSDestBearingRef() { return RefCharOf(tags::GPSDestBearingRef); }
+    TExifRational& GPSDestBearing() { return RationalOf(tags::GPSDestBearing); }
+    char16_t GPSDestDistanceRef() { return RefCharOf(tags::GPSDestDistanceRef); }
+    TExifRational& GPSDestDistance() { return RationalOf(tags::GPSDestDistance); }
+
+    // ---- main-image properties: Interoperability directory ----
+    String InteroperabilityIndex() { return TextOf(tags::InteroperabilityIndex); }
+    String InteroperabilityVersion() { return VersionText(tags::InteroperabilityVersion); }
+    String RelatedImageFileFormat() { return TextOf(tags::RelatedImageFileFormat); }
+    int32_t RelatedImageWidth() { return static_cast<int32_t>(Number(tags::RelatedImageWidth)); }
+    int32_t RelatedImageLength() { return static_cast<int32_t>(Number(tags::RelatedImageLength)); }
+
+    // ---- derived values and texts ----
+    double ShutterSpeedTime();  // seconds: 1 / 2^v
+    double MinFNumber();        // (sqrt 2)^v
+    String ColorSpaceText() { return ColorSpaceTextOf(ColorSpace()); }
+    String CompressionText() { return CompressionTextOf(Compression()); }
+    String PhotometricText() { return PhotometricTextOf(Photometric()); }
+    String ResolutionUnitText() { return ResolutionUnitTextOf(ResolutionUnit()); }
+    String FocalPlaneResolutionUnitText() { return ResolutionUnitTextOf(FocalPlaneResolutionUnit()); }
+    String ExposureProgramText() { return ExposureProgramTextOf(ExposureProgram()); }
+    String MeteringModeText() { return MeteringModeTextOf(MeteringMode()); }
+    String LightSourceText() { return LightSourceTextOf(LightSource()); }
+    String SensingMethodText() { return SensingMethodTextOf(SensingMethod()); }
+
+    // ---- generic fetches: the entry of (tag, kind) in the main collection ----
+    // Element 0 of the entry (a byte block or a rational pair), or none.
+    const TEntryValue* FindTagData(uint16_t tag, TExifIFD ifd, bool raiseIfMissing);
+    String GetTagString(uint16_t tag, TExifIFD ifd, bool raiseIfMissing);
+    uint8_t GetTagByte(uint16_t tag, int32_t index, TExifIFD ifd, bool raiseIfMissing);
+    uint16_t GetTagShort(uint16_t tag, int32_t index, TExifIFD ifd, bool raiseIfMissing);
+    uint32_t GetTagLong(uint16_t tag, int32_t index, TExifIFD ifd, bool raiseIfMissing);
+    TExifRational& GetTagRational(uint16_t tag, TExifIFD ifd);
+    TExifRational& GetTagSRational(uint16_t tag, TExifIFD ifd) { return GetTagRational(tag, ifd); }
+
+    // ---- the patterns behind the properties (any row, main or thumbnail) ----
+    // A number of the row's pattern (Byte, Short, Long, EitherWidth, Count) at an index.
+    int64_t Number(const TTagRow& row, int32_t index = 0);
+    String TextOf(const TTagRow& row);
+    char16_t RefCharOf(const TTagRow& row);
+    TExifRational& RationalOf(const TTagRow& row, int32_t index = 0);
 
 protected:
     // ---- APP1 location ----
@@ -106,8 +260,27 @@ protected:
     TEntryItems FThmEntrys{this};
     bool FDestroying = false;
 
+    // Pattern helpers with rules of their own.
+    int32_t EitherWidth(const TTagRow& row, int32_t index, int32_t fallback, bool reportOtherType);
+    TExifOrientation OrientationOf(const TTagRow& row);
+    TExifPlanarConfiguration PlanarConfigurationOf(const TTagRow& row);
+    TExifSubSampling SubSamplingOf(const TTagRow& row);
+    TExifYCbCrPositioning PositioningOf(const TTagRow& row, TExifYCbCrPositioning missing);
+    String VersionText(const TTagRow& row);
+    int32_t SubsecOf(const TTagRow& row);
+    int32_t FirstByteOf(const TTagRow& row);
+    // The bytes of element 0 of the row's entry, reporting as the row says; false when absent.
+    bool BlockOf(const TTagRow& row, std::string& bytes);
+
 private:
     uint32_t ReadDirectory(TStream& stream, TEntryItems& items, TExifIFD ifd);
+    TEntryItems& CollectionOf(const TTagRow& row) {
+        return row.collection == TCollection::Main ? FEntrys : FThmEntrys;
+    }
+    // The row's entry, or none after reporting -7 when the row reports a missing entry.
+    TEntryItem* Lookup(const TTagRow& row);
+    // Reports -6 and gives false when the index lies outside the row's range (entry may be none).
+    bool IndexInRange(const TTagRow& row, int32_t index, const TEntryItem* entry);
 };
 
 }  // namespace tarvelo

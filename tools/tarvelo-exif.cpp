@@ -6,17 +6,32 @@
 
 #include "exif/ExifInfo.h"
 #include "rtl/Exceptions.h"
+#include "viewer/ExifSummary.h"
+#include "viewer/PictureFile.h"
 
 using namespace tarvelo;
 
 namespace {
 
 const char* const kUsage =
-    "usage: tarvelo-exif --entries FILE...\n"
+    "usage: tarvelo-exif [--json] FILE...\n"
+    "       tarvelo-exif --entries FILE...\n"
     "\n"
+    "  FILE...             the 29 rows of the EXIF summary as label=value lines, as the viewer\n"
+    "                      shows them, then map=ADDRESS when the picture has a GPS position\n"
+    "  --json FILE...      the same as one JSON array: {\"file\", \"rows\": [[label, value], ...],\n"
+    "                      \"map\": address or null} per file\n"
     "  --entries FILE...   every directory entry of the main image, then of the thumbnail:\n"
     "                      main|thumb, directory kind, tag, type code, count\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "\n"
+    "With several files a line \"== FILE\" starts each block. Exit status: 0 when every file was\n"
+    "read, 1 when one could not be, 2 for a usage error.\n";
+
+void Error(const std::string& file, const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tarvelo-exif: %s: %s\n", file.c_str(), message.c_str());
+}
 
 const char* KindName(TExifIFD ifd) {
     switch (ifd) {
@@ -43,8 +58,7 @@ bool ListEntries(const std::string& file) {
     try {
         info.SetImageFileName(file);
     } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
+        Error(file, e.what());
         ok = false;
     }
     PrintEntries("main", info.Entrys());
@@ -52,28 +66,103 @@ bool ListEntries(const std::string& file) {
     return ok;
 }
 
+// The summary of one file; false (after a message) when it is no picture or cannot be opened.
+bool Summarise(const std::string& file, TExifSummary& summary) {
+    summary.Reset();
+    try {
+        if (PictureKindByContent(file) == TPictureKind::None) {
+            Error(file, "not a picture file");
+            return false;
+        }
+    } catch (const std::exception& e) {
+        Error(file, e.what());
+        return false;
+    }
+    summary.Fill(file);
+    return true;
+}
+
+void PrintSummary(const TExifSummary& summary) {
+    for (const TSummaryRow& row : summary.Rows())
+        std::printf("%s=%s\n", ToUtf8(row.label).c_str(), ToUtf8(row.value).c_str());
+    if (summary.MapLink().enabled) std::printf("map=%s\n", ToUtf8(summary.MapLink().address).c_str());
+}
+
+std::string JsonString(const std::string& utf8) {
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+// File names reach JSON as UTF-8; bytes that are not UTF-8 become U+FFFD.
+std::string JsonFileName(const std::string& file) { return JsonString(ToUtf8(FromUtf8(file))); }
+
+void PrintJsonSummary(const std::string& file, const TExifSummary& summary, bool first) {
+    std::printf("%s{\"file\": %s, \"rows\": [", first ? "" : ",\n", JsonFileName(file).c_str());
+    bool firstRow = true;
+    for (const TSummaryRow& row : summary.Rows()) {
+        std::printf("%s[%s, %s]", firstRow ? "" : ", ", JsonString(ToUtf8(row.label)).c_str(),
+                    JsonString(ToUtf8(row.value)).c_str());
+        firstRow = false;
+    }
+    const TMapLink& link = summary.MapLink();
+    std::printf("], \"map\": %s}", link.enabled ? JsonString(ToUtf8(link.address)).c_str() : "null");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    if (args[0] == "--help" || args[0] == "-h") {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (args[0] != "--entries" || args.size() < 2) {
+    std::string mode = "summary";
+    if (!args.empty() && (args[0] == "--entries" || args[0] == "--json")) {
+        mode = args[0].substr(2);
+        args.erase(args.begin());
+    }
+    if (args.empty() || (args[0].rfind("--", 0) == 0 && args[0] != "--")) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const std::vector<std::string> files(args.begin() + 1, args.end());
+    if (args[0] == "--") args.erase(args.begin());
+
     int status = 0;
-    for (const std::string& file : files) {
-        if (files.size() > 1) std::printf("== %s\n", file.c_str());
-        if (!ListEntries(file)) status = 1;
+    TExifSummary summary;
+    if (mode == "json") std::printf("[");
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& file = args[i];
+        if (mode == "json") {
+            if (!Summarise(file, summary)) status = 1;
+            PrintJsonSummary(file, summary, i == 0);
+            continue;
+        }
+        if (args.size() > 1) std::printf("== %s\n", file.c_str());
+        if (mode == "entries") {
+            if (!ListEntries(file)) status = 1;
+        } else {
+            if (Summarise(file, summary)) PrintSummary(summary);
+            else status = 1;
+        }
         std::fflush(stdout);
     }
+    if (mode == "json") std::printf("]\n");
     return status;
 }

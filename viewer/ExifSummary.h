@@ -1,0 +1,64 @@
+// The EXIF summary of the picture on show: a fixed list of 29 rows (Japanese label, value text),
+// the GPS position in signed decimal degrees and the map link. Plain logic without a toolkit: the
+// window only shows what this computes, and tarvelo-exif prints it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "rtl/Text.h"
+
+namespace tarvelo {
+
+class TExifInfo;
+
+struct TSummaryRow {
+    String label;
+    String value;
+};
+
+// The map button: enabled, and the address it opens.
+struct TMapLink {
+    bool enabled = false;
+    String address;
+};
+
+// The value 999.0 stands for an absent coordinate; no valid coordinate takes it.
+constexpr double kNoCoordinate = 999.0;
+
+class TExifSummary {
+public:
+    static constexpr int kRowCount = 29;
+    static const std::array<String, kRowCount>& Labels();
+
+    // The list is empty until the first Reset.
+    const std::vector<TSummaryRow>& Rows() const { return FRows; }
+    const TMapLink& MapLink() const { return FMapLink; }
+    double Latitude() const { return FLatitude; }
+    double Longitude() const { return FLongitude; }
+
+    // The 29 labels with empty values.
+    void Reset();
+    // Fills the rows for the file in row order and sets the map link. Raises nothing: a failure
+    // ends the filling at its row, the rows after it stay empty. The map link is disabled and
+    // cleared first, so it only ever opens the position of this picture.
+    void Fill(const std::string& fileName);
+
+    // "%12.8f" of a coordinate, and the address of the web map for a position.
+    static String CoordinateText(double degrees);
+    static String MapAddress(double latitude, double longitude);
+    // The map service's host: a build setting.
+    static const char* MapHost();
+
+private:
+    void FillRows(TExifInfo& info);
+    void SetValue(int row, const String& value);
+
+    std::vector<TSummaryRow> FRows;
+    TMapLink FMapLink;
+    double FLatitude = kNoCoordinate;
+    double FLongitude = kNoCoordinate;
+};
+
+}  // namespace tarvelo

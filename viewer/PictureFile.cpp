@@ -1,0 +1,35 @@
+#include "PictureFile.h"
+
+#include <cstring>
+
+#include "rtl/Stream.h"
+
+namespace tarvelo {
+
+TPictureKind PictureKindByExtension(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    const size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return TPictureKind::None;
+    std::string ext = fileName.substr(dot + 1);
+    for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (ext == "jpg" || ext == "jpeg") return TPictureKind::Jpeg;
+    if (ext == "gif") return TPictureKind::Gif;
+    if (ext == "png") return TPictureKind::Png;
+    if (ext == "bmp") return TPictureKind::Bmp;
+    if (ext == "ico") return TPictureKind::Ico;
+    return TPictureKind::None;
+}
+
+TPictureKind PictureKindByContent(const std::string& fileName) {
+    TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
+    unsigned char b[8] = {};
+    const int64_t n = file.Read(b, sizeof b);
+    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return TPictureKind::Jpeg;
+    if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return TPictureKind::Gif;
+    if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1A\n", 8) == 0) return TPictureKind::Png;
+    if (n >= 2 && b[0] == 'B' && b[1] == 'M') return TPictureKind::Bmp;
+    if (n >= 4 && b[0] == 0 && b[1] == 0 && (b[2] == 1 || b[2] == 2) && b[3] == 0) return TPictureKind::Ico;
+    return TPictureKind::None;
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,16 @@
+// What kind of picture a file holds, by its extension (as the viewer lists files) and by its
+// first bytes (as the tools check what they are given).
+#pragma once
+
+#include <string>
+
+namespace tarvelo {
+
+enum class TPictureKind { None, Jpeg, Gif, Png, Bmp, Ico };
+
+// By the extension, compared without regard to case: .jpg .jpeg .gif .png .bmp .ico.
+TPictureKind PictureKindByExtension(const std::string& fileName);
+// By the file's first bytes; None when they are no picture's. EFOpenError when it cannot be opened.
+TPictureKind PictureKindByContent(const std::string& fileName);
+
+}  // namespace tarvelo
