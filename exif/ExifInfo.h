@@ -213,6 +213,48 @@ public:
     String LightSourceText() { return LightSourceTextOf(LightSource()); }
     String SensingMethodText() { return SensingMethodTextOf(SensingMethod()); }
 
+    // ---- thumbnail properties (IFD1 and its sub-directories) ----
+    int32_t ThmImageWidth() { return static_cast<int32_t>(Number(tags::ThmImageWidth)); }
+    int32_t ThmImageLength() { return static_cast<int32_t>(Number(tags::ThmImageLength)); }
+    int32_t ThmBitsPerSample(int32_t index) { return static_cast<int32_t>(Number(tags::ThmBitsPerSample, index)); }
+    int32_t ThmCompression() { return static_cast<int32_t>(Number(tags::ThmCompression)); }
+    int32_t ThmPhotometric() { return static_cast<int32_t>(Number(tags::ThmPhotometric)); }
+    String ThmImageDescription() { return TextOf(tags::ThmImageDescription); }
+    String ThmMake() { return TextOf(tags::ThmMake); }
+    String ThmModel() { return TextOf(tags::ThmModel); }
+    uint32_t ThmStripOffsets(int32_t index) { return static_cast<uint32_t>(Number(tags::ThmStripOffsets, index)); }
+    TExifOrientation ThmOrientation() { return OrientationOf(tags::ThmOrientation); }
+    int32_t ThmSamplesPerPixel() { return static_cast<int32_t>(Number(tags::ThmSamplesPerPixel)); }
+    int32_t ThmRowsPerStrip() { return static_cast<int32_t>(Number(tags::ThmRowsPerStrip)); }
+    int32_t ThmStripByteCounts(int32_t index) { return static_cast<int32_t>(Number(tags::ThmStripByteCounts, index)); }
+    int32_t ThmStripOffsetsCount() { return static_cast<int32_t>(Number(tags::ThmStripOffsetsCount)); }
+    int32_t ThmStripByteCountsCount() { return static_cast<int32_t>(Number(tags::ThmStripByteCountsCount)); }
+    TExifRational& ThmXResolution() { return RationalOf(tags::ThmXResolution); }
+    TExifRational& ThmYResolution() { return RationalOf(tags::ThmYResolution); }
+    TExifPlanarConfiguration ThmPlanarConfiguration() { return PlanarConfigurationOf(tags::ThmPlanarConfiguration); }
+    int32_t ThmResolutionUnit() { return static_cast<int32_t>(Number(tags::ThmResolutionUnit)); }
+    uint16_t ThmTransferFunction(int32_t index) {
+        return static_cast<uint16_t>(Number(tags::ThmTransferFunction, index));
+    }
+    String ThmSoftware() { return TextOf(tags::ThmSoftware); }
+    String ThmDateTimeText() { return TextOf(tags::ThmDateTimeText); }
+    TDateTime ThmDateTime() { return ExifTextToDateTime(ThmDateTimeText()); }
+    String ThmArtist() { return TextOf(tags::ThmArtist); }
+    TExifRational& ThmWhitePoint(int32_t index) { return RationalOf(tags::ThmWhitePoint, index); }
+    TExifRational& ThmPrimaryChromaticities(int32_t index) { return RationalOf(tags::ThmPrimaryChromaticities, index); }
+    uint32_t ThmJPEGInterchangeFormat() { return static_cast<uint32_t>(Number(tags::ThmJPEGInterchangeFormat)); }
+    uint32_t ThmJPEGInterchangeFormatLength() {
+        return static_cast<uint32_t>(Number(tags::ThmJPEGInterchangeFormatLength));
+    }
+    TExifRational& ThmYCbCrCoefficients(int32_t index) { return RationalOf(tags::ThmYCbCrCoefficients, index); }
+    TExifSubSampling ThmYCbCrSubSampling() { return SubSamplingOf(tags::ThmYCbCrSubSampling); }
+    TExifYCbCrPositioning ThmYCbCrPositioning() { return PositioningOf(tags::ThmYCbCrPositioning, epReserved); }
+    String ThmCopyright() { return TextOf(tags::ThmCopyright); }
+    String ThmInteroperabilityIndex() { return TextOf(tags::ThmInteroperabilityIndex); }
+    String ThmCompressionText() { return CompressionTextOf(ThmCompression()); }
+    String ThmPhotometricText() { return PhotometricTextOf(ThmPhotometric()); }
+    String ThmResolutionUnitText() { return ResolutionUnitTextOf(ThmResolutionUnit()); }
+
     // ---- generic fetches: the entry of (tag, kind) in the main collection ----
     // Element 0 of the entry (a byte block or a rational pair), or none.
     const TEntryValue* FindTagData(uint16_t tag, TExifIFD ifd, bool raiseIfMissing);
