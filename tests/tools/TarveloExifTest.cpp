@@ -1,6 +1,9 @@
 // The command-line tool as people and scripts use it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "support/ExifBuilder.h"
 #include "support/TestFiles.h"
 
@@ -9,6 +12,7 @@ namespace {
 
 using test::Bytes;
 using test::Entry;
+using namespace std::string_literals;
 
 class Tool : public ::testing::Test {
 protected:
@@ -51,6 +55,69 @@ TEST_F(Tool, SeveralFilesAreHeadedAndAFailureStillPrintsWhatWasRead) {
     EXPECT_EQ(r.out, "== " + a + "\nmain eiTIFF 0x0112 3 1\n== " + b +
                          "\nmain eiTIFF 0x0112 3 1\nmain eiTIFF 0x0110 2 16777215\n");
     EXPECT_NE(r.err.find("TExifInfo: 不正なストリーム"), std::string::npos) << r.err;
+}
+
+test::TiffBuilder GpsBlock() {
+    test::TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Ascii(0x0110, "Model \"1\"")};
+    b.exif = {Entry::Rational(0x829A, {{1, 250}})};
+    b.gps = {Entry::Ascii(1, "N"), Entry::Rational(2, {{35, 1}, {39, 1}, {309, 10}}), Entry::Ascii(3, "E"),
+             Entry::Rational(4, {{139, 1}, {44, 1}, {4356, 100}})};
+    return b;
+}
+
+TEST_F(Tool, SummaryPrintsTheRowsAndTheMapAddress) {
+    test::TiffBuilder b = GpsBlock();
+    const std::string file = Write("gps.jpg", test::JpegWithExif(b.Build()));
+    const test::RunResult r = Exif({file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 30u) << r.out;
+    EXPECT_EQ(lines[0], "メーカー=Canon");
+    EXPECT_EQ(lines[2], "ソフトウェア=");
+    EXPECT_EQ(lines[11], "露出時間(秒)=1/250");
+    EXPECT_EQ(lines[27], "緯度= 35.65858333");
+    EXPECT_EQ(lines[28], "経度=139.74543333");
+    EXPECT_EQ(lines[29], "map=https://maps.google.com/maps?q=35.65858333,139.74543333&hl=ja");
+}
+
+TEST_F(Tool, JsonHasOneObjectPerFile) {
+    test::TiffBuilder b = GpsBlock();
+    const std::string gps = Write("gps.jpg", test::JpegWithExif(b.Build()));
+    const std::string plain = Write("plain \"name\".jpg", test::JpegWithoutExif());
+    const test::RunResult r = Exif({"--json", gps, plain});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Checked by a real JSON reader.
+    const std::string script = dir.File("check.py");
+    test::WriteFile(script, test::FromString(
+        "import json,sys\n"
+        "d=json.load(open(sys.argv[1]))\n"
+        "assert len(d)==2, d\n"
+        "assert d[0]['file']==sys.argv[2] and d[1]['file']==sys.argv[3]\n"
+        "assert all(len(o['rows'])==29 for o in d)\n"
+        "assert d[0]['rows'][1]==['モデル','Model \"1\"'], d[0]['rows'][1]\n"
+        "assert d[0]['map'].endswith('/maps?q=35.65858333,139.74543333&hl=ja')\n"
+        "assert d[1]['map'] is None and all(v=='' for _,v in d[1]['rows'])\n"));
+    const std::string out = dir.File("out.json");
+    test::WriteFile(out, test::FromString(r.out));
+    const test::RunResult check = test::Run({"python3", script, out, gps, plain});
+    EXPECT_EQ(check.status, 0) << check.err << r.out;
+}
+
+TEST_F(Tool, PicturesWithoutExifGiveEmptyRowsAndOtherFilesAnError) {
+    const std::string png = Write("a.png", test::FromString("\x89PNG\r\n\x1A\n") + Bytes(20, 0));
+    const std::string text = Write("notes.jpg", test::FromString("hello"));
+    const test::RunResult ok = Exif({png});
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(std::count(ok.out.begin(), ok.out.end(), '\n'), 29);
+    EXPECT_EQ(ok.out.find("map="), std::string::npos);
+    const test::RunResult bad = Exif({png, text, dir.File("missing.jpg")});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("notes.jpg: not a picture file"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("missing.jpg"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.out.find("== " + png), std::string::npos);
 }
 
 TEST_F(Tool, UsageErrorsAndMissingFiles) {

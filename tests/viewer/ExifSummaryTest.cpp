@@ -1,0 +1,213 @@
+// The 29-row EXIF summary, the GPS position and the map link.
+#include <gtest/gtest.h>
+
+#include "support/ExifBuilder.h"
+#include "support/TestFiles.h"
+#include "viewer/ExifSummary.h"
+
+namespace tarvelo {
+namespace {
+
+using test::Bytes;
+using test::Entry;
+using test::TiffBuilder;
+using namespace std::string_literals;
+
+const String kHostPrefix = u"https://" + FromUtf8(TExifSummary::MapHost());
+
+class Summary : public ::testing::Test {
+protected:
+    // The summary of a JPEG made of the block.
+    TExifSummary Of(TiffBuilder& b) { return OfBytes(test::JpegWithExif(b.Build())); }
+    TExifSummary OfBytes(const Bytes& bytes) {
+        const std::string file = dir.File("p" + std::to_string(count++) + ".jpg");
+        test::WriteFile(file, bytes);
+        TExifSummary s;
+        s.Reset();
+        s.Fill(file);
+        return s;
+    }
+    static String Value(const TExifSummary& s, int row) { return s.Rows().at(static_cast<size_t>(row - 1)).value; }
+    static std::vector<int> FilledRows(const TExifSummary& s) {
+        std::vector<int> rows;
+        for (size_t i = 0; i < s.Rows().size(); ++i)
+            if (!s.Rows()[i].value.empty()) rows.push_back(static_cast<int>(i + 1));
+        return rows;
+    }
+    test::TempDir dir;
+    int count = 0;
+};
+
+TEST_F(Summary, LabelsInOrder) {
+    const auto& labels = TExifSummary::Labels();
+    ASSERT_EQ(labels.size(), 29u);
+    EXPECT_EQ(labels[0], u"メーカー");
+    EXPECT_EQ(labels[8], u"ユーザコメント");
+    EXPECT_EQ(labels[10], u"画像がデジタル化された日時");
+    EXPECT_EQ(labels[17], u"レンズの最小F値(APEX)");
+    EXPECT_EQ(labels[22], u"フラッシュ強度(BCPS)");
+    EXPECT_EQ(labels[26], u"画像入力機器の種類");
+    EXPECT_EQ(labels[27], u"緯度");
+    EXPECT_EQ(labels[28], u"経度");
+    TExifSummary s;
+    EXPECT_TRUE(s.Rows().empty()) << "empty until the first reset";
+    s.Reset();
+    ASSERT_EQ(s.Rows().size(), 29u);
+    EXPECT_EQ(s.Rows()[5].label, u"Exifバージョン");
+    EXPECT_TRUE(s.Rows()[5].value.empty());
+}
+
+TEST_F(Summary, ACameraPictureFillsEveryRowItHas) {
+    TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "NIKON"), Entry::Ascii(0x0110, "COOLPIX P6000"), Entry::Ascii(0x0131, "Ver.1.0"),
+              Entry::Ascii(0x013B, "Someone"), Entry::Ascii(0x8298, "(C) Someone")};
+    b.exif = {Entry::Undefined(0x9000, test::FromString("0220")),
+              Entry::Long(0xA002, {4224}),
+              Entry::Short(0xA003, {3168}),
+              Entry::Undefined(0x9286, test::FromString("ASCII\0\0\0Hello\0\0\0\0"s)),
+              Entry::Ascii(0x9003, "2012:05:03 14:22:05"),
+              Entry::Ascii(0x9004, "2012:05:03 14:22:06"),
+              Entry::Rational(0x829A, {{1, 250}}),
+              Entry::Rational(0x829D, {{28, 10}}),
+              Entry::SRational(0x9201, {{8, 1}}),
+              Entry::Rational(0x9202, {{3, 1}}),
+              Entry::SRational(0x9203, {{-1, 3}}),
+              Entry::SRational(0x9204, {{0, 10}}),
+              Entry::Rational(0x9205, {{29, 10}}),
+              Entry::Rational(0x9206, {{5, 2}}),
+              Entry::Short(0x9208, {1}),
+              Entry::Short(0x9209, {0x10}),
+              Entry::Rational(0x920A, {{24, 1}}),
+              Entry::Rational(0xA20B, {{1, 1}}),
+              Entry::Short(0xA214, {100, 200}),
+              Entry::Short(0xA217, {2}),
+              Entry::Undefined(0xA300, {3})};
+    const TExifSummary s = Of(b);
+    const std::vector<String> expected = {
+        u"NIKON", u"COOLPIX P6000", u"Ver.1.0", u"Someone", u"(C) Someone", u"0220", u"4224", u"3168", u"Hello",
+        u"2012/05/03 14:22:05", u"2012/05/03 14:22:06", u"1/250", u"28/10", u"8/1", u"3/1", u"-1/3", u"0/10",
+        u"29/10", u"5/2", u"昼光", u"Off", u"24/1", u"1/1", u"100", u"200", u"単チップカラーセンサ",
+        u"デジタルカメラ", u"", u""};
+    for (int row = 1; row <= 29; ++row)
+        EXPECT_EQ(Value(s, row), expected[static_cast<size_t>(row - 1)]) << "row " << row;
+    EXPECT_FALSE(s.MapLink().enabled);
+}
+
+struct GpsCase {
+    const char* name;
+    std::vector<Entry> gps;
+    String latitude, longitude;  // row texts
+    bool enabled;
+    String address;  // behind the host
+    friend void PrintTo(const GpsCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Gps : public Summary, public ::testing::WithParamInterface<GpsCase> {};
+
+Entry Lat(int64_t d, int64_t m, int64_t s, int64_t sd = 1) { return Entry::Rational(2, {{d, 1}, {m, 1}, {s, sd}}); }
+Entry Lon(int64_t d, int64_t m, int64_t s, int64_t sd = 1) { return Entry::Rational(4, {{d, 1}, {m, 1}, {s, sd}}); }
+
+TEST_P(Gps, PositionRowsAndMapLink) {
+    const GpsCase& c = GetParam();
+    TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Make")};
+    b.gps = c.gps;
+    const TExifSummary s = Of(b);
+    EXPECT_EQ(Value(s, 28), c.latitude);
+    EXPECT_EQ(Value(s, 29), c.longitude);
+    EXPECT_EQ(s.MapLink().enabled, c.enabled);
+    EXPECT_EQ(s.MapLink().address, c.enabled ? kHostPrefix + c.address : u"");
+    EXPECT_EQ(Value(s, 1), u"Make");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Summary, Gps,
+    ::testing::Values(
+        GpsCase{"NorthEast", {Entry::Ascii(1, "N"), Lat(35, 39, 309, 10), Entry::Ascii(3, "E"), Lon(139, 44, 4356, 100)},
+                u" 35.65858333", u"139.74543333", true, u"/maps?q=35.65858333,139.74543333&hl=ja"},
+        GpsCase{"SouthWest", {Entry::Ascii(1, "S"), Lat(33, 52, 426, 100), Entry::Ascii(3, "W"), Lon(122, 25, 91, 10)},
+                u"-33.86785000", u"-122.41919444", true, u"/maps?q=-33.86785000,-122.41919444&hl=ja"},
+        GpsCase{"LowerCaseReferencesAreNotRecognised",
+                {Entry::Ascii(1, "s"), Lat(1, 30, 0), Entry::Ascii(3, "w"), Lon(2, 0, 36)}, u"  1.50000000",
+                u"  2.01000000", true, u"/maps?q=1.50000000,2.01000000&hl=ja"},
+        GpsCase{"MissingReferencesAreNorthAndEast", {Lat(1, 0, 0), Lon(2, 0, 0)}, u"  1.00000000", u"  2.00000000",
+                true, u"/maps?q=1.00000000,2.00000000&hl=ja"},
+        GpsCase{"LatitudeWithoutLongitude", {Entry::Ascii(1, "N"), Lat(10, 0, 0)}, u" 10.00000000", u"", false, u""},
+        GpsCase{"ZeroDenominatorEndsTheFilling", {Lat(10, 0, 0, 0), Lon(2, 0, 0)}, u"", u"", false, u""},
+        GpsCase{"NoGps", {}, u"", u"", false, u""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Summary, TheMapLinkNeverKeepsAnEarlierPicturesPosition) {
+    TiffBuilder gps;
+    gps.ifd0 = {Entry::Ascii(0x010F, "Make")};
+    gps.gps = {Lat(35, 0, 0), Lon(139, 0, 0)};
+    const std::string withGps = dir.File("gps.jpg"), plain = dir.File("plain.jpg"), broken = dir.File("broken.jpg");
+    test::WriteFile(withGps, test::JpegWithExif(gps.Build()));
+    test::WriteFile(plain, test::JpegWithoutExif());
+    TiffBuilder bad;
+    bad.ifd0 = {Entry::Field(0x010F, 2, 0xFFFFFF, 8)};
+    test::WriteFile(broken, test::JpegWithExif(bad.Build()));
+    for (const std::string& next : {plain, broken, dir.File("missing.jpg")}) {
+        TExifSummary s;
+        s.Reset();
+        s.Fill(withGps);
+        ASSERT_TRUE(s.MapLink().enabled);
+        s.Reset();
+        s.Fill(next);
+        EXPECT_FALSE(s.MapLink().enabled) << next;
+        EXPECT_EQ(s.MapLink().address, u"") << next;
+        EXPECT_EQ(FilledRows(s), std::vector<int>{}) << next;
+    }
+}
+
+TEST_F(Summary, AFailureEndsTheFillingAtItsRow) {
+    TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Make")};
+    b.exif = {Entry::Undefined(0x9000, test::FromString("0230")), Entry::SLong(0xA002, {640}),
+              Entry::Rational(0x829A, {{1, 60}})};
+    b.gps = {Lat(35, 0, 0), Lon(139, 0, 0)};
+    const TExifSummary s = Of(b);
+    EXPECT_EQ(FilledRows(s), (std::vector<int>{1, 6})) << "PixelXDimension stored as SLONG fails row 7";
+    EXPECT_FALSE(s.MapLink().enabled);
+}
+
+TEST_F(Summary, RowRules) {
+    struct Case {
+        const char* name;
+        std::vector<Entry> exif;
+        std::vector<int> filled;
+        int row;
+        String value;
+    } cases[] = {
+        {"FlashBitClear", {Entry::Short(0x9209, {0x18})}, {21}, 21, u"Off"},
+        {"FlashBitSet", {Entry::Short(0x9209, {0x01})}, {21}, 21, u"On"},
+        {"FileSourceThree", {Entry::Undefined(0xA300, {3})}, {27}, 27, u"デジタルカメラ"},
+        {"FileSourceOne", {Entry::Undefined(0xA300, {1})}, {27}, 27, u"1"},
+        {"NegativeDenominator", {Entry::Rational(0x829A, {{1, -60}})}, {12}, 12, u"-1/60"},
+        {"OnlySubjectLocation", {Entry::Short(0xA214, {7, 9})}, {24, 25}, 25, u"9"},
+        {"LightSourceUnknownIsEmpty", {Entry::Short(0x9208, {9})}, {}, 20, u""},
+        {"UserCommentEndsAtItsFirstNul", {Entry::Ascii(0x9286, "ASCII\0\0\0abc\0\0\0"s)}, {9}, 9, u"abc"},
+        {"UnicodeComment", {Entry::Undefined(0x9286, test::FromString("UNICODE\0\xFF\xFE\x87\x65\x2C\x67"s))},
+         {9}, 9, u"文本"},
+    };
+    for (const Case& c : cases) {
+        TiffBuilder b;
+        b.ifd0 = {Entry::Short(0x0128, {2})};
+        b.exif = c.exif;
+        const TExifSummary s = Of(b);
+        EXPECT_EQ(FilledRows(s), c.filled) << c.name;
+        EXPECT_EQ(Value(s, c.row), c.value) << c.name;
+    }
+}
+
+TEST_F(Summary, CoordinateTexts) {
+    EXPECT_EQ(TExifSummary::CoordinateText(35.658583333333), u" 35.65858333");
+    EXPECT_EQ(TExifSummary::CoordinateText(-33.86785), u"-33.86785000");
+    EXPECT_EQ(TExifSummary::CoordinateText(139.745433333), u"139.74543333");
+    EXPECT_EQ(TExifSummary::CoordinateText(-122.4194), u"-122.41940000") << "not cut";
+    EXPECT_EQ(TExifSummary::MapAddress(-33.86785, 151.2), kHostPrefix + u"/maps?q=-33.86785000,151.20000000&hl=ja");
+    EXPECT_EQ(kHostPrefix.substr(0, 8), u"https://") << "a private picture's position is not sent in the clear";
+}
+
+}  // namespace
+}  // namespace tarvelo
