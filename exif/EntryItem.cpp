@@ -149,9 +149,10 @@ uint64_t TEntryItem::ValueBytes() const {
 uint32_t TEntryItem::EntrySize() {
     switch (FFormat) {
         case ftAscii: {
+            // The whole block as held: a text with its zero byte, or every byte read from a file
+            // (fixed-length fields keep their length). Without a block: count 0.
             const auto* block = FDatas.empty() ? nullptr : std::get_if<AnsiString>(&FDatas[0]);
-            // An ASCII entry without a block (read with count 0) stays at count 0.
-            FExifDataCount = block ? static_cast<uint32_t>(std::min(block->find('\0'), block->size()) + 1) : 0;
+            FExifDataCount = block ? static_cast<uint32_t>(std::min<size_t>(block->size(), UINT32_MAX)) : 0;
             break;
         }
         case ftUndefined: {
@@ -165,8 +166,10 @@ uint32_t TEntryItem::EntrySize() {
             FExifDataCount = IsKnownFormat(FFormat) ? static_cast<uint32_t>(FDatas.size()) : 0;
             break;
     }
+    // Out-of-line data takes an even number of bytes, so that every offset written is
+    // word-aligned as TIFF requires; an odd run is followed by one zero byte.
     const uint64_t bytes = ValueBytes();
-    return static_cast<uint32_t>(std::min<uint64_t>(bytes <= 4 ? 12 : 12 + bytes, UINT32_MAX));
+    return static_cast<uint32_t>(std::min<uint64_t>(bytes <= 4 ? 12 : 12 + bytes + (bytes & 1), UINT32_MAX));
 }
 
 void TEntryItem::DeleteData(int32_t index) {
@@ -273,15 +276,31 @@ TEntryItem* TEntryItems::Find(uint16_t tag, TExifIFD ifd) const {
     return i < 0 ? nullptr : FItems[static_cast<size_t>(i)].get();
 }
 
-uint32_t TEntryItems::IFDSize(TExifIFD ifd) const {
-    uint64_t size = 0;
-    bool any = false;
-    for (const auto& item : FItems) {
-        if (item->IFDNumber() != ifd) continue;
-        any = true;
-        size += item->EntrySize();
+namespace {
+// The entry that points at a sub-directory: (tag, kind it stands in).
+bool PointerOf(TExifIFD ifd, uint16_t& tag, TExifIFD& in) {
+    switch (ifd) {
+        case eiExif: tag = kTagExifIFDPointer, in = eiTIFF; return true;
+        case eiGPS: tag = kTagGPSInfoIFDPointer, in = eiTIFF; return true;
+        case eiInteroperability: tag = kTagInteroperabilityIFDPointer, in = eiExif; return true;
+        default: return false;
     }
-    return any ? static_cast<uint32_t>(std::min<uint64_t>(size + 6, UINT32_MAX)) : 0;
+}
+}  // namespace
+
+bool TEntryItems::HasDirectory(TExifIFD ifd) const {
+    if (IFDEntryCount(ifd) > 0) return true;
+    uint16_t tag;
+    TExifIFD in;
+    return PointerOf(ifd, tag, in) && IndexOfTag(tag, in) >= 0;
+}
+
+uint32_t TEntryItems::IFDSize(TExifIFD ifd) const {
+    if (!HasDirectory(ifd)) return 0;
+    uint64_t size = 6;
+    for (const auto& item : FItems)
+        if (item->IFDNumber() == ifd) size += item->EntrySize();
+    return static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
 }
 
 uint32_t TEntryItems::DataSize() const {

@@ -57,7 +57,8 @@ public:
     // The text of an ASCII entry (bytes before the first zero byte, from CP_ACP); else empty.
     String GetStringData() const;
 
-    // 12 plus the bytes of out-of-line data. Refreshes ExifDataCount() from the held values.
+    // 12 plus the bytes of out-of-line data, rounded up to even. Refreshes ExifDataCount() from
+    // the held values.
     // Computed in 32 bits: a caller that lays out an APP1 segment checks the 16-bit limit.
     uint32_t EntrySize();
 
@@ -73,6 +74,12 @@ public:
     void SetULongData(int32_t index, uint32_t value);
     // Appends a value and sets the type.
     void AddData(TEntryValue value, uint8_t format);
+
+    // Writes the entry's 12 bytes (count refreshed, inline value or data offset); gives the bytes
+    // of its out-of-line data.
+    uint32_t WriteEntry(TStream& stream);
+    // Writes the values in the byte order; gives the bytes written.
+    uint32_t WriteData(TStream& stream, uint16_t byteOrder);
 
     TEntryItems* Collection() const { return FCollection; }
     // The engine whose byte order the entry uses, or none.
@@ -122,6 +129,19 @@ public:
     uint32_t IFDSize(TExifIFD ifd) const;
     // Sum of IFDSize over the four kinds.
     uint32_t DataSize() const;
+    // Whether the kind's directory is written: it has entries, or it is a sub-directory whose
+    // pointer entry exists (then an empty directory is written, so the pointer never names
+    // another directory).
+    bool HasDirectory(TExifIFD ifd) const;
+    // Lays out and writes every directory of the collection at the stream's position; the caller
+    // has set FCardinalPoint to the stream position of the TIFF header. Sets the pointer entries
+    // (0x8769, 0x8825, 0xA005) and 0x0201 (to the offset just after the last directory's data).
+    // With linkNext, IFD0's link is that same offset.
+    // With keepMakerNote, a maker note read from a file keeps its offset when it can (see Layout).
+    void SaveToStream(TStream& stream, bool linkNext, bool keepMakerNote = false);
+    // The bytes SaveToStream writes when the first directory starts at `start` (relative to the
+    // TIFF header).
+    uint32_t LayoutSize(uint32_t start, bool keepMakerNote = false);
     void SetStringTag(uint16_t tag, TExifIFD ifd, const String& text);
     // Copies FCardinalPoint and a deep copy of every entry.
     void Assign(const TEntryItems& source);
@@ -138,6 +158,15 @@ public:
     void ChargeRead(uint64_t bytes);
 
 private:
+    struct TLayout {
+        uint32_t offset[4] = {};
+        uint32_t end = 0;  // after everything, the kept maker note included
+        TEntryItem* note = nullptr;
+        std::vector<TEntryItem*> entries[4];  // each directory's entries in written order
+    };
+    // Assigns every entry's FPosition and FDataOffset for directories starting at `start`.
+    TLayout Layout(uint32_t start, bool keepMakerNote);
+
     TExifInfo* FOwner;
     std::vector<std::unique_ptr<TEntryItem>> FItems;
     int64_t FReadBudget = -1;

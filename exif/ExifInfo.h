@@ -10,10 +10,12 @@
 #include <string>
 
 #include "EntryItem.h"
+#include "graphics/Graphics.h"
 #include "ExifError.h"
 #include "ExifRational.h"
 #include "ExifTags.h"
 #include "ExifTexts.h"
+#include "rtl/DateTime.h"
 #include "rtl/Stream.h"
 
 namespace tarvelo {
@@ -255,6 +257,61 @@ public:
     String ThmPhotometricText() { return PhotometricTextOf(ThmPhotometric()); }
     String ThmResolutionUnitText() { return ResolutionUnitTextOf(ThmResolutionUnit()); }
 
+    // ---- the thumbnail picture ----
+    // The embedded JPEG thumbnail (IFD1 with Compression 6 and a JPEG offset), read from the
+    // stream the block was read from, or from ImageFileName when none is given; otherwise a
+    // copy of the main picture reduced to fit 160 x 120 (from the stream where it stands).
+    void GetThumbnail(TJPEGImage& thumb, TStream* stream = nullptr);
+    void GetThumbnail(TBitmap& thumb, TStream* stream = nullptr);
+    // The reduced size of a W x H picture: the largest that fits 160 x 120 keeping the aspect
+    // ratio, never enlarged, each side truncated. EZeroDivide for an empty picture.
+    static void ScaledThumbnailSize(int width, int height, int& scaledWidth, int& scaledHeight);
+
+    // ---- setters (change the collections only; WriteExif writes a file) ----
+    // Text setters with the text test report -4 for a character of code 256 or more and change
+    // nothing; Model and the date-time texts take any text.
+    void SetImageDescription(const String& v) { SetText(tags::ImageDescription, v, true); }
+    void SetMake(const String& v) { SetText(tags::Make, v, true); }
+    void SetModel(const String& v) { SetText(tags::Model, v, false); }
+    void SetSoftware(const String& v) { SetText(tags::Software, v, true); }
+    void SetDateTimeText(const String& v) { SetDateText(tags::DateTimeText, v); }
+    void SetArtist(const String& v) { SetText(tags::Artist, v, true); }
+    void SetCopyright(const String& v) { SetText(tags::Copyright, v, true); }
+    void SetDateTimeOriginalText(const String& v) { SetDateText(tags::DateTimeOriginalText, v); }
+    void SetDateTimeDigitizedText(const String& v) { SetDateText(tags::DateTimeDigitizedText, v); }
+    void SetDateTime(TDateTime v) { SetDateText(tags::DateTimeText, DateTimeToExifText(v)); }
+    void SetDateTimeOriginal(TDateTime v) { SetDateText(tags::DateTimeOriginalText, DateTimeToExifText(v)); }
+    void SetDateTimeDigitized(TDateTime v) { SetDateText(tags::DateTimeDigitizedText, DateTimeToExifText(v)); }
+    void SetSubsecTime(int32_t v) { SetText(tags::SubsecTime, IntToStr(v), false); }
+    void SetSubsecTimeOriginal(int32_t v) { SetText(tags::SubsecTimeOriginal, IntToStr(v), false); }
+    void SetSubsecTimeDigitized(int32_t v) { SetText(tags::SubsecTimeDigitized, IntToStr(v), false); }
+    void SetFileSource(int32_t v) { SetFirstByte(tags::FileSource, v); }
+    void SetSceneType(int32_t v) { SetFirstByte(tags::SceneType, v); }
+    // Keeps the comment's character code (a missing or unknown one is written as ucUndefined).
+    void SetUserComment(const String& v);
+    void SetThmImageDescription(const String& v) { SetText(tags::ThmImageDescription, v, true); }
+    void SetThmMake(const String& v) { SetText(tags::ThmMake, v, true); }
+    void SetThmModel(const String& v) { SetText(tags::ThmModel, v, true); }
+    void SetThmSoftware(const String& v) { SetText(tags::ThmSoftware, v, true); }
+    void SetThmDateTimeText(const String& v) { SetDateText(tags::ThmDateTimeText, v); }
+    void SetThmArtist(const String& v) { SetText(tags::ThmArtist, v, true); }
+    void SetThmCopyright(const String& v) { SetText(tags::ThmCopyright, v, true); }
+    void SetThmDateTime(TDateTime v) { SetDateText(tags::ThmDateTimeText, DateTimeToExifText(v)); }
+
+    void WriteUserComment(const String& comment, TExifUserCommentStyle code);
+    // Makes the maker note hold `size` bytes from the stream's position (size <= 0: the whole
+    // stream); gives the bytes copied.
+    int64_t WriteToMakerNote(TStream& stream, int64_t size);
+    // Appends the maker note's bytes to the stream; reports -7 when there is none.
+    int64_t CopyFromMakerNote(TStream& stream);
+    // Writes the engine's EXIF block into the existing JPEG file in place of its EXIF APP1
+    // segment (or right after SOI), with a thumbnail made anew from its picture when asked.
+    // False when there is no such file. The file is replaced whole, never left half-written.
+    bool WriteExif(const std::string& destFileName, bool includeThumbnail);
+
+    // "yyyy:mm:dd hh:nn:ss" of a value, milliseconds dropped.
+    static String DateTimeToExifText(TDateTime value);
+
     // ---- generic fetches: the entry of (tag, kind) in the main collection ----
     // Element 0 of the entry (a byte block or a rational pair), or none.
     const TEntryValue* FindTagData(uint16_t tag, TExifIFD ifd, bool raiseIfMissing);
@@ -313,6 +370,15 @@ protected:
     int32_t FirstByteOf(const TTagRow& row);
     // The bytes of element 0 of the row's entry, reporting as the row says; false when absent.
     bool BlockOf(const TTagRow& row, std::string& bytes);
+
+    void BuildScaledThumbnail(TStream& stream, TJPEGImage& thumb);
+    // The IFD1 entries of a JPEG thumbnail of `size` bytes about to be written.
+    void DescribeJpegThumbnail(uint32_t size);
+    void SetText(const TTagRow& row, const String& value, bool textTest);
+    void SetDateText(const TTagRow& row, const String& value);
+    void SetFirstByte(const TTagRow& row, int32_t value);
+    // The memory stream of a byte-block entry of the Exif directory, made (or turned) UNDEFINED.
+    TMemoryStream& ByteBlock(uint16_t tag);
 
 private:
     uint32_t ReadDirectory(TStream& stream, TEntryItems& items, TExifIFD ifd);

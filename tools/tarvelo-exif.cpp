@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "SetProperty.h"
 #include "exif/ExifInfo.h"
 #include "rtl/Exceptions.h"
 #include "viewer/ExifSummary.h"
@@ -16,6 +17,8 @@ namespace {
 const char* const kUsage =
     "usage: tarvelo-exif [--json] FILE...\n"
     "       tarvelo-exif --entries FILE...\n"
+    "       tarvelo-exif --thumbnail OUT FILE\n"
+    "       tarvelo-exif --set NAME=VALUE... [--with-thumbnail] FILE\n"
     "\n"
     "  FILE...             the 29 rows of the EXIF summary as label=value lines, as the viewer\n"
     "                      shows them, then map=ADDRESS when the picture has a GPS position\n"
@@ -23,6 +26,15 @@ const char* const kUsage =
     "                      \"map\": address or null} per file\n"
     "  --entries FILE...   every directory entry of the main image, then of the thumbnail:\n"
     "                      main|thumb, directory kind, tag, type code, count\n"
+    "  --thumbnail OUT FILE\n"
+    "                      writes the file's thumbnail to OUT as JPEG: the embedded one, or the\n"
+    "                      picture reduced to fit 160 x 120\n"
+    "  --set NAME=VALUE... [--with-thumbnail] FILE\n"
+    "                      sets properties (Make, Model, Software, Artist, Copyright,\n"
+    "                      ImageDescription, DateTimeText, DateTimeOriginalText, UserComment, ...;\n"
+    "                      --list-settable names them all) and writes the EXIF block back into\n"
+    "                      FILE, with a thumbnail made anew when asked. The file is replaced\n"
+    "                      whole, or left as it was when anything fails\n"
     "  --help              this text\n"
     "\n"
     "With several files a line \"== FILE\" starts each block. Exit status: 0 when every file was\n"
@@ -125,6 +137,69 @@ void PrintJsonSummary(const std::string& file, const TExifSummary& summary, bool
     std::printf("], \"map\": %s}", link.enabled ? JsonString(ToUtf8(link.address)).c_str() : "null");
 }
 
+int WriteThumbnail(const std::string& out, const std::string& file) {
+    try {
+        TExifInfo info;
+        info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
+            // A file without EXIF (or a partly read block) still has a picture to reduce.
+            if (code == EXIF_ERR_NOT_EXIF || code == EXIF_ERR_INVALID_STREAM || code == EXIF_ERR_TAG_NOT_FOUND)
+                allow = false;
+        });
+        info.SetImageFileName(file);
+        TJPEGImage thumb;
+        info.GetThumbnail(thumb);
+        TFileStream stream(out, TFileStream::Mode::fmCreate);
+        thumb.SaveToStream(stream);
+        stream.Flush();
+    } catch (const std::exception& e) {
+        Error(file, e.what());
+        return 1;
+    }
+    return 0;
+}
+
+int SetProperties(const std::vector<std::string>& args) {
+    std::vector<std::pair<std::string, std::string>> settings;
+    bool withThumbnail = false;
+    std::string file;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--set" && i + 1 < args.size()) {
+            const std::string& s = args[++i];
+            const size_t eq = s.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "tarvelo-exif: --set takes NAME=VALUE, not %s\n", s.c_str());
+                return 2;
+            }
+            settings.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+        } else if (args[i] == "--with-thumbnail") {
+            withThumbnail = true;
+        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
+            file = args[i];
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (settings.empty() || file.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    try {
+        TExifInfo info;
+        info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
+            if (code == EXIF_ERR_NOT_EXIF) allow = false;  // a picture without EXIF gets a new block
+        });
+        info.SetImageFileName(file);
+        info.SetOnError(nullptr);
+        for (const auto& [name, value] : settings) SetProperty(info, name, value);
+        info.WriteExif(file, withThumbnail);
+    } catch (const std::exception& e) {
+        Error(file, e.what());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +208,18 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (!args.empty() && args[0] == "--list-settable") {
+        for (const std::string& name : SettableProperties()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--thumbnail") {
+        if (args.size() != 3) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        return WriteThumbnail(args[1], args[2]);
+    }
+    if (!args.empty() && (args[0] == "--set" || args[0] == "--with-thumbnail")) return SetProperties(args);
     std::string mode = "summary";
     if (!args.empty() && (args[0] == "--entries" || args[0] == "--json")) {
         mode = args[0].substr(2);

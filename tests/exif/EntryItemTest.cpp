@@ -177,7 +177,7 @@ TEST(EntrySize, SizesByTypeAndCount) {
         {Entry::Short(1, {1, 2, 3}), 18},
         {Entry::Rational(1, {{1, 2}}), 20},
         {Entry::Undefined(1, Bytes(4)), 12},
-        {Entry::Undefined(1, Bytes(5)), 17},
+        {Entry::Undefined(1, Bytes(5)), 18},  // padded to a word
         {Entry::Undefined(1, {}), 12},
     };
     for (const Case& c : cases) {

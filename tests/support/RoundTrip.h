@@ -1,0 +1,25 @@
+// Writing a file's own EXIF block back into a copy of it, and checking the copy: it reads back
+// through the engine with the same entries, every byte after the old APP1 segment is unchanged,
+// exiftool's validator reports nothing new, and exiv2 reads it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+class TExifInfo;
+}
+
+namespace tarvelo::test {
+
+struct RoundTripReport {
+    bool readable = false;              // the source read without error (else nothing was checked)
+    std::vector<std::string> problems;  // empty: every check held
+};
+
+// `change` (optional) runs on the engine between reading the source and writing the copy.
+RoundTripReport CheckRoundTrip(const std::string& source, const std::string& copy, bool withThumbnail,
+                               const std::function<void(TExifInfo&)>& change = {}, bool usePeers = true);
+
+}  // namespace tarvelo::test
