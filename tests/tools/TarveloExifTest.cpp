@@ -120,6 +120,37 @@ TEST_F(Tool, PicturesWithoutExifGiveEmptyRowsAndOtherFilesAnError) {
     EXPECT_NE(bad.out.find("== " + png), std::string::npos);
 }
 
+TEST_F(Tool, ThumbnailAndSet) {
+    if (!test::HaveProgram("convert") || !test::HaveProgram("exiftool") || !test::HaveProgram("identify"))
+        GTEST_SKIP() << "ImageMagick and exiftool are needed (scripts/deps.sh installs them)";
+    const std::string picture = dir.File("p.jpg");
+    ASSERT_EQ(test::Run({"convert", "-size", "640x480", "gradient:red-blue", picture}).status, 0);
+    const std::string thumb = dir.File("thumb.jpg");
+    const test::RunResult t = Exif({"--thumbnail", thumb, picture});
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(test::Run({"identify", "-format", "%m %wx%h", thumb}).out, "JPEG 160x120");
+
+    const test::RunResult set = Exif({"--set", "Make=Tarvelo", "--set", "UserComment=こんにちは", "--set",
+                                      "DateTimeOriginal=2012:05:06 07:08:09", "--with-thumbnail", picture});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(test::Run({"exiftool", "-s", "-s", "-s", "-Make", "-UserComment", "-DateTimeOriginal", picture}).out,
+              "Tarvelo\n\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\n2012:05:06 07:08:09\n")
+        << "a new comment has the undefined character code: its text in code page 932";
+    EXPECT_EQ(test::Run({"identify", "-format", "%wx%h", picture}).out, "640x480");
+
+    const Bytes before = test::ReadFile(picture);
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--set", "Nonsense=1", picture}, {"--set", "Make=日本", picture},
+          {"--set", "SubsecTime=abc", picture}, {"--set", "Make=A", dir.File("missing.jpg")}}) {
+        const test::RunResult r = Exif(bad);
+        EXPECT_EQ(r.status, 1) << bad[1];
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_EQ(test::ReadFile(picture), before) << bad[1];
+    }
+    EXPECT_EQ(Exif({"--set", "Make", picture}).status, 2);
+    EXPECT_EQ(Exif({"--thumbnail", thumb}).status, 2);
+}
+
 TEST_F(Tool, UsageErrorsAndMissingFiles) {
     EXPECT_EQ(Exif({}).status, 2);
     EXPECT_EQ(Exif({"--entries"}).status, 2);
