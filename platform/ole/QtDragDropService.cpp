@@ -233,7 +233,9 @@ HRESULT QtDragDropService::DoDragDrop(IDataObject* dataObject, IDropSource* sour
     if (okEffects & DROPEFFECT_LINK) allowed |= Qt::LinkAction;
     const Qt::DropAction action = drag->exec(allowed, Qt::CopyAction);
     qApp->removeEventFilter(&watcher);
-    drag->deleteLater();
+    // Not deleted here: a target may still fetch the data after exec has returned (X11 finishes
+    // the transfer later, and the toolkit deletes the drag when that transaction ends); otherwise
+    // the drag goes with its owner.
     if (watcher.last == S_OK && action != Qt::IgnoreAction) {
         // The toolkit dropped on a release the watcher did not see: the source is asked now.
         watcher.last = source->QueryContinueDrag(false, CurrentKeyState() & ~MK_LBUTTON);

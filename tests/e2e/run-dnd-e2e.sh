@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Real drag and drop between Tarvelo's controls and a GTK 3 window under Xvfb, driven by xdotool.
+#   run-dnd-e2e.sh HARNESS
+# Prints "N passed, M failed"; exit status 1 when a check failed, 77 when the tools are missing.
+set -u
+harness=$1
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool /usr/bin/python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null || { echo "skipped: python3-gi missing"; exit 77; }
+
+export LSAN_OPTIONS="suppressions=$here/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+work=$(mktemp -d)
+export XDG_RUNTIME_DIR=$work/run
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  kill $xvfb 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+passed=0; failed=0
+check() {  # name, condition result (0 = ok)
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); echo "ok: $1"; else failed=$((failed + 1)); echo "FAILED: $1"; fi
+}
+wait_for() {  # file, pattern, seconds
+  for _ in $(seq $(( $3 * 10 ))); do grep -q -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+  return 1
+}
+start() {  # log, command...
+  local log=$1; shift
+  "$@" >"$log" 2>"$log.err" &
+  pids+=($!)
+}
+place() {  # title, x, y
+  local id
+  id=$(timeout 10 xdotool search --sync --name "^$1\$" | head -n 1)
+  [ -n "$id" ] || { echo "no window $1"; return 1; }
+  xdotool windowmove "$id" "$2" "$3"
+  sleep 0.3
+}
+
+# Pictures with awkward names.
+mkdir -p "$work/files"
+names=("a b.jpg" "café #1 %20.jpg" "写真 テスト.jpg")
+convert -size 200x150 gradient:orange-purple "$work/picture.jpg" || { echo "skipped: ImageMagick missing"; exit 77; }
+for n in "${names[@]}"; do cp "$work/picture.jpg" "$work/files/$n"; done
+source_file="$work/files/${names[2]}"
+
+# 1. Tarvelo's picture dragged onto a GTK window: exactly that file, copy.
+start "$work/tarvelo1" "$harness" "Tarvelo Harness" "$source_file" "$work/quit"
+start "$work/gtk1" /usr/bin/python3 "$here/gtk_peer.py" --title "GTK Target"
+wait_for "$work/tarvelo1" ready 10; wait_for "$work/gtk1" ready 10
+place "Tarvelo Harness" 0 0
+place "GTK Target" 500 0
+xdotool mousemove 60 100 mousedown 1; sleep 0.2
+xdotool mousemove 75 100; sleep 0.2
+xdotool mousemove 550 100; sleep 0.3
+xdotool mousemove 600 100; sleep 0.3
+xdotool mouseup 1
+wait_for "$work/gtk1" received 5
+cp "$work/gtk1" "$work/gtk1.first"
+expected="received copy $(/usr/bin/python3 -c 'import sys; from gi.repository import GLib; print(GLib.filename_to_uri(sys.argv[1], None))' "$source_file")"
+grep -qxF -- "$expected" "$work/gtk1" || { echo "expected: $expected"; echo "got:"; cat "$work/gtk1"; false; }
+check "drag out delivers exactly the file, copy" $?
+grep -qF "before-drop $source_file" "$work/tarvelo1"; check "OnBeforeDrop raised with the file name" $?
+[ "$(grep -c before-drop "$work/tarvelo1")" -eq 1 ]; check "OnBeforeDrop raised once" $?
+
+# 2. Escape mid-drag drops nothing.
+: >"$work/gtk1"
+xdotool mousemove 60 100 mousedown 1; sleep 0.2
+xdotool mousemove 75 100; sleep 0.2
+xdotool mousemove 600 100; sleep 0.3
+xdotool key Escape; sleep 0.3
+xdotool mouseup 1; sleep 1
+! grep -q received "$work/gtk1"; check "Escape mid-drag drops nothing" $?
+[ "$(grep -c before-drop "$work/tarvelo1")" -eq 1 ]; check "no OnBeforeDrop after Escape" $?
+kill "${pids[1]}" 2>/dev/null
+
+# 3. Files dragged from GTK onto the panel: FileNames in order, OnDropFiles once.
+files=()
+for n in "${names[@]}"; do files+=("$work/files/$n"); done
+start "$work/gtk2" /usr/bin/python3 "$here/gtk_peer.py" --title "GTK Source" --source "${files[@]}"
+wait_for "$work/gtk2" ready 10
+place "GTK Source" 500 300
+xdotool mousemove 600 400 mousedown 1; sleep 0.2
+xdotool mousemove 620 400; sleep 0.2
+xdotool mousemove 300 100; sleep 0.3
+xdotool mousemove 310 100; sleep 0.3
+xdotool mouseup 1
+wait_for "$work/tarvelo1" "^drop " 5
+joined=$(IFS='|'; echo "${files[*]}")
+grep -qxF "drop 3 $joined" "$work/tarvelo1"; check "GTK files fill FileNames in order" $?
+[ "$(grep -c '^drop ' "$work/tarvelo1")" -eq 1 ]; check "OnDropFiles raised once" $?
+
+# 4. Text alone is refused.
+start "$work/gtk3" /usr/bin/python3 "$here/gtk_peer.py" --title "GTK Text" --text-source hello
+wait_for "$work/gtk3" ready 10
+place "GTK Text" 500 600
+xdotool mousemove 550 630 mousedown 1; sleep 0.2
+xdotool mousemove 570 630; sleep 0.2
+xdotool mousemove 300 100; sleep 0.3
+xdotool mousemove 310 100; sleep 0.3
+xdotool mouseup 1; sleep 1
+[ "$(grep -c '^drop ' "$work/tarvelo1")" -eq 1 ]; check "text alone is refused" $?
+
+# The harness ends cleanly; under the sanitizers, nothing leaked or was freed twice.
+touch "$work/quit"
+wait "${pids[0]}"; status=$?
+[ "$status" -eq 0 ]; check "the harness ended cleanly (status $status)" $?
+! grep -q "ERROR: \(AddressSanitizer\|LeakSanitizer\)\|runtime error" "$work/tarvelo1.err"; check "no sanitizer report" $?
+grep -A14 "ERROR" "$work/tarvelo1.err" | head -30
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
