@@ -189,7 +189,9 @@ void TExifInfo::DescribeJpegThumbnail(uint32_t size) {
         }
         return *item;
     };
-    set(0x0202).SetULongData(0, size);
+    TEntryItem& length = set(0x0202);
+    length.Clear();  // one LONG, whatever the entry held before
+    length.AddData(uint64_t{size}, ftLong);
     if (FThmEntrys.IndexOfTag(0x0201, eiTIFF) < 0) FThmEntrys.AddTag(0x0201).SetIFD(eiTIFF);
     // What readers need to find and show a JPEG thumbnail: Compression 6 (our own GetThumbnail
     // looks for it), the resolutions; strips of an earlier uncompressed thumbnail no longer exist.

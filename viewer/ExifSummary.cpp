@@ -139,6 +139,17 @@ void TExifSummary::FillRows(TExifInfo& info) {
     }
 }
 
+void TExifSummary::Fill(TExifInfo& info) {
+    if (FRows.size() != kRowCount) Reset();
+    FMapLink = TMapLink{};
+    FLatitude = FLongitude = kNoCoordinate;
+    try {
+        FillRows(info);
+    } catch (...) {
+        // Nothing is reported: the rows not yet filled stay empty.
+    }
+}
+
 void TExifSummary::Fill(const std::string& fileName) {
     if (FRows.size() != kRowCount) Reset();
     FMapLink = TMapLink{};

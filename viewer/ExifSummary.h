@@ -44,6 +44,8 @@ public:
     // ends the filling at its row, the rows after it stay empty. The map link is disabled and
     // cleared first, so it only ever opens the position of this picture.
     void Fill(const std::string& fileName);
+    // The same for an engine that has read its block already (failures end the filling likewise).
+    void Fill(TExifInfo& info);
 
     // "%12.8f" of a coordinate, and the address of the web map for a position.
     static String CoordinateText(double degrees);

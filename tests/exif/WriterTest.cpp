@@ -479,6 +479,24 @@ TEST_F(Writing, AThumbnailIsMadeFromTheDestinationsPicture) {
     EXPECT_EQ(again.ThmEntrys().Count(), 0);
 }
 
+TEST_F(Writing, ThumbnailEntriesOfAnyFormerShapeAreRewritten) {
+    // A thumbnail length entry that is a LONG without values, and an offset entry that is ASCII.
+    const std::string f = Write("shape.jpg", Picture(64, 48));
+    TExifInfo info;
+    info.ThmEntrys().AddTag(0x0202).AddData(uint64_t{1}, ftLong);
+    info.ThmEntrys()[0].Clear();
+    info.ThmEntrys().AddTag(0x0201).SetStringData(u"text");
+    info.ThmEntrys().AddTag(0x0103).AddData(uint64_t{1}, ftShort);
+    ASSERT_TRUE(info.WriteExif(f, true));
+    TExifInfo back;
+    back.SetImageFileName(f);
+    EXPECT_EQ(back.ThmCompression(), 6);
+    TJPEGImage thumb;
+    back.GetThumbnail(thumb);
+    EXPECT_EQ(thumb.Width(), 64);
+    EXPECT_EQ(back.ThmJPEGInterchangeFormatLength(), thumb.Data().size());
+}
+
 TEST_F(Writing, MissingPointersAreAddedAndEmptyEnginesStillWriteAReadableBlock) {
     const std::string f = Write("p.jpg", Picture(32, 32));
     TExifInfo info;

@@ -1,0 +1,100 @@
+// Fuzz target: arbitrary bytes read by the engine, the block written with WriteExif (with and
+// without a thumbnail) into a copy of a small valid JPEG, and read back: the written block must
+// read without error and give the same entries.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "exif/ExifInfo.h"
+
+using namespace tarvelo;
+
+namespace {
+
+// One line per entry (pointers and thumbnail offsets aside), sorted: directories are written in
+// tag order whatever order the collection holds.
+std::string Describe(const TEntryItems& items) {
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < items.Count(); ++i) {
+        const TEntryItem& e = items[i];
+        const uint16_t t = e.Tag();
+        if (t == 0x8769 || t == 0x8825 || t == 0xA005 || t == 0x0201 || t == 0x0202) continue;
+        std::ostringstream out;
+        out << int(e.IFDNumber()) << "/" << t << "/" << int(e.Format()) << ":";
+        for (int32_t k = 0; k < e.DataCount(); ++k) {
+            const TEntryValue& v = e.Data(k);
+            if (const auto* n = std::get_if<uint64_t>(&v)) out << *n << ",";
+            else if (const auto* s = std::get_if<AnsiString>(&v)) out << s->size() << "'" << s->c_str() << "'";
+            else out << "[" << std::get<std::unique_ptr<TMemoryStream>>(v)->Size() << "]";
+        }
+        lines.push_back(out.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+// A 32 x 24 JPEG, made once.
+const std::vector<uint8_t>& SmallJpeg() {
+    static const std::vector<uint8_t> jpeg = [] {
+        TBitmap b;
+        b.SetSize(32, 24);
+        for (int i = 0; i < 32 * 24 * 3; ++i) b.Pixels()[i] = static_cast<uint8_t>(i * 7);
+        TJPEGImage j;
+        j.Assign(b);
+        return j.Data();
+    }();
+    return jpeg;
+}
+
+std::string TempFile() {
+    static const std::string path = [] {
+        std::string dir = (std::filesystem::temp_directory_path() / "tarvelo-fuzz-XXXXXX").string();
+        if (!mkdtemp(dir.data())) std::abort();
+        return dir + "/copy.jpg";
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TMemoryStream stream(std::vector<uint8_t>(data, data + size));
+    TExifInfo info;
+    try {
+        info.ReadExifData(stream);
+    } catch (const std::exception&) {
+        return 0;  // only blocks that read whole are written
+    }
+    for (bool thumbnail : {false, true}) {
+        const std::string copy = TempFile();
+        {
+            TFileStream out(copy, TFileStream::Mode::fmCreate);
+            out.WriteBuffer(SmallJpeg().data(), static_cast<int64_t>(SmallJpeg().size()));
+        }
+        try {
+            info.WriteExif(copy, thumbnail);
+        } catch (const EExifError&) {
+            continue;  // too large for one segment: refused, nothing written
+        }
+        const std::string written = Describe(info.Entrys());
+        TExifInfo back;
+        try {
+            back.SetImageFileName(copy);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the written block does not read back: %s\n", e.what());
+            std::abort();
+        }
+        if (Describe(back.Entrys()) != written) {
+            std::fprintf(stderr, "entries differ after writing:\n%s---\n%s", written.c_str(),
+                         Describe(back.Entrys()).c_str());
+            std::abort();
+        }
+    }
+    return 0;
+}
