@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for SECONDS (default 60) under ASan and UBSan with libFuzzer, two at a
-# time, and prints executions per second, coverage and findings. Every input that crashed, leaked,
+# time (FUZZ_JOBS at a time, 2 unless set), and prints executions per second, coverage and findings. Every input that crashed, leaked,
 # timed out (> 1 s) or allocated over 2 GiB is copied into fuzz/regressions/TARGET/, which
 # ./test.sh replays.
 #   fuzz/run.sh [SECONDS] [TARGET...]
@@ -48,7 +48,7 @@ pids=()
 for t in "${targets[@]}"; do
   run_one "$t" &
   pids+=($!)
-  if [ ${#pids[@]} -ge 2 ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
+  if [ ${#pids[@]} -ge "${FUZZ_JOBS:-2}" ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
 done
 wait
 
