@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs every fuzz target for SECONDS (default 60) under ASan and UBSan with libFuzzer, two at a
-# time (FUZZ_JOBS at a time, 2 unless set), and prints executions per second, coverage and findings. Every input that crashed, leaked,
-# timed out (> 1 s) or allocated over 2 GiB is copied into fuzz/regressions/TARGET/, which
-# ./test.sh replays.
+# Runs every fuzz target for SECONDS (default 60) under ASan and UBSan with libFuzzer, FUZZ_JOBS
+# at a time (2 unless set), and prints executions per second, coverage and findings. Every input
+# that crashed, leaked, timed out (over FUZZ_TIMEOUT seconds, 1 unless set) or allocated over
+# 2 GiB is copied into fuzz/regressions/TARGET/, which ./test.sh replays. Timeouts are wall-clock:
+# run it on an otherwise idle machine.
 #   fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,7 +40,7 @@ run_one() {
   cp -n fuzz/regressions/$t/* "$corpus/" 2>/dev/null || true
   rm -f "$corpus/.keep"
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" \
-    build/fuzz/fuzz/fuzz-$t "$corpus" -dict=fuzz/tarvelo.dict -max_total_time="$seconds" -timeout=1 \
+    build/fuzz/fuzz/fuzz-$t "$corpus" -dict=fuzz/tarvelo.dict -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1}" \
     -rss_limit_mb=2048 -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$artifacts" >"$work/log-$t" 2>&1 || true
 }

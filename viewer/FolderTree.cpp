@@ -1,0 +1,97 @@
+#include "FolderTree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include "ViewerLogic.h"
+
+namespace tarvelo {
+
+namespace {
+const char16_t kComputer[] = u"コンピューター";
+}
+
+QString TFolderTreeModel::DesktopFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir() && desktop != QDir::homePath()) return desktop;
+    return QDir::homePath();
+}
+
+TFolderTreeModel::TFolderTreeModel(QObject* parent) : QStandardItemModel(parent) {
+    const QString desktop = DesktopFolder();
+    QStandardItem* root = MakeFolderItem(desktop, QFileInfo(desktop).fileName());
+    root->setData(true, LoadedRole);
+    root->removeRows(0, root->rowCount());
+    AddChildrenOf(root, desktop);
+    if (desktop != QDir::homePath()) root->appendRow(MakeFolderItem(QDir::homePath(), QFileInfo(QDir::homePath()).fileName()));
+    auto* computer = new QStandardItem(QString::fromUtf16(kComputer));
+    computer->setEditable(false);
+    computer->setData(QString(), PathRole);
+    computer->setData(true, LoadedRole);
+    computer->appendRow(MakeFolderItem("/", "/"));
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString path = volume.rootPath();
+        if (path == "/" || !volume.isValid() || !volume.isReady()) continue;
+        // Real volumes only: the pseudo file systems of the running system are no places to browse.
+        const QByteArray type = volume.fileSystemType();
+        if (type == "proc" || type == "sysfs" || type == "tmpfs" || type == "devtmpfs" || type == "cgroup2" ||
+            type == "overlay" || path.startsWith("/proc") || path.startsWith("/sys") || path.startsWith("/dev") ||
+            path.startsWith("/run"))
+            continue;
+        computer->appendRow(MakeFolderItem(path, volume.displayName()));
+    }
+    root->appendRow(computer);
+    appendRow(root);
+}
+
+QStandardItem* TFolderTreeModel::MakeFolderItem(const QString& path, const QString& name) {
+    auto* item = new QStandardItem(name.isEmpty() ? path : name);
+    item->setEditable(false);
+    item->setData(path, PathRole);
+    item->setData(false, LoadedRole);
+    item->appendRow(new QStandardItem());  // a placeholder, so the node can be expanded
+    return item;
+}
+
+void TFolderTreeModel::AddChildrenOf(QStandardItem* item, const QString& path) {
+    QDir dir(path);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isHidden()) continue;
+        if (!CanAddFolder(entry.isDir(), entry.absoluteFilePath().toStdString(), entry.fileName().toStdString())) continue;
+        item->appendRow(MakeFolderItem(entry.absoluteFilePath(), entry.fileName()));
+    }
+}
+
+void TFolderTreeModel::EnsureLoaded(const QModelIndex& index) {
+    QStandardItem* item = itemFromIndex(index);
+    if (!item || item->data(LoadedRole).toBool()) return;
+    item->setData(true, LoadedRole);
+    item->removeRows(0, item->rowCount());
+    AddChildrenOf(item, item->data(PathRole).toString());
+}
+
+QModelIndex TFolderTreeModel::FindPath(const QString& path) {
+    QModelIndex current = RootIndex();
+    const QString target = QDir::cleanPath(path);
+    while (current.isValid()) {
+        if (QDir::cleanPath(current.data(PathRole).toString()) == target) return current;
+        EnsureLoaded(current);
+        QModelIndex next;
+        for (int r = 0; r < rowCount(current); ++r) {
+            const QModelIndex child = index(r, 0, current);
+            const QString p = QDir::cleanPath(child.data(PathRole).toString());
+            if (!p.isEmpty() && (target == p || target.startsWith(p == "/" ? p : p + "/"))) {
+                next = child;
+                break;
+            }
+        }
+        current = next;
+    }
+    return {};
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,32 @@
+// The folder tree's model: the desktop folder as root (the home folder when there is none), its
+// sub-folders, then the home folder, then the virtual "コンピューター" node with the file-system
+// root and the mounted volumes. Children load when a node is expanded, in name order; hidden
+// folders and what CanAddFolder refuses are left out; nothing watches the file system.
+#pragma once
+
+#include <QStandardItemModel>
+#include <QString>
+
+namespace tarvelo {
+
+class TFolderTreeModel : public QStandardItemModel {
+public:
+    static constexpr int PathRole = Qt::UserRole + 1;  // the folder's path; empty for a virtual node
+    static constexpr int LoadedRole = Qt::UserRole + 2;
+
+    // The desktop folder: the XDG desktop directory, or home when it does not exist.
+    static QString DesktopFolder();
+
+    explicit TFolderTreeModel(QObject* parent = nullptr);
+    QModelIndex RootIndex() const { return index(0, 0); }
+    // Loads the node's children the first time it is expanded.
+    void EnsureLoaded(const QModelIndex& index);
+    // The item for a folder path among the loaded nodes, loading the way down from the root.
+    QModelIndex FindPath(const QString& path);
+
+private:
+    QStandardItem* MakeFolderItem(const QString& path, const QString& name);
+    void AddChildrenOf(QStandardItem* item, const QString& path);
+};
+
+}  // namespace tarvelo

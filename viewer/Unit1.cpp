@@ -1,0 +1,422 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "vcl/Screen.h"
+
+namespace tarvelo {
+
+namespace {
+
+QWidget* Panel(QWidget* parent) {
+    auto* p = new QWidget(parent);
+    p->setAutoFillBackground(true);
+    return p;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    BuildLayout();
+    // FormCreate.
+    scan.searching = 0;
+    scan.ImgCounter = 0;
+    dap = new TDragAcceptPanel(P_MainImg);
+    dap->setObjectName("dap");
+    dap->setFrameShape(QFrame::NoFrame);
+    dap->setWidgetResizable(true);  // "Auto": the picture fills the pane
+    P_MainImg->layout()->addWidget(dap);
+    dap->SetOnDropFiles([this](TDragAcceptPanel& p) { MyDropFiles(p); });
+    ImageMain = new TDDImage(dap);
+    ImageMain->setObjectName("ImageMain");
+    ImageMain->SetProportional(true);
+    ImageMain->SetStretch(true);
+    dap->setWidget(ImageMain);
+
+    Timer_Search = new QTimer(this);
+    Timer_Search->setInterval(10);
+    connect(Timer_Search, &QTimer::timeout, this, &TForm1::Timer_SearchTimer);
+    Timer_Search->start();
+
+    FStateFile = qEnvironmentVariable("TARVELO_STATE_FILE");
+    if (!FStateFile.isEmpty()) {
+        auto* stateTimer = new QTimer(this);
+        connect(stateTimer, &QTimer::timeout, this, &TForm1::WriteStateFile);
+        stateTimer->start(200);
+    }
+}
+
+TForm1::~TForm1() {
+    // FormDestroy: a scan still marked running is asked to stop.
+    if (scan.searching == 1) scan.searching = 2;
+}
+
+void TForm1::BuildLayout() {
+    setWindowTitle("Tarvelo");
+    resize(984, 512);
+    auto* top = new QHBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    Splitter3 = new QSplitter(Qt::Horizontal, this);
+    Splitter3->setObjectName("Splitter3");
+    Splitter3->setHandleWidth(3);
+    Splitter3->setChildrenCollapsible(false);
+    top->addWidget(Splitter3);
+
+    // Left column: the tree above the thumbnails.
+    Panel2 = Panel(Splitter3);
+    Panel2->setObjectName("Panel2");
+    auto* left = new QVBoxLayout(Panel2);
+    left->setContentsMargins(1, 1, 1, 1);
+    Splitter1 = new QSplitter(Qt::Vertical, Panel2);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setHandleWidth(3);
+    left->addWidget(Splitter1);
+    ShellTreeView1 = new QTreeView(Splitter1);
+    ShellTreeView1->setObjectName("ShellTreeView1");
+    ShellTreeView1->setHeaderHidden(true);
+    ShellTreeView1->setIndentation(19);
+    ShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);  // no renaming
+    ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    folders = new TFolderTreeModel(this);
+    ShellTreeView1->setModel(folders);
+    SB_Imgs = new QScrollArea(Splitter1);
+    SB_Imgs->setObjectName("SB_Imgs");
+    FThumbnailHolder = new QWidget;
+    FThumbnailHolder->resize(245, 10);
+    SB_Imgs->setWidget(FThumbnailHolder);
+    SB_Imgs->setWidgetResizable(false);
+    Splitter1->setSizes({232, 275});
+
+    // Middle column: the zoom bar above the picture pane.
+    Panel1 = Panel(Splitter3);
+    Panel1->setObjectName("Panel1");
+    auto* middle = new QVBoxLayout(Panel1);
+    middle->setContentsMargins(1, 1, 1, 1);
+    middle->setSpacing(0);
+    Panel3 = Panel(Panel1);
+    Panel3->setObjectName("Panel3");
+    Panel3->setFixedHeight(41);
+    middle->addWidget(Panel3);
+    sc_size = new QScrollBar(Qt::Horizontal, Panel3);
+    sc_size->setObjectName("sc_size");
+    sc_size->setGeometry(7, 9, 298, 17);
+    sc_size->setRange(5, 800);
+    sc_size->setSingleStep(5);
+    sc_size->setPageStep(25);
+    sc_size->setValue(100);
+    L_wari = new QLabel("100%", Panel3);
+    L_wari->setObjectName("L_wari");
+    L_wari->setGeometry(306, 6, 29, 13);
+    B_100Percent = new QPushButton("100%", Panel3);
+    B_100Percent->setObjectName("B_100Percent");
+    B_100Percent->setGeometry(337, 3, 75, 25);
+    CB_Auto = new QCheckBox("Auto", Panel3);
+    CB_Auto->setObjectName("CB_Auto");
+    CB_Auto->setGeometry(418, 5, 55, 17);
+    CB_Auto->setChecked(true);
+    P_MainImg = Panel(Panel1);
+    P_MainImg->setObjectName("P_MainImg");
+    auto* pane = new QVBoxLayout(P_MainImg);
+    pane->setContentsMargins(0, 0, 0, 0);
+    middle->addWidget(P_MainImg, 1);
+
+    // Right column: the EXIF pane.
+    Panel5 = Panel(Splitter3);
+    Panel5->setObjectName("Panel5");
+    auto* right = new QVBoxLayout(Panel5);
+    right->setContentsMargins(1, 1, 1, 1);
+    right->setSpacing(0);
+    Panel4 = Panel(Panel5);
+    Panel4->setObjectName("Panel4");
+    Panel4->setFixedHeight(58);
+    right->addWidget(Panel4);
+    Label1 = new QLabel(QString::fromUtf8("Exif情報"), Panel4);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(72, 6, 60, 15);
+    B_OpenGoogleMap = new QPushButton(QString::fromUtf8("(C)Google Mapで開く"), Panel4);
+    B_OpenGoogleMap->setObjectName("B_OpenGoogleMap");
+    B_OpenGoogleMap->setGeometry(24, 25, 145, 25);
+    B_OpenGoogleMap->setEnabled(false);
+    VLE = new QTableWidget(0, 2, Panel5);
+    VLE->setObjectName("VLE");
+    VLE->setHorizontalHeaderLabels({QString::fromUtf8("キー"), QString::fromUtf8("値")});
+    VLE->verticalHeader()->setVisible(false);
+    VLE->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    VLE->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    VLE->setColumnWidth(0, 91);
+    VLE->setColumnWidth(1, 86);
+    VLE->verticalHeader()->setDefaultSectionSize(18);
+    right->addWidget(VLE, 1);
+
+    Splitter3->addWidget(Panel2);
+    Splitter3->addWidget(Panel1);
+    Splitter3->addWidget(Panel5);
+    Splitter3->setStretchFactor(0, 0);
+    Splitter3->setStretchFactor(1, 1);
+    Splitter3->setStretchFactor(2, 0);
+    Splitter3->setSizes({249, 544, 185});
+
+    // Bindings.
+    connect(sc_size, &QScrollBar::valueChanged, this, [this] { sc_sizeChange(); });
+    connect(B_100Percent, &QPushButton::clicked, this, &TForm1::B_100PercentClick);
+    connect(CB_Auto, &QCheckBox::toggled, this, [this] { CB_AutoClick(); });
+    connect(B_OpenGoogleMap, &QPushButton::clicked, this, &TForm1::B_OpenGoogleMapClick);
+    FChangeDelay = new QTimer(this);
+    FChangeDelay->setSingleShot(true);
+    FChangeDelay->setInterval(50);  // the change event comes 50 ms after the selection settles
+    connect(FChangeDelay, &QTimer::timeout, this, &TForm1::ShellTreeView1Change);
+    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { FChangeDelay->start(); });
+    connect(ShellTreeView1, &QTreeView::expanded, this, [this](const QModelIndex& i) { folders->EnsureLoaded(i); });
+    connect(ShellTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        // A right click selects the folder it hits.
+        const QModelIndex i = ShellTreeView1->indexAt(p);
+        if (i.isValid()) ShellTreeView1->setCurrentIndex(i);
+    });
+    // At start the desktop is expanded and selected (its scan comes with the timer's first tick).
+    const QModelIndex root = folders->RootIndex();
+    ShellTreeView1->expand(root);
+    ShellTreeView1->selectionModel()->blockSignals(true);
+    ShellTreeView1->setCurrentIndex(root);
+    ShellTreeView1->selectionModel()->blockSignals(false);
+}
+
+QString TForm1::SelectedFolderPath() const {
+    return ShellTreeView1->currentIndex().data(TFolderTreeModel::PathRole).toString();
+}
+
+void TForm1::SelectFolder(const QString& path) {
+    const QModelIndex i = folders->FindPath(path);
+    if (i.isValid()) ShellTreeView1->setCurrentIndex(i);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // FormClose: a running scan stops at its next step.
+    if (scan.searching == 1) {
+        scan.searching = 2;
+        QCoreApplication::processEvents();
+    }
+    event->accept();
+}
+
+// ---- the folder scan ----
+
+void TForm1::Timer_SearchTimer() {
+    Timer_Search->stop();
+    ShellTreeView1Change();
+}
+
+void TForm1::ShellTreeView1Change() {
+    const QString path = SelectedFolderPath();
+    const bool isDirectory = !path.isEmpty() && QFileInfo(path).isDir();
+    const TScanState::Actions actions{
+        [this] { ClearThumbnails(); },
+        [this](const std::string& folder, const std::function<bool()>& running) { ListFolder(folder, running); },
+        [this] { Timer_Search->start(); }};
+    if (isDirectory) Screen().SetActiveCursor(crHourGlass);
+    scan.Change(path.toStdString(), isDirectory, actions);
+    if (isDirectory) Screen().SetActiveCursor(crDefault);
+}
+
+void TForm1::ListFolder(const std::string& folder, const std::function<bool()>& running) {
+    // Name order, without regard to case: a Linux directory gives its entries in no useful order.
+    const QDir dir(QString::fromStdString(folder));
+    const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (!running()) break;
+        const QFileInfo info(dir, name);
+        if (!info.isHidden() && IsPictureFileName(name.toStdString()) && MakeThumbnail(info.absoluteFilePath()))
+            ++scan.ImgCounter;
+        QCoreApplication::processEvents();
+    }
+}
+
+bool TForm1::MakeThumbnail(const QString& path) {
+    const TSize place = ThumbnailPlace(scan.ImgCounter, 0);
+    auto* thumb = new TDDImage(FThumbnailHolder);
+    thumb->hide();
+    thumb->setGeometry(place.width, place.height, 100, 100);
+    thumb->SetProportional(true);
+    thumb->SetStretch(true);
+    // Held reduced by the size rule (decoded at reduced scale where the format allows); an
+    // animation plays scaled to the cell.
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+    const TSize held = ThumbnailBitmapSize(size.width(), size.height());
+    if (!thumb->LoadReduced(path, size.isValid() ? QSize(held.width, held.height) : QSize(100, 100))) {
+        delete thumb;
+        return false;
+    }
+    thumb->setToolTip(path);
+    thumb->SetFileName(path.toStdU16String());
+    connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
+    thumb->show();
+    const int rows = scan.ImgCounter / 2 + 1;
+    FThumbnailHolder->resize(FThumbnailHolder->width(), rows * 120 + 10);
+    return true;
+}
+
+void TForm1::ClearThumbnails() {
+    const std::vector<TDDImage*> thumbs = Thumbnails();
+    for (auto it = thumbs.rbegin(); it != thumbs.rend(); ++it) delete *it;
+    FThumbnailHolder->resize(FThumbnailHolder->width(), 10);
+}
+
+std::vector<TDDImage*> TForm1::Thumbnails() const {
+    std::vector<TDDImage*> thumbs;
+    for (QObject* child : FThumbnailHolder->children())
+        if (auto* t = qobject_cast<TDDImage*>(child)) thumbs.push_back(t);
+    return thumbs;
+}
+
+// ---- showing a picture ----
+
+void TForm1::ImgClick(TDDImage* sender) {
+    const QString path = sender->toolTip();
+    if (QFileInfo(path).isFile()) MyShowPicture(path);
+}
+
+void TForm1::MyDropFiles(TDragAcceptPanel& sender) {
+    if (!sender.FileNames().empty()) MyShowPicture(QString::fromStdU16String(sender.FileNames().front()));
+}
+
+void TForm1::MyShowPicture(const QString& filename) {
+    if (!IsPictureFileName(filename.toStdString())) return;
+    if (!QFileInfo(filename).isFile()) return;
+    // The same file (exact path: names keep their case) is not shown again.
+    if (QString::fromStdU16String(ImageMain->FileName()) == filename) return;
+    try {
+        // A picture that fails to load changes nothing: the reset follows a successful load.
+        if (!ImageMain->LoadFromFile(filename)) return;
+        ResetExifPanel();
+        ImageMain->SetFileName(filename.toStdU16String());
+        sc_sizeChange();
+        FillExifPanel(filename);
+    } catch (...) {
+        // Nothing is reported.
+    }
+}
+
+void TForm1::sc_sizeChange() {
+    const QSize picture = ImageMain->PictureSize();
+    const TSize zoomed = ZoomedSize(picture.width(), picture.height(), sc_size->value());
+    if (!CB_Auto->isChecked()) ImageMain->resize(zoomed.width, zoomed.height);
+    L_wari->setText(QString::number(sc_size->value()) + "%");
+}
+
+void TForm1::B_100PercentClick() { sc_size->setValue(100); }
+
+void TForm1::CB_AutoClick() {
+    if (CB_Auto->isChecked()) {
+        dap->setWidgetResizable(true);
+    } else {
+        dap->setWidgetResizable(false);
+        sc_sizeChange();
+    }
+}
+
+// ---- the EXIF pane ----
+
+void TForm1::ResetExifPanel() {
+    FSummary.Reset();
+    ShowRows();
+}
+
+void TForm1::FillExifPanel(const QString& filename) {
+    FSummary.Fill(filename.toStdString());
+    ShowRows();
+    const TMapLink& link = FSummary.MapLink();
+    B_OpenGoogleMap->setEnabled(link.enabled);
+    B_OpenGoogleMap->setProperty("address", QString::fromStdU16String(link.address));
+}
+
+void TForm1::ShowRows() {
+    const auto& rows = FSummary.Rows();
+    VLE->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        VLE->setItem(r, 0, new QTableWidgetItem(QString::fromStdU16String(rows[static_cast<size_t>(r)].label)));
+        VLE->setItem(r, 1, new QTableWidgetItem(QString::fromStdU16String(rows[static_cast<size_t>(r)].value)));
+    }
+}
+
+void TForm1::B_OpenGoogleMapClick() {
+    const QString address = B_OpenGoogleMap->property("address").toString();
+    if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
+}
+
+// ---- state for end-to-end tests ----
+
+void TForm1::WriteStateFile() {
+    QJsonObject state;
+    QJsonArray thumbs;
+    for (TDDImage* t : Thumbnails()) {
+        QJsonObject o;
+        o["x"] = t->x();
+        o["y"] = t->y();
+        o["w"] = t->width();
+        o["h"] = t->height();
+        o["path"] = t->toolTip();
+        const QPoint global = t->mapToGlobal(QPoint(50, 50));
+        o["screenX"] = global.x();
+        o["screenY"] = global.y();
+        thumbs.append(o);
+    }
+    state["thumbnails"] = thumbs;
+    state["shown"] = QString::fromStdU16String(ImageMain->FileName());
+    QJsonArray rows;
+    for (const TSummaryRow& row : FSummary.Rows())
+        rows.append(QJsonArray{QString::fromStdU16String(row.label), QString::fromStdU16String(row.value)});
+    state["rows"] = rows;
+    state["mapEnabled"] = B_OpenGoogleMap->isEnabled();
+    const QPoint button = B_OpenGoogleMap->mapToGlobal(QPoint(70, 12));
+    state["mapX"] = button.x();
+    state["mapY"] = button.y();
+    state["searching"] = scan.searching;
+    // Whether the font draws every character of the labels (no empty boxes).
+    const QFontMetrics metrics(VLE->font());
+    bool drawable = true;
+    for (const String& label : TExifSummary::Labels())
+        for (const QChar c : QString::fromStdU16String(label))
+            if (!metrics.inFont(c)) drawable = false;
+    state["labelsDrawable"] = drawable;
+    state["font"] = QFontInfo(VLE->font()).family();
+    QFile f(FStateFile + ".tmp");
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QJsonDocument(state).toJson());
+        f.close();
+        QFile::remove(FStateFile);
+        f.rename(FStateFile);
+    }
+}
+
+void ApplyLook(QApplication& app) {
+    QFile sheet(":/tarvelo/style.qss");
+    if (sheet.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    // Tahoma where installed, else a Japanese-capable sans of the same pixel height.
+    QFont font;
+    const QStringList families = QFontDatabase::families();
+    for (const char* family : {"Tahoma", "Noto Sans CJK JP", "Noto Sans JP", "IPAPGothic", "VL PGothic"})
+        if (families.contains(family)) {
+            font.setFamily(family);
+            break;
+        }
+    font.setPixelSize(11);
+    app.setFont(font);
+}
+
+}  // namespace tarvelo

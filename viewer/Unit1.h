@@ -1,0 +1,98 @@
+// Unit Unit1: the main window TForm1 — the folder tree and thumbnail list, the picture pane with
+// its zoom bar, and the EXIF pane with the map button. The logic it shows lives in ExifSummary and
+// ViewerLogic; this class lays out the controls and binds their events.
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+#include <vector>
+
+#include "ExifSummary.h"
+#include "FolderTree.h"
+#include "ViewerLogic.h"
+#include "dragdrop/DragPanelImage.h"
+
+namespace tarvelo {
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- the controls, by their names ----
+    QWidget* Panel2 = nullptr;
+    QTreeView* ShellTreeView1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QScrollArea* SB_Imgs = nullptr;
+    QSplitter* Splitter3 = nullptr;  // the columns' splitter (its two handles stand for Splitter3/4)
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QScrollBar* sc_size = nullptr;
+    QLabel* L_wari = nullptr;
+    QPushButton* B_100Percent = nullptr;
+    QCheckBox* CB_Auto = nullptr;
+    QWidget* P_MainImg = nullptr;
+    QWidget* Panel5 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* B_OpenGoogleMap = nullptr;
+    QTableWidget* VLE = nullptr;
+    QTimer* Timer_Search = nullptr;
+
+    // ---- fields ----
+    TScanState scan;  // searching and ImgCounter
+    TDDImage* ImageMain = nullptr;
+    TDragAcceptPanel* dap = nullptr;
+    TFolderTreeModel* folders = nullptr;
+
+    // ---- handlers and methods ----
+    void ImgClick(TDDImage* sender);
+    void MyDropFiles(TDragAcceptPanel& sender);
+    void MyShowPicture(const QString& filename);
+    void ShellTreeView1Change();
+    void Timer_SearchTimer();
+    void sc_sizeChange();
+    void B_100PercentClick();
+    void CB_AutoClick();
+    void B_OpenGoogleMapClick();
+    void ResetExifPanel();
+    void FillExifPanel(const QString& filename);
+    void ClearThumbnails();
+
+    // The thumbnails in the order they were made.
+    std::vector<TDDImage*> Thumbnails() const;
+    // The folder the tree has selected (empty for a virtual node).
+    QString SelectedFolderPath() const;
+    void SelectFolder(const QString& path);
+    const TExifSummary& Summary() const { return FSummary; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();
+    void ListFolder(const std::string& folder, const std::function<bool()>& running);
+    bool MakeThumbnail(const QString& path);
+    void ShowRows();
+    void WriteStateFile();
+
+    TExifSummary FSummary;
+    QWidget* FThumbnailHolder = nullptr;
+    QTimer* FChangeDelay = nullptr;
+    QString FStateFile;
+};
+
+// The program's look: the style sheet of resources/, the font, the drag cursor.
+void ApplyLook(QApplication& app);
+
+}  // namespace tarvelo

@@ -1,0 +1,28 @@
+// Tarvelo: the program's start. The drag cursor is installed, the application and its look are set
+// up, the main window is made and the event loop runs until it is closed.
+#include <QApplication>
+
+#include "Unit1.h"
+#include "dragdrop/DragPanelImage.h"
+#include "ole/QtDragDropService.h"
+
+using namespace tarvelo;
+
+int main(int argc, char** argv) {
+    InstallDragCursor();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Tarvelo");
+    QApplication::setDesktopFileName("tarvelo");
+    QtDragDropService dragDrop;
+    SetDragDropService(&dragDrop);
+    ApplyLook(app);
+    int rc = 0;
+    {
+        TForm1 Form1;
+        Form1.show();
+        rc = app.exec();
+    }
+    SetDragDropService(nullptr);
+    DestroyDragCursor();
+    return rc;
+}
