@@ -258,7 +258,8 @@ bool TForm1::MakeThumbnail(const QString& path) {
     QSize size = reader.size();
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     const TSize held = ThumbnailBitmapSize(size.width(), size.height());
-    if (!thumb->LoadReduced(path, size.isValid() ? QSize(held.width, held.height) : QSize(100, 100))) {
+    const bool known = size.isValid() && held.width > 0 && held.height > 0;
+    if (!thumb->LoadReduced(path, known ? QSize(held.width, held.height) : QSize(100, 100), known)) {
         delete thumb;
         return false;
     }
@@ -404,7 +405,15 @@ void TForm1::WriteStateFile() {
     }
 }
 
+}  // namespace tarvelo
+
+// The resources live in a static library: they are registered by hand.
+static void InitResources() { Q_INIT_RESOURCE(tarvelo); }
+
+namespace tarvelo {
+
 void ApplyLook(QApplication& app) {
+    InitResources();
     QFile sheet(":/tarvelo/style.qss");
     if (sheet.open(QIODevice::ReadOnly)) app.setStyleSheet(QString::fromUtf8(sheet.readAll()));
     // Tahoma where installed, else a Japanese-capable sans of the same pixel height.

@@ -9,8 +9,9 @@
 using namespace tarvelo;
 
 int main(int argc, char** argv) {
-    InstallDragCursor();
     QApplication app(argc, argv);
+    // The drag cursor, the unit's initialisation: it needs the toolkit's application to exist.
+    InstallDragCursor();
     QApplication::setApplicationName("Tarvelo");
     QApplication::setDesktopFileName("tarvelo");
     QtDragDropService dragDrop;

@@ -12,7 +12,7 @@ TImage::~TImage() = default;
 
 bool TImage::LoadFromFile(const QString& fileName) { return LoadReduced(fileName, QSize()); }
 
-bool TImage::LoadReduced(const QString& fileName, QSize box) {
+bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
     QImageReader reader(fileName);
     reader.setAutoTransform(true);
     if (!reader.canRead()) return false;
@@ -36,7 +36,7 @@ bool TImage::LoadReduced(const QString& fileName, QSize box) {
     if (box.isValid() && size.isValid()) {
         const QSize upright = transposed ? size.transposed() : size;
         if (upright.width() > box.width() || upright.height() > box.height()) {
-            const QSize scaled = upright.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            const QSize scaled = (exact ? box : upright.scaled(box, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
             reader.setScaledSize(transposed ? scaled.transposed() : scaled);
         }
     }

@@ -20,9 +20,10 @@ public:
     // Loads a picture file (JPEG, GIF with its animation, PNG, BMP, ICO), shown upright according
     // to its EXIF orientation; false (and the picture on show kept) when it cannot be read.
     bool LoadFromFile(const QString& fileName);
-    // Loads a picture reduced to fit within `box` (never enlarged); libjpeg-turbo's scaled
-    // decoding makes large JPEGs cheap. Animated GIFs play scaled.
-    bool LoadReduced(const QString& fileName, QSize box);
+    // Loads a picture reduced to fit within `box` (never enlarged), or with `exact` to exactly
+    // that size when it is larger; libjpeg-turbo's scaled decoding makes large JPEGs cheap.
+    // Animated GIFs play scaled to fit the box.
+    bool LoadReduced(const QString& fileName, QSize box, bool exact = false);
     void SetPicture(const QImage& image);
     void Clear();
 

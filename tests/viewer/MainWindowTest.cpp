@@ -1,0 +1,210 @@
+// The main window on the offscreen platform: the scan, the thumbnails, showing pictures, the zoom
+// and the EXIF pane, with pictures made here.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QUrl>
+
+#include "exif/ExifInfo.h"
+#include "ole/QtDragDropService.h"
+#include "support/TestFiles.h"
+#include "viewer/Unit1.h"
+
+namespace tarvelo {
+namespace {
+
+void SavePicture(const QString& path, int w, int h, const char* format = nullptr) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(image.save(path, format));
+}
+
+// Waits until the window's scan has ended.
+void SettleScan(TForm1& form) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while ((form.scan.searching != 0 || form.Timer_Search->isActive()) && t.elapsed() < 10000);
+    QApplication::processEvents();
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDragDropService(&service);
+        home = QString::fromStdString(dir.Path());
+        desktop = home + "/Desktop";
+        QDir().mkpath(desktop + "/sub");
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    }
+    void TearDown() override {
+        form.reset();
+        SetDragDropService(nullptr);
+    }
+    void Open() {
+        form = std::make_unique<TForm1>();
+        form->show();
+        SettleScan(*form);
+    }
+    QStringList ThumbnailNames() const {
+        QStringList names;
+        for (TDDImage* t : form->Thumbnails()) names << QFileInfo(t->toolTip()).fileName();
+        return names;
+    }
+    QtDragDropService service;
+    test::TempDir dir;
+    QString home, desktop;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(Window, StartListsTheDesktopTwoPerRowInNameOrderClosingUpOverDamagedFiles) {
+    SavePicture(desktop + "/b.png", 300, 100);
+    SavePicture(desktop + "/C.bmp", 50, 50);
+    SavePicture(desktop + "/a.jpg", 100, 300);
+    test::WriteFile((desktop + "/A0-damaged.jpg").toStdString(), test::FromString("\xFF\xD8 not a picture"));
+    SavePicture(desktop + "/notes.txt.png.tif", 10, 10, "PNG");
+    SavePicture(desktop + "/.hidden.jpg", 10, 10);
+    SavePicture(desktop + "/sub/inner.jpg", 10, 10);
+    Open();
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "b.png", "C.bmp"})) << "names keep their case";
+    const auto thumbs = form->Thumbnails();
+    ASSERT_EQ(thumbs.size(), 3u);
+    EXPECT_EQ(thumbs[0]->geometry(), QRect(10, 10, 100, 100));
+    EXPECT_EQ(thumbs[1]->geometry(), QRect(130, 10, 100, 100));
+    EXPECT_EQ(thumbs[2]->geometry(), QRect(10, 130, 100, 100));
+    EXPECT_EQ(thumbs[0]->PictureSize(), QSize(33, 100)) << "held reduced";
+    EXPECT_EQ(thumbs[1]->PictureSize(), QSize(100, 33)) << "a PNG larger than the cell too";
+    EXPECT_EQ(thumbs[0]->toolTip(), desktop + "/a.jpg");
+    EXPECT_EQ(QString::fromStdU16String(thumbs[0]->FileName()), desktop + "/a.jpg");
+    EXPECT_EQ(form->scan.ImgCounter, 0);
+}
+
+TEST_F(Window, ShowingPicturesZoomAndTheSameFileRule) {
+    SavePicture(desktop + "/p.jpg", 640, 480);
+    SavePicture(desktop + "/small.jpg", 333, 250);
+    Open();
+    form->MyShowPicture(desktop + "/p.jpg");
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/p.jpg");
+    EXPECT_EQ(form->ImageMain->PictureSize(), QSize(640, 480));
+    EXPECT_EQ(form->ImageMain->size(), form->dap->viewport()->size()) << "Auto: fitted to the pane";
+    form->sc_size->setValue(150);
+    EXPECT_EQ(form->L_wari->text(), "150%");
+    EXPECT_EQ(form->ImageMain->size(), form->dap->viewport()->size()) << "still fitted";
+    form->CB_Auto->setChecked(false);
+    EXPECT_EQ(form->ImageMain->size(), QSize(960, 720));
+    form->sc_size->setValue(5);
+    form->MyShowPicture(desktop + "/small.jpg");
+    EXPECT_EQ(form->ImageMain->size(), QSize(16, 12));
+    form->B_100PercentClick();
+    EXPECT_EQ(form->ImageMain->size(), QSize(333, 250));
+    EXPECT_EQ(form->L_wari->text(), "100%");
+    form->CB_Auto->setChecked(true);
+    EXPECT_EQ(form->sc_size->value(), 100);
+    // The same file is not shown again; a file with another case is another file here.
+    form->ResetExifPanel();
+    form->MyShowPicture(desktop + "/small.jpg");
+    EXPECT_EQ(form->VLE->item(0, 1)->text(), "") << "nothing ran";
+    for (const QString& ignored : {desktop + "/p.tif", desktop + "/missing.jpg", desktop + "/p"}) {
+        form->MyShowPicture(ignored);
+        EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/small.jpg");
+    }
+}
+
+TEST_F(Window, DropsShowTheFirstFileAndIgnoreOthers) {
+    SavePicture(desktop + "/one.png", 20, 20);
+    SavePicture(desktop + "/two.png", 20, 20);
+    test::WriteFile((desktop + "/text.txt").toStdString(), test::FromString("hello"));
+    Open();
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QWidget* window = form->dap->viewport();
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &event);
+    };
+    drop({QUrl::fromLocalFile(desktop + "/two.png"), QUrl::fromLocalFile(desktop + "/one.png"),
+          QUrl::fromLocalFile(desktop + "/text.txt")});
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/two.png");
+    drop({QUrl::fromLocalFile(desktop + "/text.txt")});
+    drop({QUrl::fromLocalFile(desktop + "/sub")});
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/two.png");
+    EXPECT_EQ(form->Thumbnails().size(), 2u) << "a drop changes neither the tree nor the list";
+}
+
+TEST_F(Window, TheExifPaneAndTheMapButton) {
+    // One picture with GPS, one without, one that fails to load.
+    TMemoryStream picture;
+    SavePicture(desktop + "/gps.jpg", 64, 48);
+    SavePicture(desktop + "/plain.jpg", 64, 48);
+    test::WriteFile((desktop + "/broken.jpg").toStdString(), test::FromString("\xFF\xD8\xFF\xE0 broken"));
+    {
+        TExifInfo info;
+        info.SetMake(u"NIKON");
+        TEntryItem& ref = info.Entrys().AddTag(0x0001);
+        ref.SetIFD(eiGPS);
+        ref.SetStringData(u"N");
+        TEntryItem& lat = info.Entrys().AddTag(0x0002);
+        lat.SetIFD(eiGPS);
+        for (auto [n, d] : {std::pair{35, 1}, {39, 1}, {309, 10}}) lat.AddData(MakeRational(n, d), ftRational);
+        TEntryItem& lon = info.Entrys().AddTag(0x0004);
+        lon.SetIFD(eiGPS);
+        for (auto [n, d] : {std::pair{139, 1}, {44, 1}, {4356, 100}}) lon.AddData(MakeRational(n, d), ftRational);
+        ASSERT_TRUE(info.WriteExif((desktop + "/gps.jpg").toStdString(), false));
+    }
+    Open();
+    EXPECT_EQ(form->VLE->rowCount(), 0) << "no rows until a picture is shown";
+    EXPECT_FALSE(form->B_OpenGoogleMap->isEnabled());
+    form->MyShowPicture(desktop + "/gps.jpg");
+    ASSERT_EQ(form->VLE->rowCount(), 29);
+    EXPECT_EQ(form->VLE->item(0, 0)->text(), QString::fromUtf8("メーカー"));
+    EXPECT_EQ(form->VLE->item(0, 1)->text(), "NIKON");
+    EXPECT_EQ(form->VLE->item(27, 1)->text(), " 35.65858333");
+    EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
+    EXPECT_TRUE(form->B_OpenGoogleMap->property("address").toString().endsWith("/maps?q=35.65858333,139.74543333&hl=ja"));
+    EXPECT_TRUE(form->B_OpenGoogleMap->toolTip().isEmpty()) << "the address is never shown";
+    // A picture that fails to load changes nothing.
+    form->MyShowPicture(desktop + "/broken.jpg");
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/gps.jpg");
+    EXPECT_EQ(form->VLE->item(0, 1)->text(), "NIKON");
+    EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
+    // A picture without EXIF: empty rows, the button disabled and its address gone.
+    form->MyShowPicture(desktop + "/plain.jpg");
+    EXPECT_EQ(form->VLE->item(0, 1)->text(), "");
+    EXPECT_FALSE(form->B_OpenGoogleMap->isEnabled());
+    EXPECT_TRUE(form->B_OpenGoogleMap->property("address").toString().isEmpty());
+    EXPECT_EQ(form->VLE->columnWidth(0), 91);
+    EXPECT_EQ(form->VLE->columnWidth(1), 86);
+}
+
+TEST_F(Window, ChoosingAnotherFolderDuringAScanRestartsItForTheLastChoice) {
+    for (int i = 0; i < 30; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 400, 300);
+    QDir().mkpath(desktop + "/other");
+    SavePicture(desktop + "/other/x.png", 20, 20);
+    form = std::make_unique<TForm1>();
+    // Fires while the desktop's scan pumps events after an entry: a nested choice.
+    bool chose = false;
+    QTimer::singleShot(60, form.get(), [&] {
+        ASSERT_EQ(form->scan.searching, 1) << "the scan is running";
+        form->SelectFolder(desktop + "/other");
+        form->ShellTreeView1Change();
+        EXPECT_EQ(form->scan.searching, 2);
+        chose = true;
+    });
+    form->show();
+    QElapsedTimer t;
+    t.start();
+    while (!chose && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    SettleScan(*form);
+    EXPECT_EQ(ThumbnailNames(), QStringList{"x.png"});
+}
+
+}  // namespace
+}  // namespace tarvelo
