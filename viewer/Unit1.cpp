@@ -53,6 +53,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
     FStateFile = qEnvironmentVariable("TARVELO_STATE_FILE");
     if (!FStateFile.isEmpty()) {
+        // How long the event loop went without a turn, the longest gap: a zero timer fires at
+        // every turn (the scan's own event processing included).
+        FClock.start();
+        auto* turns = new QTimer(this);
+        connect(turns, &QTimer::timeout, this, [this] {
+            const qint64 now = FClock.elapsed();
+            if (FLastTurn >= 0) FMaxGap = std::max(FMaxGap, now - FLastTurn);
+            FLastTurn = now;
+        });
+        turns->start(0);
         auto* stateTimer = new QTimer(this);
         connect(stateTimer, &QTimer::timeout, this, &TForm1::WriteStateFile);
         stateTimer->start(200);
@@ -259,7 +269,18 @@ bool TForm1::MakeThumbnail(const QString& path) {
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     const TSize held = ThumbnailBitmapSize(size.width(), size.height());
     const bool known = size.isValid() && held.width > 0 && held.height > 0;
-    if (!thumb->LoadReduced(path, known ? QSize(held.width, held.height) : QSize(100, 100), known)) {
+    static const bool fullDecode = qEnvironmentVariableIsSet("TARVELO_FULL_DECODE");  // benchmarks only
+    bool loaded = false;
+    if (fullDecode && known) {
+        QImage full(path);
+        if (!full.isNull()) {
+            thumb->SetPicture(full.scaled(held.width, held.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            loaded = true;
+        }
+    } else {
+        loaded = thumb->LoadReduced(path, known ? QSize(held.width, held.height) : QSize(100, 100), known);
+    }
+    if (!loaded) {
         delete thumb;
         return false;
     }
@@ -267,6 +288,7 @@ bool TForm1::MakeThumbnail(const QString& path) {
     thumb->SetFileName(path.toStdU16String());
     connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
     thumb->show();
+    if (FClock.isValid()) FLastThumbnailAt = FClock.elapsed();
     const int rows = scan.ImgCounter / 2 + 1;
     FThumbnailHolder->resize(FThumbnailHolder->width(), rows * 120 + 10);
     return true;
@@ -388,6 +410,8 @@ void TForm1::WriteStateFile() {
     state["mapX"] = button.x();
     state["mapY"] = button.y();
     state["searching"] = scan.searching;
+    state["maxGapMs"] = static_cast<qint64>(FMaxGap);
+    state["lastThumbnailMs"] = static_cast<qint64>(FLastThumbnailAt);
     // Whether the font draws every character of the labels (no empty boxes).
     const QFontMetrics metrics(VLE->font());
     bool drawable = true;

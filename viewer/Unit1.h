@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -90,6 +91,10 @@ private:
     QWidget* FThumbnailHolder = nullptr;
     QTimer* FChangeDelay = nullptr;
     QString FStateFile;
+    QElapsedTimer FClock;
+    qint64 FLastTurn = -1;
+    qint64 FMaxGap = 0;
+    qint64 FLastThumbnailAt = -1;
 };
 
 // The program's look: the style sheet of resources/, the font, the drag cursor.

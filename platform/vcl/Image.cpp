@@ -33,15 +33,24 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
     }
     QSize size = reader.size();
     const bool transposed = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    QSize target;  // the upright size to hold, when smaller than the picture
     if (box.isValid() && size.isValid()) {
         const QSize upright = transposed ? size.transposed() : size;
-        if (upright.width() > box.width() || upright.height() > box.height()) {
-            const QSize scaled = (exact ? box : upright.scaled(box, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
-            reader.setScaledSize(transposed ? scaled.transposed() : scaled);
-        }
+        if (upright.width() > box.width() || upright.height() > box.height())
+            target = (exact ? box : upright.scaled(box, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
     }
+    // JPEG decodes at reduced scale itself (libjpeg-turbo's DCT scaling); other formats are read
+    // whole, in full colour, and scaled down smoothly.
+    const bool jpeg = reader.format() == "jpeg";
+    if (target.isValid() && jpeg) reader.setScaledSize(transposed ? target.transposed() : target);
     QImage image = reader.read();
     if (image.isNull()) return false;
+    if (target.isValid() && image.size() != target) {
+        if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB ||
+            image.format() == QImage::Format_Indexed8)
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     FMovie.reset();
     FImage = std::move(image);
     update();
