@@ -17,6 +17,10 @@ struct Block {
     std::vector<uint8_t> bytes;
     uint32_t flags = 0;
     int locks = 0;
+    // The names of a DROPFILES block, parsed once and kept until the block is locked again (a
+    // reader asks for every name in turn: parsing each time would make a large drop quadratic).
+    std::vector<std::u16string> names;
+    bool parsed = false;
 };
 
 // Every live block, so that a foreign or freed handle is recognised instead of followed.
@@ -56,6 +60,7 @@ void* GlobalLock(HGLOBAL h) {
     Block* b = Known(h);
     if (!b) return nullptr;
     ++b->locks;
+    b->parsed = false;  // the holder of the lock may change the bytes
     return b->bytes.data();
 }
 
@@ -98,16 +103,15 @@ void ReleaseStgMedium(STGMEDIUM* medium) {
 namespace {
 
 // The names of a DROPFILES block as UTF-16, read with bounds checked at every step.
-std::vector<std::u16string> DroppedNames(HDROP drop) {
+std::vector<std::u16string> ParseNames(const std::vector<uint8_t>& bytes) {
     std::vector<std::u16string> names;
-    Block* b = Known(drop);
-    if (!b || b->bytes.size() < sizeof(DROPFILES)) return names;
+    if (bytes.size() < sizeof(DROPFILES)) return names;
     DROPFILES header;
-    std::memcpy(&header, b->bytes.data(), sizeof header);
-    const size_t size = b->bytes.size();
+    std::memcpy(&header, bytes.data(), sizeof header);
+    const size_t size = bytes.size();
     size_t at = header.pFiles;
     if (at >= size) return names;
-    const uint8_t* p = b->bytes.data();
+    const uint8_t* p = bytes.data();
     if (header.fWide) {
         while (at + 1 < size) {
             std::u16string name;
@@ -132,10 +136,21 @@ std::vector<std::u16string> DroppedNames(HDROP drop) {
     return names;
 }
 
+const std::vector<std::u16string>& DroppedNames(HDROP drop) {
+    static const std::vector<std::u16string> kNone;
+    Block* b = Known(drop);
+    if (!b) return kNone;
+    if (!b->parsed) {
+        b->names = ParseNames(b->bytes);
+        b->parsed = true;
+    }
+    return b->names;
+}
+
 }  // namespace
 
 uint32_t DragQueryFileW(HDROP drop, uint32_t index, char16_t* buffer, uint32_t cch) {
-    const std::vector<std::u16string> names = DroppedNames(drop);
+    const std::vector<std::u16string>& names = DroppedNames(drop);
     if (index == 0xFFFFFFFF) return static_cast<uint32_t>(names.size());
     if (index >= names.size()) return 0;
     const std::u16string& name = names[index];
