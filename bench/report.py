@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Turns the results of bench/run.sh into docs/performance.md and a chart of the ratios."""
+import json
+import os
+import platform
+import re
+import subprocess
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+
+work, md_path, png_path = sys.argv[1:4]
+
+
+def gbench(name):
+    data = json.load(open(os.path.join(work, name)))
+    return {b["name"]: b for b in data["benchmarks"]}
+
+
+def hyper(name):
+    return {r["command"]: r["median"] for r in json.load(open(os.path.join(work, name)))["results"]}
+
+
+summary = gbench("summary.json")
+per_file = {k: 1e6 / v["items_per_second"] for k, v in summary.items()}  # µs per file
+cli = hyper("cli.json")
+thumb = gbench("thumb.json")
+thumb_ms = {k: v["real_time"] for k, v in thumb.items()}
+thumbcli = hyper("thumbcli.json")
+window = open(os.path.join(work, "window.txt")).read().strip().splitlines()
+win = {}
+for line in window:
+    m = re.match(r"(.*?): .* after (\d+) ms, longest event-loop gap (\d+) ms, peak memory (\d+) MiB", line)
+    if m:
+        win[m.group(1)] = (int(m.group(2)), int(m.group(3)), int(m.group(4)))
+
+cpu = subprocess.run(["sh", "-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"], capture_output=True,
+                     text=True).stdout.strip()
+ratios = {
+    "EXIF summary: libexiv2 / Tarvelo": per_file["Libexiv2"] / per_file["Tarvelo"],
+    "EXIF summary: libexif / Tarvelo": per_file["Libexif"] / per_file["Tarvelo"],
+    "EXIF summary: Tarvelo / read 64 KiB": per_file["Tarvelo"] / per_file["Read64K"],
+    "CLI: exiv2 -pa / tarvelo-exif": cli["exiv2 -pa"] / cli["tarvelo-exif"],
+    "CLI: exiftool / tarvelo-exif": cli["exiftool -n -j"] / cli["tarvelo-exif"],
+    "Thumbnail: full decode / viewer": thumb_ms["FullDecodeThenSmoothScale"] / thumb_ms["ViewerReducedScale"],
+    "Thumbnail CLI: tarvelo / vipsthumbnail": thumbcli["tarvelo-exif --thumbnail"] / thumbcli["vipsthumbnail"],
+}
+lines = [
+    "# Performance",
+    "",
+    f"Measured by `bench/run.sh` on {cpu} ({os.cpu_count()} cores), {platform.platform()}. "
+    "Every figure stands beside its peer, measured in the same run; absolute times on shared machines drift, "
+    "the ratios hold.",
+    "",
+    "![Ratios](performance.png)",
+    "",
+    "## 1. EXIF summary in one process (50 tagged 2-MP JPEGs, page cache)",
+    "",
+    "| reader | µs per file |",
+    "|---|---|",
+]
+for k in ("Tarvelo", "Libexiv2", "Libexif", "Read64K"):
+    label = {"Read64K": "open + read first 64 KiB, no parsing (the limit)"}.get(k, k)
+    lines.append(f"| {label} | {per_file[k]:.1f} |")
+lines += ["", f"libexiv2 takes {ratios['EXIF summary: libexiv2 / Tarvelo']:.1f}x Tarvelo's time, libexif "
+          f"{ratios['EXIF summary: libexif / Tarvelo']:.1f}x; Tarvelo takes "
+          f"{ratios['EXIF summary: Tarvelo / read 64 KiB']:.1f}x the limit.", "",
+          "## 2. The command-line tool over the folder (whole processes, hyperfine medians)", "",
+          "| command | ms |", "|---|---|"]
+for k, v in cli.items():
+    lines.append(f"| `{k}` | {v * 1000:.1f} |")
+lines += ["", "## 3. A thumbnail of a 12-megapixel JPEG", "", "| way | ms |", "|---|---|"]
+names = {"ViewerReducedScale": "viewer: reduced-scale decode (QImageReader + libjpeg-turbo DCT scaling)",
+         "EngineBuildScaledThumbnail": "engine: BuildScaledThumbnail (decode at 1/8, box filter, encode)",
+         "FullDecodeThenSmoothScale": "full decode, then smooth scale",
+         "TurboJpegEighth": "libjpeg-turbo tjDecompress2 at 1/8 (the limit)"}
+for k, v in thumb_ms.items():
+    lines.append(f"| {names.get(k, k)} | {v:.1f} |")
+for k, v in thumbcli.items():
+    lines.append(f"| process: `{k}` | {v * 1000:.1f} |")
+lines += ["", "## 4. Listing a folder of 12-megapixel pictures in the real window", "",
+          "| decoding | time to last thumbnail (ms) | longest event-loop gap (ms) | peak memory (MiB) |",
+          "|---|---|---|---|"]
+for k, (t, gap, mem) in win.items():
+    lines.append(f"| {k} | {t} | {gap} | {mem} |")
+lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
+for k, v in ratios.items():
+    lines.append(f"| {k} | {v:.2f} |")
+open(md_path, "w").write("\n".join(lines) + "\n")
+
+fig, ax = plt.subplots(figsize=(8, 4))
+ax.barh(list(ratios.keys()), list(ratios.values()), color="#6f8aa6")
+ax.axvline(1, color="#23303d", linewidth=0.8)
+ax.set_xlabel("ratio (higher: Tarvelo faster, except the limit and vipsthumbnail rows)")
+fig.tight_layout()
+fig.savefig(png_path, dpi=100)
