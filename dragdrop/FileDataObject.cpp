@@ -121,19 +121,8 @@ TFileDataObject::TFileDataObject(const TStrings& dropFiles) : TDataObject(&kFile
 
 HRESULT TFileDataObject::RenderData(const FORMATETC&, STGMEDIUM& medium, bool allocate) {
     if (!allocate) return E_NOTIMPL;
-    size_t size = sizeof(DROPFILES) + 2;
-    for (const String& path : FDropFiles) size += 2 * path.size() + 2;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
+    HGLOBAL block = RenderDropFiles(FDropFiles);
     if (!block) return STG_E_MEDIUMFULL;
-    auto* p = static_cast<uint8_t*>(GlobalLock(block));
-    const DROPFILES header{sizeof(DROPFILES), {2, 2}, 0, -1};
-    std::memcpy(p, &header, sizeof header);
-    size_t at = sizeof(DROPFILES);
-    for (const String& path : FDropFiles) {
-        for (char16_t c : path) p[at] = static_cast<uint8_t>(c & 0xFF), p[at + 1] = static_cast<uint8_t>(c >> 8), at += 2;
-        at += 2;  // the zero after each name (the block is zero-filled)
-    }
-    GlobalUnlock(block);
     medium.hGlobal = block;
     medium.tymed = TYMED_HGLOBAL;
     medium.pUnkForRelease = nullptr;

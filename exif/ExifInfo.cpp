@@ -152,6 +152,10 @@ void TExifInfo::SetImageFileName(const std::string& fileName) {
         return;
     }
     TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
+    ReadFrom(stream);
+}
+
+void TExifInfo::ReadFrom(TStream& stream) {
     ReadJpegSize(stream);
     FApp1Position = FindApp1(stream);
     if (FApp1Position == -1) {
@@ -165,13 +169,7 @@ void TExifInfo::ReadExifData(TStream& stream) {
     FEntrys.Clear();
     FThmEntrys.Clear();
     DoUpdate();
-    ReadJpegSize(stream);
-    FApp1Position = FindApp1(stream);
-    if (FApp1Position == -1) {
-        DoError(EXIF_ERR_NOT_EXIF);
-    } else if (!ReadExifBlock(stream)) {
-        DoError(EXIF_ERR_INVALID_STREAM);
-    }
+    ReadFrom(stream);
 }
 
 bool TExifInfo::IsExif(TStream& stream) { return FindApp1(stream) > 0; }

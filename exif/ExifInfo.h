@@ -340,6 +340,8 @@ protected:
     void SkipExifHeader(TStream& stream);
 
     // ---- the directory walk ----
+    // The frame size, the APP1 search and the walk, with their reports.
+    void ReadFrom(TStream& stream);
     bool ReadExifBlock(TStream& stream);
     uint32_t ReadTiffHeader(TStream& stream);
     uint32_t ReadIFD(TStream& stream, TExifIFD ifd);

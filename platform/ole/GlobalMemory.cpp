@@ -90,6 +90,24 @@ size_t GlobalBlocksAlive() {
     return Live().size();
 }
 
+HGLOBAL RenderDropFiles(const std::vector<std::u16string>& names) {
+    // Sized exactly in a first pass, filled in a second, in one allocation.
+    size_t size = sizeof(DROPFILES) + 2;
+    for (const auto& name : names) size += 2 * name.size() + 2;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
+    if (!block) return nullptr;
+    auto* p = static_cast<uint8_t*>(GlobalLock(block));
+    const DROPFILES header{sizeof(DROPFILES), {2, 2}, 0, -1};
+    std::memcpy(p, &header, sizeof header);
+    size_t at = sizeof(DROPFILES);
+    for (const auto& name : names) {
+        for (char16_t c : name) p[at] = static_cast<uint8_t>(c & 0xFF), p[at + 1] = static_cast<uint8_t>(c >> 8), at += 2;
+        at += 2;  // the zero after each name (the block is zero-filled)
+    }
+    GlobalUnlock(block);
+    return block;
+}
+
 void ReleaseStgMedium(STGMEDIUM* medium) {
     if (!medium) return;
     if (medium->pUnkForRelease) {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Com.h"
 
@@ -36,6 +38,10 @@ struct DROPFILES {
     int32_t fWide;  // non-zero: UTF-16 names, else narrow names in the ANSI code page
 };
 static_assert(sizeof(DROPFILES) == 20);
+
+// A new DROPFILES block of wide names (header: pFiles 20, pt (2, 2), fNC false, fWide all bits
+// set), each name ended by a zero unit, the list by one more; null when memory cannot be had.
+HGLOBAL RenderDropFiles(const std::vector<std::u16string>& names);
 
 // The number of names for index 0xFFFFFFFF; with no buffer, the length of name `index` in
 // characters (no terminator); else the name copied into the buffer (at most cch - 1 characters,

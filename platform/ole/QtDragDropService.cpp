@@ -14,9 +14,7 @@
 
 namespace tarvelo {
 
-uint32_t CurrentKeyState() {
-    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+uint32_t KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
     uint32_t keys = 0;
     if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
     if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
@@ -25,6 +23,10 @@ uint32_t CurrentKeyState() {
     if (mods & Qt::ControlModifier) keys |= MK_CONTROL;
     if (mods & Qt::AltModifier) keys |= MK_ALT;
     return keys;
+}
+
+uint32_t CurrentKeyState() {
+    return KeyStateOf(QGuiApplication::mouseButtons(), QGuiApplication::queryKeyboardModifiers());
 }
 
 namespace {
@@ -93,17 +95,17 @@ protected:
                 break;
             case QEvent::MouseButtonPress: {
                 const auto* e = static_cast<QMouseEvent*>(event);
-                Ask(false, KeysOf(e->buttons(), e->modifiers()));
+                Ask(false, KeyStateOf(e->buttons(), e->modifiers()));
                 break;
             }
             case QEvent::MouseMove: {
                 const auto* e = static_cast<QMouseEvent*>(event);
-                Ask(false, KeysOf(e->buttons(), e->modifiers()));
+                Ask(false, KeyStateOf(e->buttons(), e->modifiers()));
                 break;
             }
             case QEvent::MouseButtonRelease: {
                 const auto* e = static_cast<QMouseEvent*>(event);
-                Ask(false, KeysOf(e->buttons(), e->modifiers()));
+                Ask(false, KeyStateOf(e->buttons(), e->modifiers()));
                 break;
             }
             default: break;
@@ -112,16 +114,6 @@ protected:
     }
 
 private:
-    static uint32_t KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
-        uint32_t keys = 0;
-        if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
-        if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
-        if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
-        if (mods & Qt::ShiftModifier) keys |= MK_SHIFT;
-        if (mods & Qt::ControlModifier) keys |= MK_CONTROL;
-        if (mods & Qt::AltModifier) keys |= MK_ALT;
-        return keys;
-    }
     void Ask(bool escape, uint32_t keys) {
         last = FSource->QueryContinueDrag(escape, keys);
         if (last == DRAGDROP_S_CANCEL && !escape) QDrag::cancel();
@@ -151,19 +143,8 @@ public:
         for (const QUrl& url : FMime->urls())
             if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdU16String());
         if (paths.empty()) return DV_E_FORMATETC;
-        size_t size = sizeof(DROPFILES) + 2;
-        for (const auto& p : paths) size += 2 * p.size() + 2;
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, size);
+        HGLOBAL block = RenderDropFiles(paths);
         if (!block) return STG_E_MEDIUMFULL;
-        auto* out = static_cast<uint8_t*>(GlobalLock(block));
-        const DROPFILES header{sizeof(DROPFILES), {0, 0}, 0, 1};
-        std::memcpy(out, &header, sizeof header);
-        size_t at = sizeof(DROPFILES);
-        for (const auto& p : paths) {
-            for (char16_t c : p) out[at] = static_cast<uint8_t>(c), out[at + 1] = static_cast<uint8_t>(c >> 8), at += 2;
-            at += 2;
-        }
-        GlobalUnlock(block);
         m->tymed = TYMED_HGLOBAL;
         m->hGlobal = block;
         return S_OK;

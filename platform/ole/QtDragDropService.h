@@ -3,6 +3,7 @@
 // for it; a registered widget's drag events become IDropTarget calls.
 #pragma once
 
+#include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
 #include <map>
@@ -14,7 +15,8 @@ class QMimeData;
 
 namespace tarvelo {
 
-// MK_ bits of the toolkit's current button and modifier state.
+// MK_ bits of a button and modifier state, and of the toolkit's current one.
+uint32_t KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 uint32_t CurrentKeyState();
 
 class QtDragDropService : public QObject, public TDragDropService {
