@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Turns the results of bench/run.sh into docs/performance.md and a chart of the ratios."""
 import json
 import os

@@ -30,7 +30,7 @@ for i in $(seq -w 1 50); do
 done
 exiftool -q -overwrite_original -Make=Bench "-Model=Camera $RANDOM" -Artist=Someone "-DateTimeOriginal=2012:05:03 14:22:05" \
   "-CreateDate=2012:05:03 14:22:05" -ExposureTime=1/250 -FNumber=2.8 -ISO=200 -FocalLength=24 -ExifIFD:Flash#=16 \
-  -LightSource=1 -UserComment=bench -GPSLatitude=35.6585833 -GPSLatitudeRef=N -GPSLongitude=139.7454333 \
+  -LightSource#=1 -UserComment=bench -GPSLatitude=35.6585833 -GPSLatitudeRef=N -GPSLongitude=139.7454333 \
   -GPSLongitudeRef=E "$work/folder"
 cat "$work/folder"/*.jpg >/dev/null
 build/bench/bench/bench-exif-summary --folder "$work/folder" --benchmark_format=json --benchmark_min_time=1 \
@@ -53,5 +53,5 @@ hyperfine -N --warmup 3 --runs 20 --export-json "$work/thumbcli.json" \
 # 4. Listing a folder of 12-megapixel pictures in the real window.
 bench/window-listing.sh "$count" >"$work/window.txt"
 
-python3 bench/report.py "$work" docs/performance.md docs/performance.png
+/usr/bin/python3 bench/report.py "$work" docs/performance.md docs/performance.png
 cat docs/performance.md
