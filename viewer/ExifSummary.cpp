@@ -155,9 +155,12 @@ void TExifSummary::Fill(const std::string& fileName) {
     FMapLink = TMapLink{};
     FLatitude = FLongitude = kNoCoordinate;
     try {
+        // One open for the test and the read: what IsExif(name) and assigning ImageFileName do,
+        // on the same stream (a file that cannot be opened ends the filling as either would).
+        TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
         TExifInfo info;
-        if (!info.IsExif(fileName)) return;
-        info.SetImageFileName(fileName);
+        if (!info.IsExif(stream)) return;
+        info.ReadExifData(stream);
         FillRows(info);
     } catch (...) {
         // Nothing is reported: the rows not yet filled stay empty.

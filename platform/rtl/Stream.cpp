@@ -13,6 +13,9 @@
 namespace tarvelo {
 
 namespace {
+// The first read of a file takes a small piece (the engine usually needs only the first segments);
+// later reads take large ones.
+constexpr int64_t kFirstBufferSize = 8 * 1024;
 constexpr int64_t kBufferSize = 64 * 1024;
 constexpr int64_t kCopyChunk = 64 * 1024;
 }  // namespace
@@ -161,7 +164,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
         }
         if (FPosition >= FSize) break;
         const int64_t want = count - done;
-        if (want >= kBufferSize) {
+        if (want >= kFirstBufferSize && want >= static_cast<int64_t>(FBuffer.size())) {
             // A large read goes straight into the caller's memory.
             const ssize_t n = ::pread(FHandle, out + done, static_cast<size_t>(want), FPosition);
             if (n < 0 && errno == EINTR) continue;
@@ -169,10 +172,11 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
             done += n, FPosition += n;
             continue;
         }
-        FBuffer.resize(kBufferSize);
+        const int64_t chunk = FBuffer.empty() ? kFirstBufferSize : kBufferSize;
+        FBuffer.resize(static_cast<size_t>(chunk));
         ssize_t n;
         do {
-            n = ::pread(FHandle, FBuffer.data(), static_cast<size_t>(kBufferSize), FPosition);
+            n = ::pread(FHandle, FBuffer.data(), static_cast<size_t>(chunk), FPosition);
         } while (n < 0 && errno == EINTR);
         if (n <= 0) break;
         FBufStart = FPosition;
