@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ExifInfo.h"
+#include "graphics/Graphics.h"
 #include "rtl/Exceptions.h"
 
 namespace tarvelo {
@@ -26,6 +27,10 @@ void TExifInfo::ScaledThumbnailSize(int width, int height, int& scaledWidth, int
 void TExifInfo::BuildScaledThumbnail(TStream& stream, TJPEGImage& thumb) {
     TJPEGImage picture;
     picture.LoadFromStream(stream);
+    // Even at 1/8 scale a picture over a gigapixel needs hundreds of megabytes to reduce; such a
+    // header in a small damaged file would cost that for nothing. It gets no reduced copy.
+    if (static_cast<int64_t>(picture.Width()) * picture.Height() > (int64_t{1} << 30))
+        throw EInvalidGraphic("picture too large to reduce");
     int w = 0, h = 0;
     ScaledThumbnailSize(picture.Width(), picture.Height(), w, h);
     // libjpeg-turbo's scaled decoding averages 2x2 to 8x8 blocks itself; keeping twice the target

@@ -120,10 +120,11 @@ TBitmap TJPEGImage::Decode(int minWidth, int minHeight) const {
         }
     }
     TBitmap bitmap;
-    bitmap.SetSize(TJSCALED(FWidth, best), TJSCALED(FHeight, best));
+    bitmap.SetSizeUncleared(TJSCALED(FWidth, best), TJSCALED(FHeight, best));
+    // Damaged data stops the decode at its first warning and fails: a truncated or corrupt
+    // picture never has its missing rows made up (or a header's claimed size filled in full).
     if (tjDecompress2(tj.h, FData.data(), static_cast<unsigned long>(FData.size()), bitmap.Pixels(), bitmap.Width(),
-                      0, bitmap.Height(), TJPF_RGB, TJFLAG_ACCURATEDCT) != 0 &&
-        tjGetErrorCode(tj.h) == TJERR_FATAL)
+                      0, bitmap.Height(), TJPF_RGB, TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING) != 0)
         throw EInvalidGraphic(TjError(tj.h));
     return bitmap;
 }
@@ -152,6 +153,14 @@ void TBitmap::SetSize(int width, int height) {
     FWidth = width;
     FHeight = height;
     FPixels.assign(static_cast<size_t>(width) * height * 3, 0);
+}
+
+void TBitmap::SetSizeUncleared(int width, int height) {
+    if (width < 0 || height < 0) throw EInvalidGraphic("negative size");
+    FWidth = width;
+    FHeight = height;
+    FPixels.clear();
+    FPixels.resize(static_cast<size_t>(width) * height * 3);
 }
 
 void TBitmap::Assign(const TJPEGImage& jpeg) { *this = jpeg.Decode(); }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,21 @@ public:
 
 class TJPEGImage;
 
+// An allocator whose resize leaves new bytes as they are: a decoder about to write every pixel
+// need not pay for clearing them first.
+template <typename T>
+struct TUninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TUninitialisedAllocator<U>;
+    };
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0) ::new (static_cast<void*>(p)) U;
+        else ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 enum class TPixelFormat { pf24bit };
 
 class TBitmap {
@@ -27,6 +44,8 @@ public:
     int Height() const { return FHeight; }
     TPixelFormat PixelFormat() const { return TPixelFormat::pf24bit; }
     void SetSize(int width, int height);
+    // The size with pixels left unset, for a decoder that writes them all.
+    void SetSizeUncleared(int width, int height);
     // Rows of width * 3 bytes, red, green, blue.
     const uint8_t* Pixels() const { return FPixels.data(); }
     uint8_t* Pixels() { return FPixels.data(); }
@@ -41,7 +60,7 @@ public:
 private:
     int FWidth = 0;
     int FHeight = 0;
-    std::vector<uint8_t> FPixels;
+    std::vector<uint8_t, TUninitialisedAllocator<uint8_t>> FPixels;
 };
 
 class TJPEGImage {
