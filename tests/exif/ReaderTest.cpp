@@ -3,6 +3,7 @@
 
 #include "exif/ExifInfo.h"
 #include "rtl/Exceptions.h"
+#include "support/Engine.h"
 #include "support/ExifBuilder.h"
 #include "support/TestFiles.h"
 
@@ -14,18 +15,7 @@ using test::Entry;
 using test::TiffBuilder;
 using namespace std::string_literals;
 
-// Records the events of an engine; suppresses errors when asked to.
-struct Recorder {
-    std::vector<std::string> events;
-    bool suppress = false;
-    void Attach(TExifInfo& info) {
-        info.SetOnUpdate([this](TExifInfo&) { events.push_back("update"); });
-        info.SetOnError([this](TExifInfo&, int32_t code, bool& allow) {
-            events.push_back("error " + std::to_string(code));
-            if (suppress) allow = false;
-        });
-    }
-};
+using test::Recorder;
 
 TiffBuilder CameraBlock(bool big = false) {
     TiffBuilder b(big);
