@@ -39,12 +39,14 @@ for line in window:
 
 cpu = subprocess.run(["sh", "-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"], capture_output=True,
                      text=True).stdout.strip()
+FLOOR = "CLI: exiv2 -pa / empty process (the most any tool could reach)"
 ratios = {
     "EXIF summary: libexiv2 / Tarvelo": per_file["Libexiv2"] / per_file["Tarvelo"],
     "EXIF summary: libexif / Tarvelo": per_file["Libexif"] / per_file["Tarvelo"],
     "EXIF summary: Tarvelo / read 64 KiB": per_file["Tarvelo"] / per_file["Read64K"],
     "CLI: exiv2 -pa / tarvelo-exif": cli["exiv2 -pa"] / cli["tarvelo-exif"],
     "CLI: exiftool / tarvelo-exif": cli["exiftool -n -j"] / cli["tarvelo-exif"],
+    FLOOR: cli["exiv2 -pa"] / cli["empty process"],
     "Thumbnail: full decode / viewer": thumb_ms["FullDecodeThenSmoothScale"] / thumb_ms["ViewerReducedScale"],
     "Thumbnail CLI: tarvelo / vipsthumbnail": thumbcli["tarvelo-exif --thumbnail"] / thumbcli["vipsthumbnail"],
 }
@@ -71,7 +73,13 @@ lines += ["", f"libexiv2 takes {ratios['EXIF summary: libexiv2 / Tarvelo']:.1f}x
           "## 2. The command-line tool over the folder (whole processes, hyperfine medians)", "",
           "| command | ms |", "|---|---|"]
 for k, v in cli.items():
-    lines.append(f"| `{k}` | {v * 1000:.1f} |")
+    label = "a statically linked program that does nothing (the floor)" if k == "empty process" else f"`{k}`"
+    lines.append(f"| {label} | {v * 1000:.1f} |")
+lines += ["", f"`exiv2 -pa` takes {ratios['CLI: exiv2 -pa / tarvelo-exif']:.1f}x tarvelo-exif's time; "
+          f"starting and ending an empty process already takes 1/{ratios[FLOOR]:.1f} of exiv2's, "
+          f"so no tool can be more than {ratios[FLOOR]:.1f}x faster than exiv2 here. "
+          f"tarvelo-exif's own work is {(cli['tarvelo-exif'] - cli['empty process']) * 1000:.1f} ms "
+          f"for the 50 files."]
 lines += ["", "## 3. A thumbnail of a 12-megapixel JPEG", "", "| way | ms |", "|---|---|"]
 names = {"ViewerReducedScale": "viewer: reduced-scale decode (QImageReader + libjpeg-turbo DCT scaling)",
          "EngineBuildScaledThumbnail": "engine: BuildScaledThumbnail (decode at 1/8, box filter, encode)",

@@ -40,7 +40,8 @@ build/bench/bench/bench-exif-summary --folder "$work/folder" --benchmark_format=
 hyperfine -N -i --warmup 3 --runs 20 --export-json "$work/cli.json" \
   -n tarvelo-exif "build/release/tools/tarvelo-exif $(echo "$work"/folder/*.jpg)" \
   -n "exiv2 -pa" "exiv2 -pa $(echo "$work"/folder/*.jpg)" \
-  -n "exiftool -n -j" "exiftool -n -j $(echo "$work"/folder/*.jpg)" >/dev/null 2>&1
+  -n "exiftool -n -j" "exiftool -n -j $(echo "$work"/folder/*.jpg)" \
+  -n "empty process" "build/bench/bench/bench-empty-process" >/dev/null 2>&1
 
 # 3. A thumbnail of a 12-megapixel JPEG.
 convert -size 1000x750 plasma:fractal -resize 4000x3000 -quality 90 "$work/big.jpg"

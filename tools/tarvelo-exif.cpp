@@ -82,22 +82,32 @@ bool ListEntries(const std::string& file) {
 bool Summarise(const std::string& file, TExifSummary& summary) {
     summary.Reset();
     try {
-        if (PictureKindByContent(file) == TPictureKind::None) {
+        // One open per file: the content test and the summary read the same stream.
+        TFileStream stream(file, TFileStream::Mode::fmOpenRead);
+        if (PictureKindByContent(stream) == TPictureKind::None) {
             Error(file, "not a picture file");
             return false;
         }
+        summary.Fill(stream);
     } catch (const std::exception& e) {
         Error(file, e.what());
         return false;
     }
-    summary.Fill(file);
     return true;
 }
 
-void PrintSummary(const TExifSummary& summary) {
-    for (const TSummaryRow& row : summary.Rows())
-        std::printf("%s=%s\n", ToUtf8(row.label).c_str(), ToUtf8(row.value).c_str());
-    if (summary.MapLink().enabled) std::printf("map=%s\n", ToUtf8(summary.MapLink().address).c_str());
+void AppendSummary(std::string& out, const TExifSummary& summary) {
+    for (const TSummaryRow& row : summary.Rows()) {
+        AppendUtf8(out, row.label);
+        out += '=';
+        AppendUtf8(out, row.value);
+        out += '\n';
+    }
+    if (summary.MapLink().enabled) {
+        out += "map=";
+        AppendUtf8(out, summary.MapLink().address);
+        out += '\n';
+    }
 }
 
 std::string JsonString(const std::string& utf8) {
@@ -125,16 +135,23 @@ std::string JsonString(const std::string& utf8) {
 // File names reach JSON as UTF-8; bytes that are not UTF-8 become U+FFFD.
 std::string JsonFileName(const std::string& file) { return JsonString(ToUtf8(FromUtf8(file))); }
 
-void PrintJsonSummary(const std::string& file, const TExifSummary& summary, bool first) {
-    std::printf("%s{\"file\": %s, \"rows\": [", first ? "" : ",\n", JsonFileName(file).c_str());
+void AppendJsonSummary(std::string& out, const std::string& file, const TExifSummary& summary, bool first) {
+    out += first ? "{\"file\": " : ",\n{\"file\": ";
+    out += JsonFileName(file);
+    out += ", \"rows\": [";
     bool firstRow = true;
     for (const TSummaryRow& row : summary.Rows()) {
-        std::printf("%s[%s, %s]", firstRow ? "" : ", ", JsonString(ToUtf8(row.label)).c_str(),
-                    JsonString(ToUtf8(row.value)).c_str());
+        out += firstRow ? "[" : ", [";
+        out += JsonString(ToUtf8(row.label));
+        out += ", ";
+        out += JsonString(ToUtf8(row.value));
+        out += ']';
         firstRow = false;
     }
     const TMapLink& link = summary.MapLink();
-    std::printf("], \"map\": %s}", link.enabled ? JsonString(ToUtf8(link.address)).c_str() : "null");
+    out += "], \"map\": ";
+    out += link.enabled ? JsonString(ToUtf8(link.address)) : "null";
+    out += '}';
 }
 
 int WriteThumbnail(const std::string& out, const std::string& file) {
@@ -233,23 +250,27 @@ int main(int argc, char** argv) {
 
     int status = 0;
     TExifSummary summary;
-    if (mode == "json") std::printf("[");
+    std::string out;  // one file's output, written whole
+    if (mode == "json") std::fputs("[", stdout);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& file = args[i];
+        out.clear();
         if (mode == "json") {
             if (!Summarise(file, summary)) status = 1;
-            PrintJsonSummary(file, summary, i == 0);
+            AppendJsonSummary(out, file, summary, i == 0);
+            std::fwrite(out.data(), 1, out.size(), stdout);
             continue;
         }
         if (args.size() > 1) std::printf("== %s\n", file.c_str());
         if (mode == "entries") {
             if (!ListEntries(file)) status = 1;
         } else {
-            if (Summarise(file, summary)) PrintSummary(summary);
+            if (Summarise(file, summary)) AppendSummary(out, summary);
             else status = 1;
+            std::fwrite(out.data(), 1, out.size(), stdout);
         }
         std::fflush(stdout);
     }
-    if (mode == "json") std::printf("]\n");
+    if (mode == "json") std::fputs("]\n", stdout);
     return status;
 }

@@ -99,6 +99,11 @@ const std::array<String, TExifSummary::kRowCount>& TExifSummary::Labels() {
 const char* TExifSummary::MapHost() { return TARVELO_MAP_HOST; }
 
 void TExifSummary::Reset() {
+    if (FRows.size() == kRowCount) {
+        // The labels never change once set: only the values are emptied (keeping their memory).
+        for (TSummaryRow& row : FRows) row.value.clear();
+        return;
+    }
     FRows.clear();
     for (const String& label : Labels()) FRows.push_back({label, String()});
 }
@@ -111,8 +116,12 @@ void TExifSummary::SetValue(int row, const String& value) {
 String TExifSummary::CoordinateText(double degrees) { return FormatFloat("%12.8f", degrees); }
 
 String TExifSummary::MapAddress(double latitude, double longitude) {
-    return u"https://" + FromUtf8(MapHost()) + u"/maps?q=" + Trim(CoordinateText(latitude)) + u"," +
-           Trim(CoordinateText(longitude)) + u"&hl=ja";
+    return MapAddressOf(CoordinateText(latitude), CoordinateText(longitude));
+}
+
+String TExifSummary::MapAddressOf(const String& latitudeText, const String& longitudeText) {
+    return u"https://" + FromUtf8(MapHost()) + u"/maps?q=" + Trim(latitudeText) + u"," + Trim(longitudeText) +
+           u"&hl=ja";
 }
 
 void TExifSummary::FillRows(TExifInfo& info) {
@@ -134,7 +143,7 @@ void TExifSummary::FillRows(TExifInfo& info) {
     FLongitude = Coordinate(info, 0x0004, 0x0003, tags::GPSLongitude, tags::GPSLongitudeRef, u'W');
     if (FLongitude != kNoCoordinate) SetValue(kLongitudeRow, CoordinateText(FLongitude));
     if (FLatitude != kNoCoordinate && FLongitude != kNoCoordinate) {
-        FMapLink.address = MapAddress(FLatitude, FLongitude);
+        FMapLink.address = MapAddressOf(FRows[kLatitudeRow].value, FRows[kLongitudeRow].value);
         FMapLink.enabled = true;
     }
 }
@@ -151,13 +160,23 @@ void TExifSummary::Fill(TExifInfo& info) {
 }
 
 void TExifSummary::Fill(const std::string& fileName) {
-    if (FRows.size() != kRowCount) Reset();
-    FMapLink = TMapLink{};
-    FLatitude = FLongitude = kNoCoordinate;
     try {
         // One open for the test and the read: what IsExif(name) and assigning ImageFileName do,
         // on the same stream (a file that cannot be opened ends the filling as either would).
         TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
+        Fill(stream);
+    } catch (...) {
+        if (FRows.size() != kRowCount) Reset();
+        FMapLink = TMapLink{};
+        FLatitude = FLongitude = kNoCoordinate;
+    }
+}
+
+void TExifSummary::Fill(TStream& stream) {
+    if (FRows.size() != kRowCount) Reset();
+    FMapLink = TMapLink{};
+    FLatitude = FLongitude = kNoCoordinate;
+    try {
         TExifInfo info;
         if (!info.IsExif(stream)) return;
         info.ReadExifData(stream);

@@ -12,6 +12,7 @@
 namespace tarvelo {
 
 class TExifInfo;
+class TStream;
 
 struct TSummaryRow {
     String label;
@@ -44,12 +45,16 @@ public:
     // ends the filling at its row, the rows after it stay empty. The map link is disabled and
     // cleared first, so it only ever opens the position of this picture.
     void Fill(const std::string& fileName);
+    // The same for a picture's stream (read from its start; the caller keeps it open).
+    void Fill(TStream& stream);
     // The same for an engine that has read its block already (failures end the filling likewise).
     void Fill(TExifInfo& info);
 
     // "%12.8f" of a coordinate, and the address of the web map for a position.
     static String CoordinateText(double degrees);
     static String MapAddress(double latitude, double longitude);
+    // The same from the two coordinates' texts (CoordinateText's, blanks allowed around them).
+    static String MapAddressOf(const String& latitudeText, const String& longitudeText);
     // The map service's host: a build setting.
     static const char* MapHost();
 

@@ -158,13 +158,13 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
     while (done < count) {
         if (FPosition >= FBufStart && FPosition < FBufStart + FBufLen) {
             const int64_t n = std::min(count - done, FBufStart + FBufLen - FPosition);
-            std::memcpy(out + done, FBuffer.data() + (FPosition - FBufStart), static_cast<size_t>(n));
+            std::memcpy(out + done, FBuffer.get() + (FPosition - FBufStart), static_cast<size_t>(n));
             done += n, FPosition += n;
             continue;
         }
         if (FPosition >= FSize) break;
         const int64_t want = count - done;
-        if (want >= kFirstBufferSize && want >= static_cast<int64_t>(FBuffer.size())) {
+        if (want >= kFirstBufferSize && want >= FBufCap) {
             // A large read goes straight into the caller's memory.
             const ssize_t n = ::pread(FHandle, out + done, static_cast<size_t>(want), FPosition);
             if (n < 0 && errno == EINTR) continue;
@@ -172,11 +172,15 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
             done += n, FPosition += n;
             continue;
         }
-        const int64_t chunk = FBuffer.empty() ? kFirstBufferSize : kBufferSize;
-        FBuffer.resize(static_cast<size_t>(chunk));
+        const int64_t chunk = FBufCap == 0 ? kFirstBufferSize : kBufferSize;
+        if (FBufCap < chunk) {
+            FBuffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(chunk));
+            FBufCap = chunk;
+            FBufLen = 0;
+        }
         ssize_t n;
         do {
-            n = ::pread(FHandle, FBuffer.data(), static_cast<size_t>(chunk), FPosition);
+            n = ::pread(FHandle, FBuffer.get(), static_cast<size_t>(chunk), FPosition);
         } while (n < 0 && errno == EINTR);
         if (n <= 0) break;
         FBufStart = FPosition;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace tarvelo {
@@ -90,8 +91,10 @@ private:
     int FHandle = -1;
     int64_t FPosition = 0;
     int64_t FSize = 0;
-    // Read buffer: file bytes [FBufStart, FBufStart + FBufLen).
-    std::vector<uint8_t> FBuffer;
+    // Read buffer: file bytes [FBufStart, FBufStart + FBufLen) in the first FBufLen of FBufCap
+    // bytes. It is not cleared when made: only bytes a read put there are ever looked at.
+    std::unique_ptr<uint8_t[]> FBuffer;
+    int64_t FBufCap = 0;
     int64_t FBufStart = 0;
     int64_t FBufLen = 0;
     // Pending writes: bytes for [FWriteStart, FWriteStart + FPending.size()).

@@ -11,6 +11,8 @@ using AnsiString = std::string;  // 8-bit text in some code page
 
 // UTF-16 <-> UTF-8. Unpaired surrogates become U+FFFD; invalid UTF-8 sequences become U+FFFD.
 std::string ToUtf8(std::u16string_view text);
+// The same, appended to `out`.
+void AppendUtf8(std::string& out, std::u16string_view text);
 String FromUtf8(std::string_view text);
 
 // Windows code page numbers used by the engine.

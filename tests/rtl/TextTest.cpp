@@ -20,6 +20,15 @@ TEST(Utf, InvalidInputBecomesReplacementCharacters) {
     EXPECT_EQ(ToUtf8(String(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
+TEST(Utf, AppendingKeepsWhatWasThereAndHandlesTheWidestUnits) {
+    std::string out = "label=";
+    AppendUtf8(out, u"日本");
+    AppendUtf8(out, u"");
+    AppendUtf8(out, String(3, char16_t(0xDFFF)));  // lone low surrogates: three bytes each
+    AppendUtf8(out, u"😀x");
+    EXPECT_EQ(out, "label=\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80x");
+}
+
 struct CodePageCase {
     friend void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
