@@ -278,7 +278,11 @@ bool TForm1::MakeThumbnail(const QString& path) {
             loaded = true;
         }
     } else {
-        loaded = thumb->LoadReduced(path, known ? QSize(held.width, held.height) : QSize(100, 100), known);
+        // A 12-megapixel JPEG takes some 30 ms to decode even at 1/8 scale: the window processes
+        // its events while it is read as well as after each entry. Whatever runs there may run
+        // after an entry too; the thumbnail being made is hidden and known to no handler yet.
+        loaded = thumb->LoadReduced(path, known ? QSize(held.width, held.height) : QSize(100, 100), known,
+                                    [] { QCoreApplication::processEvents(); });
     }
     if (!loaded) {
         delete thumb;

@@ -1,10 +1,18 @@
 #include "Image.h"
 
+#include "YieldingFile.h"
+
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace tarvelo {
+
+namespace {
+
+constexpr qint64 kYieldIntervalMs = 10;
+
+}  // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
@@ -12,8 +20,16 @@ TImage::~TImage() = default;
 
 bool TImage::LoadFromFile(const QString& fileName) { return LoadReduced(fileName, QSize()); }
 
-bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
-    QImageReader reader(fileName);
+bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact,
+                         const std::function<void()>& whileReading) {
+    std::unique_ptr<TYieldingFile> file;
+    if (whileReading) {
+        file = std::make_unique<TYieldingFile>(fileName, whileReading, kYieldIntervalMs);
+        if (!file->open(QIODevice::ReadOnly)) return false;
+    }
+    QImageReader reader;
+    if (file) reader.setDevice(file.get());
+    else reader.setFileName(fileName);
     reader.setAutoTransform(true);
     if (!reader.canRead()) return false;
     const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;

@@ -3,6 +3,8 @@
 // derived control can add to them.
 #pragma once
 
+#include <functional>
+
 #include <QImage>
 #include <QMovie>
 #include <QWidget>
@@ -22,8 +24,11 @@ public:
     bool LoadFromFile(const QString& fileName);
     // Loads a picture reduced to fit within `box` (never enlarged), or with `exact` to exactly
     // that size when it is larger; libjpeg-turbo's scaled decoding makes large JPEGs cheap.
-    // Animated GIFs play scaled to fit the box.
-    bool LoadReduced(const QString& fileName, QSize box, bool exact = false);
+    // Animated GIFs play scaled to fit the box. With `whileReading`, that is called every 10 ms or
+    // so while the file is read and decoded (a large picture takes tens of milliseconds), so a
+    // caller can let the window process its events meanwhile.
+    bool LoadReduced(const QString& fileName, QSize box, bool exact = false,
+                     const std::function<void()>& whileReading = {});
     void SetPicture(const QImage& image);
     void Clear();
 
