@@ -32,10 +32,19 @@ thumb_ms = {k: v["real_time"] for k, v in thumb.items()}
 thumbcli = hyper("thumbcli.json")
 window = open(os.path.join(work, "window.txt")).read().strip().splitlines()
 win = {}
+win_count = 0
+held = {}  # bytes the thumbnails' pictures hold, by run
+baseline = None  # (peak, resident) MiB of the window on an empty folder
 for line in window:
-    m = re.match(r"(.*?): .* after (\d+) ms, longest event-loop gap (\d+) ms, peak memory (\d+) MiB", line)
+    m = re.match(r"(.*?): (\d+) pictures .* after (\d+) ms, longest event-loop gap (\d+) ms, "
+                 r"peak memory (\d+) MiB, resident (\d+) MiB, pictures held (\d+) bytes", line)
     if m:
-        win[m.group(1)] = (int(m.group(2)), int(m.group(3)), int(m.group(4)))
+        win_count = int(m.group(2))
+        win[m.group(1)] = tuple(int(m.group(i)) for i in range(3, 7))
+        held[m.group(1)] = int(m.group(7))
+    m = re.match(r".*: no pictures, peak memory (\d+) MiB, resident (\d+) MiB", line)
+    if m:
+        baseline = (int(m.group(1)), int(m.group(2)))
 
 cpu = subprocess.run(["sh", "-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"], capture_output=True,
                      text=True).stdout.strip()
@@ -89,11 +98,21 @@ for k, v in thumb_ms.items():
     lines.append(f"| {names.get(k, k)} | {v:.1f} |")
 for k, v in thumbcli.items():
     lines.append(f"| process: `{k}` | {v * 1000:.1f} |")
-lines += ["", "## 4. Listing a folder of 12-megapixel pictures in the real window", "",
-          "| decoding | time to last thumbnail (ms) | longest event-loop gap (ms) | peak memory (MiB) |",
-          "|---|---|---|---|"]
-for k, (t, gap, mem) in win.items():
-    lines.append(f"| {k} | {t} | {gap} | {mem} |")
+lines += ["", f"## 4. Listing a folder of {win_count} 12-megapixel pictures in the real window", "",
+          "| decoding | time to last thumbnail (ms) | longest event-loop gap (ms) | peak memory (MiB) "
+          "| resident after listing (MiB) |",
+          "|---|---|---|---|---|"]
+for k, (t, gap, peak, resident) in win.items():
+    lines.append(f"| {k} | {t} | {gap} | {peak} | {resident} |")
+if baseline:
+    lines.append(f"| the same window on an empty folder | | | {baseline[0]} | {baseline[1]} |")
+    bitmaps = win_count * 100 * 75 * 4 / 2**20
+    resident = win.get("reduced-scale decoding", (0, 0, 0, 0))[3]
+    lines += ["", f"The {win_count} thumbnails need 100 x 75 bitmaps of 32 bits: {bitmaps:.1f} MiB; the pictures "
+              f"they hold after reduced-scale listing come to {held.get('reduced-scale decoding', 0) / 2**20:.1f} MiB. "
+              f"Listing them added {resident - baseline[1]} MiB to what the window holds on an empty folder "
+              f"(resident sizes are whole MiB; the rest is one control per thumbnail and the allocator's "
+              f"free memory)."]
 lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
 for k, v in ratios.items():
     lines.append(f"| {k} | {v:.2f} |")

@@ -2,7 +2,7 @@
 # Lists a folder of COUNT pictures of 12 megapixels in the real window (release build, under
 # Xvfb), once with the viewer's reduced-scale decoding and once with full-size decoding followed
 # by a smooth scale: time to the last thumbnail, longest gap between two turns of the event loop,
-# peak memory. Prints one line per run.
+# peak memory and what stays resident, beside the window on an empty folder. Prints one line per run.
 #   bench/window-listing.sh [COUNT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,29 +21,38 @@ cat "$work/home/Desktop/"*.jpg >/dev/null
 display=:$((300 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 sleep 1
-run() {  # label, extra environment
-  local label=$1; shift
+run() {  # label, folder, pictures expected, extra environment
+  local label=$1 folder=$2 expect=$3; shift 3
   rm -f "$work/state.json"
-  env HOME="$work/home" XDG_RUNTIME_DIR="$work/run" DISPLAY="$display" TARVELO_STATE_FILE="$work/state.json" "$@" \
+  env HOME="$folder" XDG_RUNTIME_DIR="$work/run" DISPLAY="$display" TARVELO_STATE_FILE="$work/state.json" "$@" \
     "$tarvelo" >/dev/null 2>&1 &
   local pid=$!
   for _ in $(seq 1200); do
     sleep 0.25
-    python3 - "$work/state.json" "$count" <<'PY' 2>/dev/null && break
+    python3 - "$work/state.json" "$expect" <<'PY' 2>/dev/null && break
 import json, sys
 s = json.load(open(sys.argv[1]))
 sys.exit(0 if len(s["thumbnails"]) == int(sys.argv[2]) and s["searching"] == 0 else 1)
 PY
   done
-  local rss
-  rss=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
-  python3 - "$work/state.json" "$label" "$rss" "$count" <<'PY'
+  [ "$expect" -gt 0 ] || sleep 2  # an empty folder: let the first scan and painting settle
+  local peak resident
+  peak=$(awk '/VmHWM/ {print $2}' /proc/$pid/status)
+  resident=$(awk '/VmRSS/ {print $2}' /proc/$pid/status)
+  python3 - "$work/state.json" "$label" "$peak" "$resident" "$expect" <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1]))
-print(f"{sys.argv[2]}: {sys.argv[4]} pictures of 12 MP, last thumbnail after {s['lastThumbnailMs']} ms, "
-      f"longest event-loop gap {s['maxGapMs']} ms, peak memory {int(sys.argv[3]) // 1024} MiB")
+label, peak, resident, count = sys.argv[2], int(sys.argv[3]) // 1024, int(sys.argv[4]) // 1024, int(sys.argv[5])
+if count == 0:
+    print(f"{label}: no pictures, peak memory {peak} MiB, resident {resident} MiB")
+else:
+    print(f"{label}: {count} pictures of 12 MP, last thumbnail after {s['lastThumbnailMs']} ms, "
+          f"longest event-loop gap {s['maxGapMs']} ms, peak memory {peak} MiB, resident {resident} MiB, "
+          f"pictures held {s['thumbnailBytes']} bytes")
 PY
   kill $pid; wait $pid 2>/dev/null || true
 }
-run "reduced-scale decoding"
-run "full-size decoding" TARVELO_FULL_DECODE=1
+mkdir -p "$work/empty/Desktop"
+run "empty folder (baseline)" "$work/empty" 0
+run "reduced-scale decoding" "$work/home" "$count"
+run "full-size decoding" "$work/home" "$count" TARVELO_FULL_DECODE=1

@@ -1,5 +1,7 @@
 #include "ExifSummary.h"
 
+#include <charconv>
+#include <cmath>
 #include <functional>
 
 #include "exif/ExifInfo.h"
@@ -113,7 +115,17 @@ void TExifSummary::SetValue(int row, const String& value) {
     FRows[static_cast<size_t>(row)].value = value.substr(0, value.find(u'\0'));
 }
 
-String TExifSummary::CoordinateText(double degrees) { return FormatFloat("%12.8f", degrees); }
+String TExifSummary::CoordinateText(double degrees) {
+    // "%12.8f" without the format machinery: to_chars rounds exactly as printf does.
+    if (!std::isfinite(degrees)) return FormatFloat("%12.8f", degrees);
+    char buf[400];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, degrees, std::chars_format::fixed, 8);
+    if (ec != std::errc()) return FormatFloat("%12.8f", degrees);
+    const size_t length = static_cast<size_t>(end - buf);
+    String text(length < 12 ? 12 - length : 0, u' ');
+    text.append(buf, end);
+    return text;
+}
 
 String TExifSummary::MapAddress(double latitude, double longitude) {
     return MapAddressOf(CoordinateText(latitude), CoordinateText(longitude));

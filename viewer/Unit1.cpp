@@ -391,7 +391,9 @@ void TForm1::B_OpenGoogleMapClick() {
 void TForm1::WriteStateFile() {
     QJsonObject state;
     QJsonArray thumbs;
+    qint64 thumbnailBytes = 0;  // what the thumbnails' pictures hold
     for (TDDImage* t : Thumbnails()) {
+        thumbnailBytes += t->CurrentImage().sizeInBytes();
         QJsonObject o;
         o["x"] = t->x();
         o["y"] = t->y();
@@ -404,6 +406,7 @@ void TForm1::WriteStateFile() {
         thumbs.append(o);
     }
     state["thumbnails"] = thumbs;
+    state["thumbnailBytes"] = thumbnailBytes;
     state["shown"] = QString::fromStdU16String(ImageMain->FileName());
     QJsonArray rows;
     for (const TSummaryRow& row : FSummary.Rows())

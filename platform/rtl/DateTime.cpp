@@ -80,6 +80,19 @@ TDateTimeParts DecodeDateTime(TDateTime value) {
 
 String FormatDateTimeYmdHns(TDateTime value) {
     const TDateTimeParts p = DecodeDateTime(value);
+    const auto twoDigits = [](int v) { return v >= 0 && v <= 99; };
+    if (p.year >= 0 && p.year <= 9999 && twoDigits(p.month) && twoDigits(p.day) && twoDigits(p.hour) &&
+        twoDigits(p.minute) && twoDigits(p.second)) {
+        // The common case written digit by digit: "yyyy/mm/dd hh:nn:ss".
+        String text(19, u'0');
+        const auto put = [&text](size_t at, int v, int digits) {
+            for (int i = digits - 1; i >= 0; --i, v /= 10) text[at + static_cast<size_t>(i)] = static_cast<char16_t>(u'0' + v % 10);
+        };
+        put(0, p.year, 4), put(5, p.month, 2), put(8, p.day, 2), put(11, p.hour, 2), put(14, p.minute, 2);
+        put(17, p.second, 2);
+        text[4] = text[7] = u'/', text[10] = u' ', text[13] = text[16] = u':';
+        return text;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
                   p.second);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "rtl/DateTime.h"
 
 namespace tarvelo {
@@ -30,8 +32,19 @@ TEST(DateTime, EverySecondOfADayFormatsAsItself) {
         const TDateTime v = day + EncodeTime(s / 3600, s / 60 % 60, s % 60, 0);
         const TDateTimeParts p = DecodeDateTime(v);
         ASSERT_EQ(p.hour * 3600 + p.minute * 60 + p.second, s);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "2012/05/03 %02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+        ASSERT_EQ(FormatDateTimeYmdHns(v), FromUtf8(expected));
     }
     EXPECT_EQ(FormatDateTimeYmdHns(day + EncodeTime(14, 22, 5, 0)), u"2012/05/03 14:22:05");
+}
+
+TEST(DateTime, FormatsTheFirstAndLastYearsAndBeyond) {
+    EXPECT_EQ(FormatDateTimeYmdHns(EncodeDate(1, 1, 1)), u"0001/01/01 00:00:00");
+    EXPECT_EQ(FormatDateTimeYmdHns(0.0), u"1899/12/30 00:00:00");
+    EXPECT_EQ(FormatDateTimeYmdHns(EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0)), u"9999/12/31 23:59:59");
+    // Past year 9999 the year takes the digits it needs.
+    EXPECT_EQ(FormatDateTimeYmdHns(EncodeDate(9999, 12, 31) + 1), u"10000/01/01 00:00:00");
 }
 
 TEST(DateTime, InvalidPartsRaiseTheConversionErrors) {

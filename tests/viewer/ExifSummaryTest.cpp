@@ -1,6 +1,9 @@
 // The 29-row EXIF summary, the GPS position and the map link.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
+
 #include "support/ExifBuilder.h"
 #include "support/TestFiles.h"
 #include "viewer/ExifSummary.h"
@@ -205,6 +208,15 @@ TEST_F(Summary, CoordinateTexts) {
     EXPECT_EQ(TExifSummary::CoordinateText(-33.86785), u"-33.86785000");
     EXPECT_EQ(TExifSummary::CoordinateText(139.745433333), u"139.74543333");
     EXPECT_EQ(TExifSummary::CoordinateText(-122.4194), u"-122.41940000") << "not cut";
+    // Exactly what "%12.8f" gives, rounding, signs and the values no position has included.
+    for (const double v : {0.0, -0.0, 1e-9, 5e-9, 1.5e-8, -5e-9, 2.5e-8, 89.999999995, 0.125, 180.0, 999.0, 1e15,
+                           -1e300, 123.456789125, std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::denorm_min()}) {
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%12.8f", v);
+        EXPECT_EQ(TExifSummary::CoordinateText(v), FromUtf8(expected)) << expected;
+    }
     EXPECT_EQ(TExifSummary::MapAddress(-33.86785, 151.2), kHostPrefix + u"/maps?q=-33.86785000,151.20000000&hl=ja");
     EXPECT_EQ(kHostPrefix.substr(0, 8), u"https://") << "a private picture's position is not sent in the clear";
 }
