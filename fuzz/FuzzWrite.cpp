@@ -3,39 +3,21 @@
 // read without error and give the same entries.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "exif/ExifInfo.h"
+#include "support/RoundTrip.h"
 
 using namespace tarvelo;
 
 namespace {
 
-// One line per entry (pointers and thumbnail offsets aside), sorted: directories are written in
-// tag order whatever order the collection holds.
+// The entries as the round-trip tests compare them, one per line.
 std::string Describe(const TEntryItems& items) {
-    std::vector<std::string> lines;
-    for (int32_t i = 0; i < items.Count(); ++i) {
-        const TEntryItem& e = items[i];
-        const uint16_t t = e.Tag();
-        if (t == 0x8769 || t == 0x8825 || t == 0xA005 || t == 0x0201 || t == 0x0202) continue;
-        std::ostringstream out;
-        out << int(e.IFDNumber()) << "/" << t << "/" << int(e.Format()) << ":";
-        for (int32_t k = 0; k < e.DataCount(); ++k) {
-            const TEntryValue& v = e.Data(k);
-            if (const auto* n = std::get_if<uint64_t>(&v)) out << *n << ",";
-            else if (const auto* s = std::get_if<AnsiString>(&v)) out << s->size() << "'" << s->c_str() << "'";
-            else out << "[" << std::get<std::unique_ptr<TMemoryStream>>(v)->Size() << "]";
-        }
-        lines.push_back(out.str());
-    }
-    std::sort(lines.begin(), lines.end());
     std::string all;
-    for (const std::string& l : lines) all += l + "\n";
+    for (const std::string& line : test::DescribeEntries(items)) all += line + "\n";
     return all;
 }
 

@@ -12,14 +12,15 @@ namespace tarvelo::test {
 
 namespace {
 
-// An entry as the comparison sees it: kind, tag, type and value bytes (ASCII up to its zero).
+// An entry as the comparison sees it: kind, tag, type and values (an ASCII value by its length
+// and its text up to the zero, a block by its bytes).
 std::string Describe(const TEntryItem& e) {
     std::ostringstream out;
     out << int(e.IFDNumber()) << "/" << std::hex << e.Tag() << "/" << std::dec << int(e.Format()) << ":";
     for (int32_t i = 0; i < e.DataCount(); ++i) {
         const TEntryValue& v = e.Data(i);
         if (const auto* n = std::get_if<uint64_t>(&v)) out << *n << ",";
-        else if (const auto* t = std::get_if<AnsiString>(&v)) out << "'" << t->substr(0, t->find('\0')) << "'";
+        else if (const auto* t = std::get_if<AnsiString>(&v)) out << t->size() << "'" << t->substr(0, t->find('\0')) << "'";
         else {
             const auto& b = std::get<std::unique_ptr<TMemoryStream>>(v)->Bytes();
             out << "[" << std::string(b.begin(), b.end()) << "]";
@@ -33,14 +34,17 @@ bool Ignored(const TEntryItem& e) {
     return t == 0x8769 || t == 0x8825 || t == 0xA005 || t == 0x0201 || t == 0x0202;
 }
 
-// Sorted: directories are written in tag order, whatever order the collection holds them in.
-std::vector<std::string> Entries(const TEntryItems& items) {
+}  // namespace
+
+std::vector<std::string> DescribeEntries(const TEntryItems& items) {
     std::vector<std::string> out;
     for (int32_t i = 0; i < items.Count(); ++i)
         if (!Ignored(items[i])) out.push_back(Describe(items[i]));
     std::sort(out.begin(), out.end());
     return out;
 }
+
+namespace {
 
 // The bytes after the EXIF APP1 segment of an engine's file.
 Bytes Tail(const std::string& file, int64_t app1) {
@@ -74,7 +78,7 @@ RoundTripReport CheckRoundTrip(const std::string& source, const std::string& cop
     }
     report.readable = true;
     auto problem = [&](const std::string& what) { report.problems.push_back(what); };
-    const std::vector<std::string> mainBefore = Entries(original.Entrys());
+    const std::vector<std::string> mainBefore = DescribeEntries(original.Entrys());
     const Bytes tailBefore = Tail(source, original.App1Position());
 
     std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
@@ -85,8 +89,8 @@ RoundTripReport CheckRoundTrip(const std::string& source, const std::string& cop
         problem(std::string("WriteExif failed: ") + e.what());
         return report;
     }
-    const std::vector<std::string> mainWritten = Entries(original.Entrys());
-    const std::vector<std::string> thumbWritten = Entries(original.ThmEntrys());
+    const std::vector<std::string> mainWritten = DescribeEntries(original.Entrys());
+    const std::vector<std::string> thumbWritten = DescribeEntries(original.ThmEntrys());
 
     TExifInfo back;
     try {
@@ -95,10 +99,10 @@ RoundTripReport CheckRoundTrip(const std::string& source, const std::string& cop
         problem(std::string("the copy does not read back: ") + e.what());
         return report;
     }
-    if (Entries(back.Entrys()) != mainWritten) problem("main entries differ after reading back");
+    if (DescribeEntries(back.Entrys()) != mainWritten) problem("main entries differ after reading back");
     if (!change && mainWritten != mainBefore) problem("writing changed the main entries");
     const bool thumbnailWritten = back.ThmTagExists(0x0201, eiTIFF);
-    if (thumbnailWritten && Entries(back.ThmEntrys()) != thumbWritten) problem("thumbnail entries differ");
+    if (thumbnailWritten && DescribeEntries(back.ThmEntrys()) != thumbWritten) problem("thumbnail entries differ");
     if (!thumbnailWritten && back.ThmEntrys().Count() != 0) problem("thumbnail entries without a thumbnail");
     if (original.App1Position() >= 0 && Tail(copy, back.App1Position()) != tailBefore)
         problem("bytes after the APP1 segment changed");

@@ -9,6 +9,7 @@
 
 namespace tarvelo {
 class TExifInfo;
+class TEntryItems;
 }
 
 namespace tarvelo::test {
@@ -17,6 +18,11 @@ struct RoundTripReport {
     bool readable = false;              // the source read without error (else nothing was checked)
     std::vector<std::string> problems;  // empty: every check held
 };
+
+// A collection's entries as the round trip compares them, sorted (directories are written in tag
+// order): kind, tag, type and values of each; the directory pointers and the thumbnail's offset
+// and length, which writing moves, are left out.
+std::vector<std::string> DescribeEntries(const TEntryItems& items);
 
 // `change` (optional) runs on the engine between reading the source and writing the copy.
 RoundTripReport CheckRoundTrip(const std::string& source, const std::string& copy, bool withThumbnail,
