@@ -59,6 +59,9 @@ ratios = {
     "Thumbnail: full decode / viewer": thumb_ms["FullDecodeThenSmoothScale"] / thumb_ms["ViewerReducedScale"],
     "Thumbnail CLI: tarvelo / vipsthumbnail": thumbcli["tarvelo-exif --thumbnail"] / thumbcli["vipsthumbnail"],
 }
+if win.get("full-size decoding") and win.get("reduced-scale decoding"):
+    ratios["Window: longest gap, full decode / viewer"] = (win["full-size decoding"][1]
+                                                           / max(win["reduced-scale decoding"][1], 1))
 lines = [
     "# Performance",
     "",
@@ -67,6 +70,9 @@ lines = [
     "the ratios hold.",
     "",
     "![Ratios](performance.png)",
+    "",
+    "In the chart, a ratio above 1 means Tarvelo is faster, except the rows Tarvelo / read 64 KiB and "
+    "tarvelo / vipsthumbnail, where it is Tarvelo's time over the other's (the goal is to stay under the tick).",
     "",
     "## 1. EXIF summary in one process (50 tagged 2-MP JPEGs, page cache)",
     "",
@@ -116,11 +122,49 @@ if baseline:
 lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
 for k, v in ratios.items():
     lines.append(f"| {k} | {v:.2f} |")
+# The goals, each with what this run measured.
+gap = win.get("reduced-scale decoding", (0, 0, 0, 0))[1]
+checks = [
+    ("Summary at least 5x faster than libexiv2", ratios["EXIF summary: libexiv2 / Tarvelo"] >= 5,
+     f"{ratios['EXIF summary: libexiv2 / Tarvelo']:.2f}x"),
+    ("Summary within 3x of the limit", ratios["EXIF summary: Tarvelo / read 64 KiB"] <= 3,
+     f"{ratios['EXIF summary: Tarvelo / read 64 KiB']:.2f}x"),
+    ("Command-line tool at least 10x faster than `exiv2 -pa`", ratios["CLI: exiv2 -pa / tarvelo-exif"] >= 10,
+     f"{ratios['CLI: exiv2 -pa / tarvelo-exif']:.2f}x (an empty process: {ratios[FLOOR]:.2f}x)"),
+    ("Thumbnail at least 5x faster than the full decode", ratios["Thumbnail: full decode / viewer"] >= 5,
+     f"{ratios['Thumbnail: full decode / viewer']:.2f}x"),
+    ("Thumbnail no slower than 1.5x `vipsthumbnail`", ratios["Thumbnail CLI: tarvelo / vipsthumbnail"] <= 1.5,
+     f"{ratios['Thumbnail CLI: tarvelo / vipsthumbnail']:.2f}x"),
+    ("Window: longest event-loop gap under 50 ms", 0 < gap < 50, f"{gap} ms"),
+]
+if held.get("reduced-scale decoding"):
+    need = win_count * 100 * 75 * 4
+    checks.append(("Window: the thumbnails hold no more than their bitmaps need",
+                   held["reduced-scale decoding"] <= need,
+                   f"{held['reduced-scale decoding']} bytes held, {need} needed"))
+lines += ["", "## Goals", "", "| goal | this run | met |", "|---|---|---|"]
+for goal, met, figure in checks:
+    lines.append(f"| {goal} | {figure} | {'yes' if met else 'no'} |")
 open(md_path, "w").write("\n".join(lines) + "\n")
 
-fig, ax = plt.subplots(figsize=(8, 4))
-ax.barh(list(ratios.keys()), list(ratios.values()), color="#6f8aa6")
+# The chart: every ratio on a log scale (they span from below 1 to tens), with its value, and the
+# goal as a tick where the issue set one.
+goals = {"EXIF summary: libexiv2 / Tarvelo": 5, "EXIF summary: Tarvelo / read 64 KiB": 3,
+         "CLI: exiv2 -pa / tarvelo-exif": 10, "Thumbnail: full decode / viewer": 5,
+         "Thumbnail CLI: tarvelo / vipsthumbnail": 1.5}
+names_ = list(ratios.keys())
+values = list(ratios.values())
+fig, ax = plt.subplots(figsize=(10, 0.45 * len(names_) + 1.2))
+bars = ax.barh(names_, values, color="#6f8aa6")
+ax.set_xscale("log")
 ax.axvline(1, color="#23303d", linewidth=0.8)
-ax.set_xlabel("ratio (higher: Tarvelo faster, except the limit and vipsthumbnail rows)")
+for bar, value in zip(bars, values):
+    ax.text(value * 1.05, bar.get_y() + bar.get_height() / 2, f"{value:.2f}", va="center", fontsize=8)
+for i, name in enumerate(names_):
+    if name in goals:
+        ax.plot([goals[name]], [i], marker="|", markersize=16, color="#c0392b")
+ax.set_xlim(0.1, max(values) * 3)
+ax.invert_yaxis()
+ax.set_xlabel("ratio, log scale; red tick: the goal")
 fig.tight_layout()
 fig.savefig(png_path, dpi=100)
