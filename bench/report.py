@@ -46,6 +46,9 @@ for line in window:
     if m:
         baseline = (int(m.group(1)), int(m.group(2)))
 
+# What the thumbnails need: the pictures are 4000 x 3000, so each is held as 100 x 75 at 32 bits.
+bitmap_bytes = win_count * 100 * 75 * 4
+
 cpu = subprocess.run(["sh", "-c", "grep -m1 'model name' /proc/cpuinfo | cut -d: -f2"], capture_output=True,
                      text=True).stdout.strip()
 FLOOR = "CLI: exiv2 -pa / empty process (the most any tool could reach)"
@@ -112,9 +115,8 @@ for k, (t, gap, peak, resident) in win.items():
     lines.append(f"| {k} | {t} | {gap} | {peak} | {resident} |")
 if baseline:
     lines.append(f"| the same window on an empty folder | | | {baseline[0]} | {baseline[1]} |")
-    bitmaps = win_count * 100 * 75 * 4 / 2**20
     resident = win.get("reduced-scale decoding", (0, 0, 0, 0))[3]
-    lines += ["", f"The {win_count} thumbnails need 100 x 75 bitmaps of 32 bits: {bitmaps:.1f} MiB; the pictures "
+    lines += ["", f"The {win_count} thumbnails need 100 x 75 bitmaps of 32 bits: {bitmap_bytes / 2**20:.1f} MiB; the pictures "
               f"they hold after reduced-scale listing come to {held.get('reduced-scale decoding', 0) / 2**20:.1f} MiB. "
               f"Listing them added {resident - baseline[1]} MiB to what the window holds on an empty folder "
               f"(resident sizes are whole MiB; the rest is one control per thumbnail and the allocator's "
@@ -138,10 +140,9 @@ checks = [
     ("Window: longest event-loop gap under 50 ms", 0 < gap < 50, f"{gap} ms"),
 ]
 if held.get("reduced-scale decoding"):
-    need = win_count * 100 * 75 * 4
     checks.append(("Window: the thumbnails hold no more than their bitmaps need",
-                   held["reduced-scale decoding"] <= need,
-                   f"{held['reduced-scale decoding']} bytes held, {need} needed"))
+                   held["reduced-scale decoding"] <= bitmap_bytes,
+                   f"{held['reduced-scale decoding']} bytes held, {bitmap_bytes} needed"))
 lines += ["", "## Goals", "", "| goal | this run | met |", "|---|---|---|"]
 for goal, met, figure in checks:
     lines.append(f"| {goal} | {figure} | {'yes' if met else 'no'} |")
