@@ -86,7 +86,8 @@ String FormatDateTimeYmdHns(TDateTime value) {
         // The common case written digit by digit: "yyyy/mm/dd hh:nn:ss".
         String text(19, u'0');
         const auto put = [&text](size_t at, int v, int digits) {
-            for (int i = digits - 1; i >= 0; --i, v /= 10) text[at + static_cast<size_t>(i)] = static_cast<char16_t>(u'0' + v % 10);
+            for (int i = digits - 1; i >= 0; --i, v /= 10)
+                text[at + static_cast<size_t>(i)] = static_cast<char16_t>(u'0' + v % 10);
         };
         put(0, p.year, 4), put(5, p.month, 2), put(8, p.day, 2), put(11, p.hour, 2), put(14, p.minute, 2);
         put(17, p.second, 2);

@@ -42,7 +42,8 @@ TEST(DateTime, EverySecondOfADayFormatsAsItself) {
 TEST(DateTime, FormatsTheFirstAndLastYearsAndBeyond) {
     EXPECT_EQ(FormatDateTimeYmdHns(EncodeDate(1, 1, 1)), u"0001/01/01 00:00:00");
     EXPECT_EQ(FormatDateTimeYmdHns(0.0), u"1899/12/30 00:00:00");
-    EXPECT_EQ(FormatDateTimeYmdHns(EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0)), u"9999/12/31 23:59:59");
+    EXPECT_EQ(FormatDateTimeYmdHns(EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 0)),
+              u"9999/12/31 23:59:59");
     // Past year 9999 the year takes the digits it needs.
     EXPECT_EQ(FormatDateTimeYmdHns(EncodeDate(9999, 12, 31) + 1), u"10000/01/01 00:00:00");
 }

@@ -20,7 +20,8 @@ std::string Describe(const TEntryItem& e) {
     for (int32_t i = 0; i < e.DataCount(); ++i) {
         const TEntryValue& v = e.Data(i);
         if (const auto* n = std::get_if<uint64_t>(&v)) out << *n << ",";
-        else if (const auto* t = std::get_if<AnsiString>(&v)) out << t->size() << "'" << t->substr(0, t->find('\0')) << "'";
+        else if (const auto* t = std::get_if<AnsiString>(&v))
+            out << t->size() << "'" << t->substr(0, t->find('\0')) << "'";
         else {
             const auto& b = std::get<std::unique_ptr<TMemoryStream>>(v)->Bytes();
             out << "[" << std::string(b.begin(), b.end()) << "]";
@@ -102,7 +103,8 @@ RoundTripReport CheckRoundTrip(const std::string& source, const std::string& cop
     if (DescribeEntries(back.Entrys()) != mainWritten) problem("main entries differ after reading back");
     if (!change && mainWritten != mainBefore) problem("writing changed the main entries");
     const bool thumbnailWritten = back.ThmTagExists(0x0201, eiTIFF);
-    if (thumbnailWritten && DescribeEntries(back.ThmEntrys()) != thumbWritten) problem("thumbnail entries differ");
+    if (thumbnailWritten && DescribeEntries(back.ThmEntrys()) != thumbWritten)
+        problem("thumbnail entries differ");
     if (!thumbnailWritten && back.ThmEntrys().Count() != 0) problem("thumbnail entries without a thumbnail");
     if (original.App1Position() >= 0 && Tail(copy, back.App1Position()) != tailBefore)
         problem("bytes after the APP1 segment changed");

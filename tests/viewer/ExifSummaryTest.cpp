@@ -208,9 +208,9 @@ TEST_F(Summary, CoordinateTexts) {
     EXPECT_EQ(TExifSummary::CoordinateText(-33.86785), u"-33.86785000");
     EXPECT_EQ(TExifSummary::CoordinateText(139.745433333), u"139.74543333");
     EXPECT_EQ(TExifSummary::CoordinateText(-122.4194), u"-122.41940000") << "not cut";
-    // Exactly what "%12.8f" gives, rounding, signs and the values no position has included.
-    for (const double v : {0.0, -0.0, 1e-9, 5e-9, 1.5e-8, -5e-9, 2.5e-8, 89.999999995, 0.125, 180.0, 999.0, 1e15,
-                           -1e300, 123.456789125, std::numeric_limits<double>::infinity(),
+    // Exactly what "%12.8f" gives: rounding, signs, and values no real position has.
+    for (const double v : {0.0, -0.0, 1e-9, 5e-9, 1.5e-8, -5e-9, 2.5e-8, 89.999999995, 0.125, 180.0, 999.0,
+                           1e15, -1e300, 123.456789125, std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
                            std::numeric_limits<double>::denorm_min()}) {
         char expected[400];
