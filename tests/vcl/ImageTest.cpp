@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <set>
+#include <vector>
 
 #include "support/TestFiles.h"
 #include "vcl/Image.h"
@@ -17,6 +20,83 @@ QImage Pattern(int w, int h) {
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255));
     return image;
+}
+
+// A looping GIF of solid frames, one colour index each, over a 4-colour table: red, green, blue,
+// white. Every pixel is an LZW code of its own (a clear code every two pixels keeps the codes at
+// three bits), which any decoder reads.
+QByteArray AnimatedGif(int w, int h, const std::vector<int>& frames, int delayCs) {
+    QByteArray g("GIF89a");
+    const auto put16 = [&g](int v) { g += char(v & 0xFF), g += char((v >> 8) & 0xFF); };
+    put16(w), put16(h);
+    g += char(0xF1), g += char(0), g += char(0);  // global table of 4 colours
+    g += QByteArray("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+    g += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop for ever
+    for (const int colour : frames) {
+        g += QByteArray("\x21\xF9\x04\x00", 4), put16(delayCs), g += char(0), g += char(0);
+        g += char(0x2C), put16(0), put16(0), put16(w), put16(h), g += char(0);
+        g += char(2);  // LZW minimum code size
+        QByteArray data;
+        uint32_t bits = 0;
+        int count = 0;
+        const auto code = [&](int c) {
+            bits |= uint32_t(c) << count;
+            for (count += 3; count >= 8; count -= 8, bits >>= 8) data += char(bits & 0xFF);
+        };
+        for (int i = 0; i < w * h; ++i) {
+            if (i % 2 == 0) code(4);
+            code(colour);
+        }
+        code(5);
+        if (count > 0) data += char(bits & 0xFF);
+        for (int at = 0; at < data.size(); at += 255) {
+            const QByteArray block = data.mid(at, 255);
+            g += char(block.size()), g += block;
+        }
+        g += char(0);
+    }
+    g += char(0x3B);
+    return g;
+}
+
+TEST(Animation, AGifPlaysItsFramesScaledToTheBoxWithOrWithoutYielding) {
+    test::TempDir dir;
+    const QString name = QString::fromStdString(dir.File("anim.gif"));
+    {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(AnimatedGif(40, 20, {0, 1, 2}, 2));
+    }
+    for (const bool yielding : {false, true}) {
+        SCOPED_TRACE(yielding);
+        TImage image;
+        ASSERT_TRUE(yielding ? image.LoadReduced(name, QSize(10, 10), false, [] {})
+                             : image.LoadReduced(name, QSize(10, 10)));
+        ASSERT_TRUE(image.Animated());
+        EXPECT_EQ(image.Movie()->frameCount(), 3);
+        EXPECT_EQ(image.PictureSize(), QSize(10, 5)) << "fitted to the box, proportions kept";
+        // The frames follow one another: red first, then green and blue.
+        std::set<QRgb> seen;
+        QElapsedTimer t;
+        t.start();
+        while (seen.size() < 3 && t.elapsed() < 5000) {
+            seen.insert(image.CurrentImage().pixel(5, 2) & 0xFFFFFF);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_EQ(seen, (std::set<QRgb>{0xFF0000, 0x00FF00, 0x0000FF}));
+    }
+    // A still GIF is no animation: one frame, held as a picture.
+    const QString still = QString::fromStdString(dir.File("still.gif"));
+    {
+        QFile out(still);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(AnimatedGif(6, 4, {3}, 0));
+    }
+    TImage image;
+    ASSERT_TRUE(image.LoadReduced(still, QSize(100, 100)));
+    EXPECT_FALSE(image.Animated());
+    EXPECT_EQ(image.PictureSize(), QSize(6, 4));
+    EXPECT_EQ(image.CurrentImage().pixel(3, 2) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 TEST(YieldingFile, YieldsBeforeReadsOnceTheIntervalHasPassedAndReadsTheSameBytes) {
