@@ -46,6 +46,8 @@ for line in window:
     if m:
         baseline = (int(m.group(1)), int(m.group(2)))
 
+# The viewer's own run: (time to last thumbnail, longest gap, peak, resident).
+reduced = win.get("reduced-scale decoding", (0, 0, 0, 0))
 # What the thumbnails need: the pictures are 4000 x 3000, so each is held as 100 x 75 at 32 bits.
 bitmap_bytes = win_count * 100 * 75 * 4
 
@@ -63,8 +65,7 @@ ratios = {
     "Thumbnail CLI: tarvelo / vipsthumbnail": thumbcli["tarvelo-exif --thumbnail"] / thumbcli["vipsthumbnail"],
 }
 if win.get("full-size decoding") and win.get("reduced-scale decoding"):
-    ratios["Window: longest gap, full decode / viewer"] = (win["full-size decoding"][1]
-                                                           / max(win["reduced-scale decoding"][1], 1))
+    ratios["Window: longest gap, full decode / viewer"] = win["full-size decoding"][1] / max(reduced[1], 1)
 lines = [
     "# Performance",
     "",
@@ -115,17 +116,15 @@ for k, (t, gap, peak, resident) in win.items():
     lines.append(f"| {k} | {t} | {gap} | {peak} | {resident} |")
 if baseline:
     lines.append(f"| the same window on an empty folder | | | {baseline[0]} | {baseline[1]} |")
-    resident = win.get("reduced-scale decoding", (0, 0, 0, 0))[3]
     lines += ["", f"The {win_count} thumbnails need 100 x 75 bitmaps of 32 bits: {bitmap_bytes / 2**20:.1f} MiB; the pictures "
               f"they hold after reduced-scale listing come to {held.get('reduced-scale decoding', 0) / 2**20:.1f} MiB. "
-              f"Listing them added {resident - baseline[1]} MiB to what the window holds on an empty folder "
+              f"Listing them added {reduced[3] - baseline[1]} MiB to what the window holds on an empty folder "
               f"(resident sizes are whole MiB; the rest is one control per thumbnail and the allocator's "
               f"free memory)."]
 lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
 for k, v in ratios.items():
     lines.append(f"| {k} | {v:.2f} |")
 # The goals, each with what this run measured.
-gap = win.get("reduced-scale decoding", (0, 0, 0, 0))[1]
 checks = [
     ("Summary at least 5x faster than libexiv2", ratios["EXIF summary: libexiv2 / Tarvelo"] >= 5,
      f"{ratios['EXIF summary: libexiv2 / Tarvelo']:.2f}x"),
@@ -137,7 +136,7 @@ checks = [
      f"{ratios['Thumbnail: full decode / viewer']:.2f}x"),
     ("Thumbnail no slower than 1.5x `vipsthumbnail`", ratios["Thumbnail CLI: tarvelo / vipsthumbnail"] <= 1.5,
      f"{ratios['Thumbnail CLI: tarvelo / vipsthumbnail']:.2f}x"),
-    ("Window: longest event-loop gap under 50 ms", 0 < gap < 50, f"{gap} ms"),
+    ("Window: longest event-loop gap under 50 ms", 0 < reduced[1] < 50, f"{reduced[1]} ms"),
 ]
 if held.get("reduced-scale decoding"):
     checks.append(("Window: the thumbnails hold no more than their bitmaps need",

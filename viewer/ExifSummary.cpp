@@ -160,10 +160,14 @@ void TExifSummary::FillRows(TExifInfo& info) {
     }
 }
 
-void TExifSummary::Fill(TExifInfo& info) {
+void TExifSummary::BeginFilling() {
     if (FRows.size() != kRowCount) Reset();
     FMapLink = TMapLink{};
     FLatitude = FLongitude = kNoCoordinate;
+}
+
+void TExifSummary::Fill(TExifInfo& info) {
+    BeginFilling();
     try {
         FillRows(info);
     } catch (...) {
@@ -172,22 +176,19 @@ void TExifSummary::Fill(TExifInfo& info) {
 }
 
 void TExifSummary::Fill(const std::string& fileName) {
+    BeginFilling();
     try {
         // One open for the test and the read: what IsExif(name) and assigning ImageFileName do,
         // on the same stream (a file that cannot be opened ends the filling as either would).
         TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
         Fill(stream);
     } catch (...) {
-        if (FRows.size() != kRowCount) Reset();
-        FMapLink = TMapLink{};
-        FLatitude = FLongitude = kNoCoordinate;
+        // Nothing is reported: a file that cannot be opened leaves every row empty.
     }
 }
 
 void TExifSummary::Fill(TStream& stream) {
-    if (FRows.size() != kRowCount) Reset();
-    FMapLink = TMapLink{};
-    FLatitude = FLongitude = kNoCoordinate;
+    BeginFilling();
     try {
         TExifInfo info;
         if (!info.IsExif(stream)) return;

@@ -59,6 +59,8 @@ public:
     static const char* MapHost();
 
 private:
+    // What every Fill does first: the 29 rows present, no map link, no position.
+    void BeginFilling();
     void FillRows(TExifInfo& info);
     void SetValue(int row, const String& value);
 
