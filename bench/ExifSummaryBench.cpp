@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/ExifSummary.h"
+#include "summary/ExifSummary.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "ByteOrder.h"
-#include "ExifInfo.h"
 #include "rtl/Exceptions.h"
 
 namespace tarvelo {
@@ -13,12 +12,7 @@ TEntryItem::TEntryItem(TEntryItems* collection) : FCollection(collection) {}
 
 TEntryItem::~TEntryItem() = default;
 
-TExifInfo* TEntryItem::GetExifInfo() const { return FCollection ? FCollection->Owner() : nullptr; }
-
-uint16_t TEntryItem::ByteOrder() const {
-    const TExifInfo* info = GetExifInfo();
-    return info ? info->ByteOrder() : kLittleEndian;
-}
+uint16_t TEntryItem::ByteOrder() const { return FCollection ? FCollection->ByteOrder() : kLittleEndian; }
 
 const TEntryValue& TEntryItem::Data(int32_t index) const {
     if (index < 0 || index >= DataCount()) throw EListIndexError(index);
@@ -40,7 +34,7 @@ void TEntryItem::LoadFromStream(TStream& stream) {
     if (n > 4) {
         const int64_t q = stream.Position();
         FOffset = ReadULong(stream, order);
-        stream.Seek((FCollection ? FCollection->FCardinalPoint : 0) + FOffset, TSeekOrigin::soBeginning);
+        stream.Seek((FCollection ? FCollection->CardinalPoint() : 0) + FOffset, TSeekOrigin::soBeginning);
         ReadData(stream);
         stream.Seek(q + 4, TSeekOrigin::soBeginning);
     } else {
@@ -58,7 +52,7 @@ void TEntryItem::ReadData(TStream& stream) {
     if (bytes > static_cast<uint64_t>(stream.Remaining())) throw EReadError();
     if (FCollection) FCollection->ChargeRead(bytes);
 
-    const bool userCommentAsAscii = FFormat == ftAscii && FTag == kTagUserComment && FIFD == eiExif;
+    const bool userCommentAsAscii = FFormat == ftAscii && FTag == tags::UserComment.tag && FIFD == tags::UserComment.ifd;
     if (FFormat == ftUndefined || userCommentAsAscii) {
         FFormat = ftUndefined;
         auto block = std::make_unique<TMemoryStream>();
@@ -276,23 +270,10 @@ TEntryItem* TEntryItems::Find(uint16_t tag, TExifIFD ifd) const {
     return i < 0 ? nullptr : FItems[static_cast<size_t>(i)].get();
 }
 
-namespace {
-// The entry that points at a sub-directory: (tag, kind it stands in).
-bool PointerOf(TExifIFD ifd, uint16_t& tag, TExifIFD& in) {
-    switch (ifd) {
-        case eiExif: tag = kTagExifIFDPointer, in = eiTIFF; return true;
-        case eiGPS: tag = kTagGPSInfoIFDPointer, in = eiTIFF; return true;
-        case eiInteroperability: tag = kTagInteroperabilityIFDPointer, in = eiExif; return true;
-        default: return false;
-    }
-}
-}  // namespace
-
 bool TEntryItems::HasDirectory(TExifIFD ifd) const {
     if (IFDEntryCount(ifd) > 0) return true;
-    uint16_t tag;
-    TExifIFD in;
-    return PointerOf(ifd, tag, in) && IndexOfTag(tag, in) >= 0;
+    const TTagRow* pointer = SubDirectoryPointer(ifd);
+    return pointer && IndexOfTag(pointer->tag, pointer->ifd) >= 0;
 }
 
 uint32_t TEntryItems::IFDSize(TExifIFD ifd) const {
@@ -309,6 +290,17 @@ uint32_t TEntryItems::DataSize() const {
     return static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
 }
 
+TEntryItem& TEntryItems::FindOrAdd(const TTagRow& row) {
+    if (TEntryItem* item = Find(row)) return *item;
+    TEntryItem& item = AddTag(row.tag);
+    item.SetIFD(row.ifd);
+    return item;
+}
+
+void TEntryItems::Remove(const TTagRow& row) {
+    for (int32_t i; (i = IndexOfTag(row.tag, row.ifd)) >= 0;) Delete(i);
+}
+
 void TEntryItems::SetStringTag(uint16_t tag, TExifIFD ifd, const String& text) {
     TEntryItem* item = Find(tag, ifd);
     if (!item) {
@@ -321,6 +313,7 @@ void TEntryItems::SetStringTag(uint16_t tag, TExifIFD ifd, const String& text) {
 void TEntryItems::Assign(const TEntryItems& source) {
     if (&source == this) return;
     FCardinalPoint = source.FCardinalPoint;
+    FByteOrder = source.FByteOrder;
     Clear();
     FItems.reserve(source.FItems.size());
     for (const auto& item : source.FItems) Add().Assign(*item);

@@ -7,13 +7,13 @@
 #include <variant>
 #include <vector>
 
+#include "ExifTags.h"
 #include "ExifTypes.h"
 #include "rtl/Stream.h"
 #include "rtl/Text.h"
 
 namespace tarvelo {
 
-class TExifInfo;
 class TEntryItems;
 
 // One value held by an entry. Numbers (BYTE ... DOUBLE, one per value) keep their bytes in host
@@ -82,13 +82,15 @@ public:
     uint32_t WriteData(TStream& stream, uint16_t byteOrder);
 
     TEntryItems* Collection() const { return FCollection; }
-    // The engine whose byte order the entry uses, or none.
-    TExifInfo* GetExifInfo() const;
+    // The byte order of the collection the entry belongs to (little-endian without one).
     uint16_t ByteOrder() const;
 
-    // Layout of the last write (see the serializer): where the 12 bytes and the data went.
-    uint32_t FDataOffset = 0;
-    uint32_t FPosition = 0;
+    // Layout of the last write (see the serializer): where the data and the 12 bytes went,
+    // relative to the TIFF header. The data offset is 0 for a value held in the entry.
+    uint32_t DataOffset() const { return FDataOffset; }
+    void SetDataOffset(uint32_t offset) { FDataOffset = offset; }
+    uint32_t Position() const { return FPosition; }
+    void SetPosition(uint32_t position) { FPosition = position; }
 
 private:
     // Total bytes of the values as written in the file.
@@ -101,11 +103,13 @@ private:
     TExifIFD FIFD = eiTIFF;
     uint32_t FOffset = 0;
     uint16_t FTag = 0;
+    uint32_t FDataOffset = 0;
+    uint32_t FPosition = 0;
 };
 
 class TEntryItems {
 public:
-    explicit TEntryItems(TExifInfo* owner = nullptr) : FOwner(owner) {}
+    TEntryItems() = default;
     TEntryItems(const TEntryItems&) = delete;
     TEntryItems& operator=(const TEntryItems&) = delete;
 
@@ -125,6 +129,13 @@ public:
     int32_t IndexOfTag(uint16_t tag, TExifIFD ifd) const;
     // The first entry with that tag and kind, or none.
     TEntryItem* Find(uint16_t tag, TExifIFD ifd) const;
+    // The same for the tag and directory of a property's row.
+    TEntryItem* Find(const TTagRow& row) const { return Find(row.tag, row.ifd); }
+    bool Has(const TTagRow& row) const { return IndexOfTag(row.tag, row.ifd) >= 0; }
+    // The row's entry, made (empty, with the row's tag and directory) when there is none.
+    TEntryItem& FindOrAdd(const TTagRow& row);
+    // Removes every entry of the row's tag and directory.
+    void Remove(const TTagRow& row);
     // 0 for a kind without entries, else 6 plus the EntrySize of each of its entries.
     uint32_t IFDSize(TExifIFD ifd) const;
     // Sum of IFDSize over the four kinds.
@@ -134,8 +145,9 @@ public:
     // another directory).
     bool HasDirectory(TExifIFD ifd) const;
     // Lays out and writes every directory of the collection at the stream's position; the caller
-    // has set FCardinalPoint to the stream position of the TIFF header. Sets the pointer entries
-    // (0x8769, 0x8825, 0xA005) and 0x0201 (to the offset just after the last directory's data).
+    // has set the cardinal point to the stream position of the TIFF header. Sets the pointer
+    // entries of the sub-directories and the thumbnail's JPEG offset (to the offset just after
+    // the last directory's data).
     // With linkNext, IFD0's link is that same offset.
     // With keepMakerNote, a maker note read from a file keeps its offset when it can (see Layout).
     void SaveToStream(TStream& stream, bool linkNext, bool keepMakerNote = false);
@@ -146,10 +158,13 @@ public:
     // Copies FCardinalPoint and a deep copy of every entry.
     void Assign(const TEntryItems& source);
 
-    TExifInfo* Owner() const { return FOwner; }
-
     // Stream position of the TIFF header: the base of every offset.
-    int64_t FCardinalPoint = 0;
+    int64_t CardinalPoint() const { return FCardinalPoint; }
+    void SetCardinalPoint(int64_t position) { FCardinalPoint = position; }
+    // The byte order of the values, as the TIFF header's mark ("II" little-endian, anything else
+    // big-endian). A collection of its own is little-endian; an engine's takes the block's.
+    uint16_t ByteOrder() const { return FByteOrder; }
+    void SetByteOrder(uint16_t order) { FByteOrder = order; }
 
     // Bound on the bytes of values one read may take (negative: none). A damaged block can point
     // thousands of entries at the same large run of bytes; the bound keeps the memory of a read
@@ -167,8 +182,9 @@ private:
     // Assigns every entry's FPosition and FDataOffset for directories starting at `start`.
     TLayout Layout(uint32_t start, bool keepMakerNote);
 
-    TExifInfo* FOwner;
     std::vector<std::unique_ptr<TEntryItem>> FItems;
+    int64_t FCardinalPoint = 0;
+    uint16_t FByteOrder = kLittleEndian;
     int64_t FReadBudget = -1;
 };
 

@@ -1,11 +1,10 @@
 #include "ExifInfo.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "ByteOrder.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSystem.h"
 
 namespace tarvelo {
 
@@ -30,14 +29,14 @@ private:
     int64_t FPosition;
 };
 
-uint32_t PointerOf(const TEntryItems& items, uint16_t tag, TExifIFD ifd) {
-    const TEntryItem* item = items.Find(tag, ifd);
+uint32_t PointerOf(const TEntryItems& items, const TTagRow& row) {
+    const TEntryItem* item = items.Find(row.tag, row.ifd);
     return item ? item->GetULongData(0) : 0;
 }
 
 }  // namespace
 
-TExifInfo::TExifInfo() : FRationalValue(std::make_unique<TExifRational>(this)) {}
+TExifInfo::TExifInfo() : FRationalValue(std::make_unique<TExifRational>(this)) { SetByteOrder(0); }
 
 TExifInfo::~TExifInfo() { FDestroying = true; }
 
@@ -143,8 +142,7 @@ void TExifInfo::SetImageFileName(const std::string& fileName) {
     if (fileName.empty()) return;
     FEntrys.Clear();
     FThmEntrys.Clear();
-    struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0) {
+    if (!FileExists(fileName)) {
         FJpegWidth = 0;
         FJpegHeight = 0;
         DoUpdate();
@@ -179,19 +177,19 @@ bool TExifInfo::IsExif(const std::string& fileName) { return FindApp1InFile(file
 uint32_t TExifInfo::ReadTiffHeader(TStream& stream) {
     uint8_t mark[2];
     stream.ReadBuffer(mark, 2);
-    FByteOrder = static_cast<uint16_t>(mark[0] | (mark[1] << 8));
+    SetByteOrder(static_cast<uint16_t>(mark[0] | (mark[1] << 8)));
     stream.Seek(2, TSeekOrigin::soCurrent);
-    return ReadULong(stream, FByteOrder);
+    return ReadULong(stream, ByteOrder());
 }
 
 uint32_t TExifInfo::ReadDirectory(TStream& stream, TEntryItems& items, TExifIFD ifd) {
-    const uint16_t n = ReadUShort(stream, FByteOrder);
+    const uint16_t n = ReadUShort(stream, ByteOrder());
     for (uint32_t i = 0; i < n; ++i) {
         TEntryItem& item = items.Add();
         item.SetIFD(ifd);
         item.LoadFromStream(stream);
     }
-    return ReadULong(stream, FByteOrder);
+    return ReadULong(stream, ByteOrder());
 }
 
 uint32_t TExifInfo::ReadIFD(TStream& stream, TExifIFD ifd) { return ReadDirectory(stream, FEntrys, ifd); }
@@ -204,8 +202,8 @@ bool TExifInfo::ReadExifBlock(TStream& stream) {
         stream.Seek(2, TSeekOrigin::soCurrent);
         SkipExifHeader(stream);
         const int64_t base = stream.Position();
-        FEntrys.FCardinalPoint = base;
-        FThmEntrys.FCardinalPoint = base;
+        FEntrys.SetCardinalPoint(base);
+        FThmEntrys.SetCardinalPoint(base);
         FOffsetCardinalPoint = base;
         // One read visits at most seven directories, and a pointer may name a directory already
         // read, so no honest block reads its bytes more than seven times over.
@@ -224,17 +222,11 @@ bool TExifInfo::ReadExifBlock(TStream& stream) {
         stream.SetPosition(base + ifd0);
         const uint32_t next = ReadIFD(stream, eiTIFF);
 
-        const struct {
-            uint16_t tag;
-            TExifIFD in, kind;
-        } kMainDirectories[] = {{kTagExifIFDPointer, eiTIFF, eiExif},
-                                {kTagGPSInfoIFDPointer, eiTIFF, eiGPS},
-                                {kTagInteroperabilityIFDPointer, eiExif, eiInteroperability}};
-        for (const auto& d : kMainDirectories) {
-            const uint32_t pointer = PointerOf(FEntrys, d.tag, d.in);
+        for (TExifIFD kind : {eiExif, eiGPS, eiInteroperability}) {
+            const uint32_t pointer = PointerOf(FEntrys, *SubDirectoryPointer(kind));
             if (pointer == 0) continue;
             stream.SetPosition(base + pointer);
-            ReadIFD(stream, d.kind);
+            ReadIFD(stream, kind);
         }
         if (next != 0) {
             stream.SetPosition(base + next);
@@ -257,14 +249,12 @@ bool TExifInfo::ReadExifBlock(TStream& stream) {
 
 // ---- directory pointers ----
 
-uint32_t TExifInfo::ExifIFDPointer() const { return PointerOf(FEntrys, kTagExifIFDPointer, eiTIFF); }
-uint32_t TExifInfo::GPSInfoIFDPointer() const { return PointerOf(FEntrys, kTagGPSInfoIFDPointer, eiTIFF); }
-uint32_t TExifInfo::InteroperabilityIFDPointer() const {
-    return PointerOf(FEntrys, kTagInteroperabilityIFDPointer, eiExif);
-}
-uint32_t TExifInfo::ThmExifIFDPointer() const { return PointerOf(FThmEntrys, kTagExifIFDPointer, eiTIFF); }
+uint32_t TExifInfo::ExifIFDPointer() const { return PointerOf(FEntrys, tags::ExifIFDPointer); }
+uint32_t TExifInfo::GPSInfoIFDPointer() const { return PointerOf(FEntrys, tags::GPSInfoIFDPointer); }
+uint32_t TExifInfo::InteroperabilityIFDPointer() const { return PointerOf(FEntrys, tags::InteroperabilityIFDPointer); }
+uint32_t TExifInfo::ThmExifIFDPointer() const { return PointerOf(FThmEntrys, tags::ThmExifIFDPointer); }
 uint32_t TExifInfo::ThmInteroperabilityIFDPointer() const {
-    return PointerOf(FThmEntrys, kTagInteroperabilityIFDPointer, eiExif);
+    return PointerOf(FThmEntrys, tags::ThmInteroperabilityIFDPointer);
 }
 
 }  // namespace tarvelo

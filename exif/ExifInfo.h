@@ -26,7 +26,7 @@ class TExifInfo;
 using TExifReadErrorEvent = std::function<void(TExifInfo& sender, int32_t errCode, bool& allowError)>;
 using TNotifyEvent = std::function<void(TExifInfo& sender)>;
 
-class TExifInfo {
+class TExifInfo : public TRationalOwner {
 public:
     TExifInfo();
     virtual ~TExifInfo();
@@ -46,6 +46,8 @@ public:
 
     bool TagExists(uint16_t tag, TExifIFD ifd) const { return FEntrys.IndexOfTag(tag, ifd) >= 0; }
     bool ThmTagExists(uint16_t tag, TExifIFD ifd) const { return FThmEntrys.IndexOfTag(tag, ifd) >= 0; }
+    // Whether the row's collection holds an entry of its tag and directory.
+    bool Has(const TTagRow& row) const { return CollectionOf(row).Has(row); }
 
     int32_t SearchBytes() const { return FSearchBytes; }
     void SetSearchBytes(int32_t value) { FSearchBytes = value < 0 ? 0 : value; }
@@ -59,14 +61,14 @@ public:
     virtual void DoError(int32_t errCode);
     virtual void DoUpdate();
     // Called by a rational this engine owns from its destructor.
-    virtual void RationalDestroyed(TExifRational* rational);
+    void RationalDestroyed(TExifRational* rational) override;
 
     // ---- what the read found ----
     TEntryItems& Entrys() { return FEntrys; }
     const TEntryItems& Entrys() const { return FEntrys; }
     TEntryItems& ThmEntrys() { return FThmEntrys; }
     const TEntryItems& ThmEntrys() const { return FThmEntrys; }
-    uint16_t ByteOrder() const { return FByteOrder; }
+    uint16_t ByteOrder() const { return FEntrys.ByteOrder(); }
     int64_t App1Position() const { return FApp1Position; }
     int64_t OffsetCardinalPoint() const { return FOffsetCardinalPoint; }
     int32_t JpegWidth() const { return FJpegWidth; }
@@ -268,35 +270,42 @@ public:
     static void ScaledThumbnailSize(int width, int height, int& scaledWidth, int& scaledHeight);
 
     // ---- setters (change the collections only; WriteExif writes a file) ----
-    // Text setters with the text test report -4 for a character of code 256 or more and change
-    // nothing; Model and the date-time texts take any text.
-    void SetImageDescription(const String& v) { SetText(tags::ImageDescription, v, true); }
-    void SetMake(const String& v) { SetText(tags::Make, v, true); }
-    void SetModel(const String& v) { SetText(tags::Model, v, false); }
-    void SetSoftware(const String& v) { SetText(tags::Software, v, true); }
-    void SetDateTimeText(const String& v) { SetDateText(tags::DateTimeText, v); }
-    void SetArtist(const String& v) { SetText(tags::Artist, v, true); }
-    void SetCopyright(const String& v) { SetText(tags::Copyright, v, true); }
-    void SetDateTimeOriginalText(const String& v) { SetDateText(tags::DateTimeOriginalText, v); }
-    void SetDateTimeDigitizedText(const String& v) { SetDateText(tags::DateTimeDigitizedText, v); }
-    void SetDateTime(TDateTime v) { SetDateText(tags::DateTimeText, DateTimeToExifText(v)); }
-    void SetDateTimeOriginal(TDateTime v) { SetDateText(tags::DateTimeOriginalText, DateTimeToExifText(v)); }
-    void SetDateTimeDigitized(TDateTime v) { SetDateText(tags::DateTimeDigitizedText, DateTimeToExifText(v)); }
-    void SetSubsecTime(int32_t v) { SetText(tags::SubsecTime, IntToStr(v), false); }
-    void SetSubsecTimeOriginal(int32_t v) { SetText(tags::SubsecTimeOriginal, IntToStr(v), false); }
-    void SetSubsecTimeDigitized(int32_t v) { SetText(tags::SubsecTimeDigitized, IntToStr(v), false); }
-    void SetFileSource(int32_t v) { SetFirstByte(tags::FileSource, v); }
-    void SetSceneType(int32_t v) { SetFirstByte(tags::SceneType, v); }
+    // Each sets its row as the row's setter says (TSetter): Text setters report -4 for a character
+    // of code 256 or more and change nothing; AnyText ones (Model) and the date-time texts take
+    // any text.
+    void SetImageDescription(const String& v) { SetTextOf(tags::ImageDescription, v); }
+    void SetMake(const String& v) { SetTextOf(tags::Make, v); }
+    void SetModel(const String& v) { SetTextOf(tags::Model, v); }
+    void SetSoftware(const String& v) { SetTextOf(tags::Software, v); }
+    void SetDateTimeText(const String& v) { SetTextOf(tags::DateTimeText, v); }
+    void SetArtist(const String& v) { SetTextOf(tags::Artist, v); }
+    void SetCopyright(const String& v) { SetTextOf(tags::Copyright, v); }
+    void SetDateTimeOriginalText(const String& v) { SetTextOf(tags::DateTimeOriginalText, v); }
+    void SetDateTimeDigitizedText(const String& v) { SetTextOf(tags::DateTimeDigitizedText, v); }
+    void SetDateTime(TDateTime v) { SetTextOf(tags::DateTimeText, DateTimeToExifText(v)); }
+    void SetDateTimeOriginal(TDateTime v) { SetTextOf(tags::DateTimeOriginalText, DateTimeToExifText(v)); }
+    void SetDateTimeDigitized(TDateTime v) { SetTextOf(tags::DateTimeDigitizedText, DateTimeToExifText(v)); }
+    void SetSubsecTime(int32_t v) { SetNumberOf(tags::SubsecTime, v); }
+    void SetSubsecTimeOriginal(int32_t v) { SetNumberOf(tags::SubsecTimeOriginal, v); }
+    void SetSubsecTimeDigitized(int32_t v) { SetNumberOf(tags::SubsecTimeDigitized, v); }
+    void SetFileSource(int32_t v) { SetNumberOf(tags::FileSource, v); }
+    void SetSceneType(int32_t v) { SetNumberOf(tags::SceneType, v); }
     // Keeps the comment's character code (a missing or unknown one is written as ucUndefined).
     void SetUserComment(const String& v);
-    void SetThmImageDescription(const String& v) { SetText(tags::ThmImageDescription, v, true); }
-    void SetThmMake(const String& v) { SetText(tags::ThmMake, v, true); }
-    void SetThmModel(const String& v) { SetText(tags::ThmModel, v, true); }
-    void SetThmSoftware(const String& v) { SetText(tags::ThmSoftware, v, true); }
-    void SetThmDateTimeText(const String& v) { SetDateText(tags::ThmDateTimeText, v); }
-    void SetThmArtist(const String& v) { SetText(tags::ThmArtist, v, true); }
-    void SetThmCopyright(const String& v) { SetText(tags::ThmCopyright, v, true); }
-    void SetThmDateTime(TDateTime v) { SetDateText(tags::ThmDateTimeText, DateTimeToExifText(v)); }
+    void SetThmImageDescription(const String& v) { SetTextOf(tags::ThmImageDescription, v); }
+    void SetThmMake(const String& v) { SetTextOf(tags::ThmMake, v); }
+    void SetThmModel(const String& v) { SetTextOf(tags::ThmModel, v); }
+    void SetThmSoftware(const String& v) { SetTextOf(tags::ThmSoftware, v); }
+    void SetThmDateTimeText(const String& v) { SetTextOf(tags::ThmDateTimeText, v); }
+    void SetThmArtist(const String& v) { SetTextOf(tags::ThmArtist, v); }
+    void SetThmCopyright(const String& v) { SetTextOf(tags::ThmCopyright, v); }
+    void SetThmDateTime(TDateTime v) { SetTextOf(tags::ThmDateTimeText, DateTimeToExifText(v)); }
+
+    // The setters of any row by its setter: a text for Text, AnyText, DateText and UserComment
+    // rows, a number for Number and FirstByte rows. std::invalid_argument for a row that takes
+    // the other shape or none.
+    void SetTextOf(const TTagRow& row, const String& value);
+    void SetNumberOf(const TTagRow& row, int32_t value);
 
     void WriteUserComment(const String& comment, TExifUserCommentStyle code);
     // Makes the maker note hold `size` bytes from the stream's position (size <= 0: the whole
@@ -348,8 +357,10 @@ protected:
     void ReadThmIFD(TStream& stream, TExifIFD ifd);
 
     int64_t FApp1Position = 0;
-    uint16_t FByteOrder = 0;
-    TEntryItems FEntrys{this};
+    // The byte order of both collections (0 until a block is read).
+    void SetByteOrder(uint16_t order);
+
+    TEntryItems FEntrys;
     std::string FImageFileName;
     int32_t FJpegHeight = 0;
     int32_t FJpegWidth = 0;
@@ -358,7 +369,7 @@ protected:
     TNotifyEvent FOnUpdate;
     std::unique_ptr<TExifRational> FRationalValue;
     int32_t FSearchBytes = 16;
-    TEntryItems FThmEntrys{this};
+    TEntryItems FThmEntrys;
     bool FDestroying = false;
 
     // Pattern helpers with rules of their own.
@@ -376,15 +387,37 @@ protected:
     void BuildScaledThumbnail(TStream& stream, TJPEGImage& thumb);
     // The IFD1 entries of a JPEG thumbnail of `size` bytes about to be written.
     void DescribeJpegThumbnail(uint32_t size);
-    void SetText(const TTagRow& row, const String& value, bool textTest);
+
+    // ---- the steps of WriteExif ----
+    struct TSegmentPlan {
+        bool emptyIfd0 = false;
+        bool keepMakerNote = true;
+        bool withThumbnail = false;
+    };
+    // Layout: the pointers and byte order made ready, whether the maker note keeps its offset;
+    // EExifError when even without a thumbnail the block does not fit one segment.
+    TSegmentPlan PlanSegment();
+    // Thumbnail: a reduced copy of the file's picture as JPEG bytes; false when there is none.
+    bool BuildThumbnailJpeg(const std::string& fileName, TMemoryStream& thumb);
+    // Takes the thumbnail into the plan when the segment can hold it (first giving up the maker
+    // note's offset); otherwise leaves the thumbnail entries as they were.
+    void FitThumbnail(TSegmentPlan& plan, const TMemoryStream& thumb);
+    // Segment bytes: the APP1 segment, from its marker to the thumbnail's last byte.
+    TMemoryStream SegmentBytes(const TSegmentPlan& plan, TMemoryStream& thumb);
+    uint32_t MainBlockSize(const TSegmentPlan& plan);
+    uint64_t SegmentLength(const TSegmentPlan& plan, const TMemoryStream& thumb);
+    void SetAsciiText(const TTagRow& row, const String& value, bool textTest);
     void SetDateText(const TTagRow& row, const String& value);
     void SetFirstByte(const TTagRow& row, int32_t value);
-    // The memory stream of a byte-block entry of the Exif directory, made (or turned) UNDEFINED.
-    TMemoryStream& ByteBlock(uint16_t tag);
+    // The memory stream of the row's byte-block entry, made (or turned) UNDEFINED.
+    TMemoryStream& ByteBlock(const TTagRow& row);
 
 private:
     uint32_t ReadDirectory(TStream& stream, TEntryItems& items, TExifIFD ifd);
     TEntryItems& CollectionOf(const TTagRow& row) {
+        return row.collection == TCollection::Main ? FEntrys : FThmEntrys;
+    }
+    const TEntryItems& CollectionOf(const TTagRow& row) const {
         return row.collection == TCollection::Main ? FEntrys : FThmEntrys;
     }
     // The row's entry, or none after reporting -7 when the row reports a missing entry.

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "ExifInfo.h"
 #include "rtl/Exceptions.h"
 
 namespace tarvelo {

@@ -7,12 +7,22 @@
 
 namespace tarvelo {
 
-class TExifInfo;
+class TExifRational;
+
+// What hands out a shared rational (the engine): told when a caller destroys it, so that it never
+// hands out a destroyed object.
+class TRationalOwner {
+public:
+    virtual void RationalDestroyed(TExifRational* rational) = 0;
+
+protected:
+    ~TRationalOwner() = default;
+};
 
 class TExifRational {
 public:
-    explicit TExifRational(TExifInfo* owner = nullptr) : FOwner(owner) {}
-    // Tells the owning engine, so that it never hands out a destroyed object.
+    explicit TExifRational(TRationalOwner* owner = nullptr) : FOwner(owner) {}
+    // Tells the owner.
     ~TExifRational();
     TExifRational(const TExifRational&) = delete;
     TExifRational& operator=(const TExifRational&) = delete;
@@ -34,7 +44,7 @@ public:
 private:
     int32_t FDenominator = 0;
     int32_t FNamerator = 0;
-    TExifInfo* FOwner;
+    TRationalOwner* FOwner;
 };
 
 // The text of a rational pair, as TExifRational::Text gives it.

@@ -43,7 +43,7 @@ void TExifInfo::BuildScaledThumbnail(TStream& stream, TJPEGImage& thumb) {
 }
 
 void TExifInfo::GetThumbnail(TJPEGImage& thumb, TStream* stream) {
-    const bool embedded = ThmTagExists(0x0103, eiTIFF) && ThmCompression() == 6 && ThmJPEGInterchangeFormat() != 0;
+    const bool embedded = Has(tags::ThmCompression) && ThmCompression() == 6 && ThmJPEGInterchangeFormat() != 0;
     std::optional<TFileStream> file;
     if (!stream) {
         file.emplace(FImageFileName, TFileStream::Mode::fmOpenRead);

@@ -40,11 +40,4 @@ constexpr uint32_t FormatSize(uint8_t format) {
 // A type code the engine can read values of (1..12).
 constexpr bool IsKnownFormat(uint8_t format) { return format >= ftByte && format <= ftDouble; }
 
-// Tags the reader follows to the sub-directories.
-constexpr uint16_t kTagExifIFDPointer = 0x8769;
-constexpr uint16_t kTagGPSInfoIFDPointer = 0x8825;
-constexpr uint16_t kTagInteroperabilityIFDPointer = 0xA005;
-constexpr uint16_t kTagUserComment = 0x9286;
-constexpr uint16_t kTagMakerNote = 0x927C;
-
 }  // namespace tarvelo

@@ -1,22 +1,34 @@
 // Changing the collections and writing the EXIF block into a JPEG file.
-#include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
+#include <stdexcept>
 
 #include "ByteOrder.h"
 #include "ExifInfo.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSystem.h"
 
 namespace tarvelo {
 
 // ---- setters ----
 
-void TExifInfo::SetText(const TTagRow& row, const String& value, bool textTest) {
+void TExifInfo::SetTextOf(const TTagRow& row, const String& value) {
+    switch (row.setter) {
+        case TSetter::Text: return SetAsciiText(row, value, true);
+        case TSetter::AnyText: return SetAsciiText(row, value, false);
+        case TSetter::DateText: return SetDateText(row, value);
+        case TSetter::UserComment: return SetUserComment(value);
+        default: throw std::invalid_argument(std::string(row.name) + " is not set from a text");
+    }
+}
+
+void TExifInfo::SetNumberOf(const TTagRow& row, int32_t value) {
+    switch (row.setter) {
+        case TSetter::Number: return SetAsciiText(row, IntToStr(value), false);
+        case TSetter::FirstByte: return SetFirstByte(row, value);
+        default: throw std::invalid_argument(std::string(row.name) + " is not set from a number");
+    }
+}
+
+void TExifInfo::SetAsciiText(const TTagRow& row, const String& value, bool textTest) {
     if (textTest && !IsSingleByteText(value)) {
         DoError(EXIF_ERR_NOT_ASCII);
         return;
@@ -27,7 +39,7 @@ void TExifInfo::SetText(const TTagRow& row, const String& value, bool textTest) 
 void TExifInfo::SetDateText(const TTagRow& row, const String& value) {
     String text = value.substr(0, 19);
     text.resize(19, u' ');
-    SetText(row, text, false);
+    SetAsciiText(row, text, false);
 }
 
 String TExifInfo::DateTimeToExifText(TDateTime value) {
@@ -37,23 +49,19 @@ String TExifInfo::DateTimeToExifText(TDateTime value) {
     return FromUtf8(buf);
 }
 
-TMemoryStream& TExifInfo::ByteBlock(uint16_t tag) {
-    TEntryItem* entry = FEntrys.Find(tag, eiExif);
-    if (!entry) {
-        entry = &FEntrys.AddTag(tag);
-        entry->SetIFD(eiExif);
-    }
-    if (entry->Format() != ftUndefined || entry->DataCount() == 0 ||
-        !std::holds_alternative<std::unique_ptr<TMemoryStream>>(entry->Data(0))) {
+TMemoryStream& TExifInfo::ByteBlock(const TTagRow& row) {
+    TEntryItem& entry = CollectionOf(row).FindOrAdd(row);
+    if (entry.Format() != ftUndefined || entry.DataCount() == 0 ||
+        !std::holds_alternative<std::unique_ptr<TMemoryStream>>(entry.Data(0))) {
         // Made (or turned) into an UNDEFINED entry holding one empty block.
-        entry->Clear();
-        entry->AddData(std::make_unique<TMemoryStream>(), ftUndefined);
+        entry.Clear();
+        entry.AddData(std::make_unique<TMemoryStream>(), ftUndefined);
     }
-    return *std::get<std::unique_ptr<TMemoryStream>>(entry->Data(0));
+    return *std::get<std::unique_ptr<TMemoryStream>>(entry.Data(0));
 }
 
 void TExifInfo::SetFirstByte(const TTagRow& row, int32_t value) {
-    TMemoryStream& block = ByteBlock(row.tag);
+    TMemoryStream& block = ByteBlock(row);
     block.SetPosition(0);
     const uint8_t b = static_cast<uint8_t>(value);
     block.WriteBuffer(&b, 1);
@@ -75,7 +83,7 @@ void TExifInfo::WriteUserComment(const String& comment, TExifUserCommentStyle co
         return;
     }
     if (code == ucUnknown) code = ucUndefined;
-    TMemoryStream& block = ByteBlock(kTagUserComment);
+    TMemoryStream& block = ByteBlock(tags::UserComment);
     block.Clear();
     static const char* const kCodes[] = {"ASCII\0\0\0", "JIS\0\0\0\0\0", "UNICODE\0", "\0\0\0\0\0\0\0\0"};
     block.WriteBuffer(kCodes[code], 8);
@@ -90,7 +98,7 @@ void TExifInfo::WriteUserComment(const String& comment, TExifUserCommentStyle co
 }
 
 int64_t TExifInfo::WriteToMakerNote(TStream& stream, int64_t size) {
-    TMemoryStream& note = ByteBlock(kTagMakerNote);
+    TMemoryStream& note = ByteBlock(tags::MakerNote);
     if (size <= 0) size = stream.Size();
     if (note.Size() > size) note.SetSize(size);
     note.SetPosition(0);
@@ -100,7 +108,7 @@ int64_t TExifInfo::WriteToMakerNote(TStream& stream, int64_t size) {
 }
 
 int64_t TExifInfo::CopyFromMakerNote(TStream& stream) {
-    const TEntryValue* value = FindTagData(kTagMakerNote, eiExif, true);
+    const TEntryValue* value = FindTagData(tags::MakerNote.tag, tags::MakerNote.ifd, true);
     if (!value) return 0;
     const auto* note = std::get_if<std::unique_ptr<TMemoryStream>>(value);
     if (!note) {
@@ -115,188 +123,160 @@ int64_t TExifInfo::CopyFromMakerNote(TStream& stream) {
 
 namespace {
 
-// A new file beside the destination: written whole, put on disk, given the destination's
-// permission bits and renamed over it. On any failure it is removed and the destination stays.
-void ReplaceFile(const std::string& dest, const TMemoryStream& content) {
-    // Through a link: the file it names is replaced, the link stays.
-    char resolved[PATH_MAX];
-    const std::string target = ::realpath(dest.c_str(), resolved) ? std::string(resolved) : dest;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) throw EFOpenError(target, errno);
-    const size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "/." + base + ".tarvelo-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) throw EFOpenError(temp, errno);
-    try {
-        const uint8_t* p = content.Memory();
-        size_t left = content.Bytes().size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw EWriteError(std::strerror(n < 0 ? errno : ENOSPC));
-            p += n, left -= static_cast<size_t>(n);
-        }
-        if (::fchmod(fd, st.st_mode & 07777) != 0) throw EWriteError(std::strerror(errno));
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Only the owner's own files can be rewritten as someone else; the permissions stand.
-        }
-        if (::fsync(fd) != 0) throw EWriteError(std::strerror(errno));
-        if (::close(fd) != 0) {
-            ::unlink(temp.c_str());
-            throw EWriteError(std::strerror(errno));
-        }
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw EWriteError(std::strerror(err));
-    }
-}
-
 // Adds the pointer entry of every sub-directory that has entries but nothing pointing at it.
 void AddMissingPointers(TEntryItems& items) {
-    const struct {
-        TExifIFD kind;
-        uint16_t tag;
-        TExifIFD in;
-    } kPointers[] = {{eiInteroperability, kTagInteroperabilityIFDPointer, eiExif},
-                     {eiExif, kTagExifIFDPointer, eiTIFF},
-                     {eiGPS, kTagGPSInfoIFDPointer, eiTIFF}};
-    for (const auto& p : kPointers) {
-        if (items.IFDEntryCount(p.kind) == 0 || items.IndexOfTag(p.tag, p.in) >= 0) continue;
-        TEntryItem& item = items.AddTag(p.tag);
-        item.SetIFD(p.in);
-        item.SetULongData(0, 0);
+    for (TExifIFD kind : {eiInteroperability, eiExif, eiGPS}) {
+        const TTagRow& pointer = *SubDirectoryPointer(kind);
+        if (items.IFDEntryCount(kind) == 0 || items.Has(pointer)) continue;
+        items.FindOrAdd(pointer).SetULongData(0, 0);
     }
 }
 
 constexpr uint32_t kMaxSegmentLength = 0xFFFF;
+// The segment's bytes before the TIFF header's directories: the length (2), "Exif\0\0" (6) and
+// the TIFF header (8).
+constexpr uint32_t kSegmentHead = 16;
+// An IFD0 without entries: its count and its link.
+constexpr uint32_t kEmptyDirectory = 6;
+
+// The file with its EXIF APP1 segment (at app1, or none: app1 < 2) replaced by `segment`, which
+// then follows SOI and whatever came before the old segment.
+TMemoryStream SplicedFile(const std::string& fileName, int64_t app1, const TMemoryStream& segment) {
+    TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
+    TMemoryStream out;
+    out.WriteBuffer("\xFF\xD8", 2);
+    if (app1 > 2) {
+        file.SetPosition(2);
+        out.CopyFrom(file, app1 - 2);
+    }
+    out.WriteBuffer(segment.Memory(), static_cast<int64_t>(segment.Bytes().size()));
+    if (app1 >= 2) {
+        file.SetPosition(app1 + 2);
+        const uint16_t n = ReadUShort(file, kBigEndian);
+        file.Seek(static_cast<int64_t>(n) - 2, TSeekOrigin::soCurrent);
+    } else {
+        file.SetPosition(0);
+        if (ReadUShort(file, kBigEndian) != 0xFFD8) throw EExifError(kMsgNotAValidImage);
+    }
+    const int64_t rest = file.Remaining();
+    if (rest > 0) out.CopyFrom(file, rest);
+    return out;
+}
 
 }  // namespace
 
+void TExifInfo::SetByteOrder(uint16_t order) {
+    FEntrys.SetByteOrder(order);
+    FThmEntrys.SetByteOrder(order);
+}
+
 void TExifInfo::DescribeJpegThumbnail(uint32_t size) {
-    auto set = [&](uint16_t tag) -> TEntryItem& {
-        TEntryItem* item = FThmEntrys.Find(tag, eiTIFF);
-        if (!item) {
-            item = &FThmEntrys.AddTag(tag);
-            item->SetIFD(eiTIFF);
-        }
-        return *item;
-    };
-    TEntryItem& length = set(0x0202);
+    TEntryItem& length = FThmEntrys.FindOrAdd(tags::ThmJPEGInterchangeFormatLength);
     length.Clear();  // one LONG, whatever the entry held before
     length.AddData(uint64_t{size}, ftLong);
-    if (FThmEntrys.IndexOfTag(0x0201, eiTIFF) < 0) FThmEntrys.AddTag(0x0201).SetIFD(eiTIFF);
+    FThmEntrys.FindOrAdd(tags::ThmJPEGInterchangeFormat);
     // What readers need to find and show a JPEG thumbnail: Compression 6 (our own GetThumbnail
     // looks for it), the resolutions; strips of an earlier uncompressed thumbnail no longer exist.
-    TEntryItem& compression = set(0x0103);
+    TEntryItem& compression = FThmEntrys.FindOrAdd(tags::ThmCompression);
     compression.Clear();
     compression.AddData(uint64_t{6}, ftShort);
-    for (uint16_t tag : {uint16_t{0x011A}, uint16_t{0x011B}})
-        if (FThmEntrys.IndexOfTag(tag, eiTIFF) < 0) set(tag).AddData(MakeRational(72, 1), ftRational);
-    if (FThmEntrys.IndexOfTag(0x0128, eiTIFF) < 0) set(0x0128).AddData(uint64_t{2}, ftShort);
-    for (uint16_t tag : {uint16_t{0x0111}, uint16_t{0x0116}, uint16_t{0x0117}})
-        for (int32_t i; (i = FThmEntrys.IndexOfTag(tag, eiTIFF)) >= 0;) FThmEntrys.Delete(i);
+    for (const TTagRow* row : {&tags::ThmXResolution, &tags::ThmYResolution})
+        if (!FThmEntrys.Has(*row)) FThmEntrys.FindOrAdd(*row).AddData(MakeRational(72, 1), ftRational);
+    if (!FThmEntrys.Has(tags::ThmResolutionUnit))
+        FThmEntrys.FindOrAdd(tags::ThmResolutionUnit).AddData(uint64_t{2}, ftShort);
+    for (const TTagRow* row : {&tags::ThmStripOffsets, &tags::ThmRowsPerStrip, &tags::ThmStripByteCounts})
+        FThmEntrys.Remove(*row);
     AddMissingPointers(FThmEntrys);
 }
 
-bool TExifInfo::WriteExif(const std::string& destFileName, bool includeThumbnail) {
-    struct stat st {};
-    if (::stat(destFileName.c_str(), &st) != 0) return false;
-    const int64_t p = FindApp1InFile(destFileName);
+uint32_t TExifInfo::MainBlockSize(const TSegmentPlan& plan) {
+    return plan.emptyIfd0 ? kEmptyDirectory : FEntrys.LayoutSize(8, plan.keepMakerNote);
+}
 
-    TMemoryStream m;
-    m.WriteBuffer("\xFF\xD8", 2);
-    if (p > 2) {
-        TFileStream file(destFileName, TFileStream::Mode::fmOpenRead);
-        file.SetPosition(2);
-        m.CopyFrom(file, p - 2);
-    }
+uint64_t TExifInfo::SegmentLength(const TSegmentPlan& plan, const TMemoryStream& thumb) {
+    const uint32_t main = MainBlockSize(plan);
+    uint64_t length = uint64_t{kSegmentHead} + main;
+    if (plan.withThumbnail) length += FThmEntrys.LayoutSize(8 + main) + static_cast<uint64_t>(thumb.Bytes().size());
+    return length;
+}
 
+TExifInfo::TSegmentPlan TExifInfo::PlanSegment() {
     AddMissingPointers(FEntrys);
     // An engine that has read no block writes little-endian; a mark that is neither "II" nor "MM"
     // (read big-endian) is written as "MM".
-    if (FByteOrder != kLittleEndian && FByteOrder != kBigEndian) FByteOrder = FByteOrder == 0 ? kLittleEndian : kBigEndian;
+    const uint16_t order = ByteOrder();
+    if (order != kLittleEndian && order != kBigEndian) SetByteOrder(order == 0 ? kLittleEndian : kBigEndian);
+    TSegmentPlan plan;
     // IFD0 is always written, empty when the engine has no entries at all.
-    const bool emptyIfd0 = !FEntrys.HasDirectory(eiTIFF);
+    plan.emptyIfd0 = !FEntrys.HasDirectory(eiTIFF);
     // The maker note keeps its offset when the segment can afford the gap before it.
-    bool keepMakerNote = true;
-    auto mainSize = [&] { return emptyIfd0 ? 6u : FEntrys.LayoutSize(8, keepMakerNote); };
-    if (16ull + mainSize() > kMaxSegmentLength) keepMakerNote = false;
-    if (16ull + mainSize() > kMaxSegmentLength) throw EExifError(kMsgExifTooLarge);
+    const TMemoryStream none;
+    if (SegmentLength(plan, none) > kMaxSegmentLength) plan.keepMakerNote = false;
+    if (SegmentLength(plan, none) > kMaxSegmentLength) throw EExifError(kMsgExifTooLarge);
+    return plan;
+}
 
-    TMemoryStream thumb;
-    bool withThumbnail = false;
-    if (includeThumbnail) {
-        try {
-            TFileStream file(destFileName, TFileStream::Mode::fmOpenRead);
-            TJPEGImage picture;
-            BuildScaledThumbnail(file, picture);
-            picture.SaveToStream(thumb);
-            withThumbnail = true;
-        } catch (const std::exception&) {
-            // No thumbnail: the block is written without one, nothing is reported.
-        }
+bool TExifInfo::BuildThumbnailJpeg(const std::string& fileName, TMemoryStream& thumb) {
+    try {
+        TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
+        TJPEGImage picture;
+        BuildScaledThumbnail(file, picture);
+        picture.SaveToStream(thumb);
+        return true;
+    } catch (const std::exception&) {
+        // No thumbnail: the block is written without one, nothing is reported.
+        thumb.Clear();
+        return false;
     }
-    TEntryItems savedThumbnail(this);
-    if (withThumbnail) {
-        savedThumbnail.Assign(FThmEntrys);
-        DescribeJpegThumbnail(static_cast<uint32_t>(thumb.Size()));
-        auto total = [&] {
-            const uint32_t main = mainSize();
-            return 16ull + main + FThmEntrys.LayoutSize(8 + main) + static_cast<uint64_t>(thumb.Size());
-        };
-        if (total() > kMaxSegmentLength) keepMakerNote = false;
-        if (total() > kMaxSegmentLength) {
-            // Too long with the thumbnail: written without it, the thumbnail entries as they were.
-            FThmEntrys.Assign(savedThumbnail);
-            withThumbnail = false;
-        }
-    }
-    const uint32_t main = mainSize();
-    const uint64_t length =
-        16ull + main + (withThumbnail ? FThmEntrys.LayoutSize(8 + main) + static_cast<uint64_t>(thumb.Size()) : 0);
+}
 
+void TExifInfo::FitThumbnail(TSegmentPlan& plan, const TMemoryStream& thumb) {
+    TEntryItems saved;
+    saved.Assign(FThmEntrys);
+    DescribeJpegThumbnail(static_cast<uint32_t>(thumb.Bytes().size()));
+    plan.withThumbnail = true;
+    if (SegmentLength(plan, thumb) > kMaxSegmentLength) plan.keepMakerNote = false;
+    if (SegmentLength(plan, thumb) > kMaxSegmentLength) {
+        // Too long with the thumbnail: written without it, the thumbnail entries as they were.
+        FThmEntrys.Assign(saved);
+        plan.withThumbnail = false;
+    }
+}
+
+TMemoryStream TExifInfo::SegmentBytes(const TSegmentPlan& plan, TMemoryStream& thumb) {
+    const uint64_t length = SegmentLength(plan, thumb);
+    TMemoryStream m;
     m.WriteBuffer("\xFF\xE1", 2);
     const uint8_t lengthBytes[2] = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF)};
     m.WriteBuffer(lengthBytes, 2);
     m.WriteBuffer("Exif\0\0", 6);
-    FEntrys.FCardinalPoint = m.Position();
-    FThmEntrys.FCardinalPoint = m.Position();
-    WriteUShort(m, FByteOrder, FByteOrder);
-    WriteUShort(m, 42, FByteOrder);
-    WriteULong(m, 8, FByteOrder);
-    if (emptyIfd0) {
-        WriteUShort(m, 0, FByteOrder);
-        WriteULong(m, withThumbnail ? 8 + 6 : 0, FByteOrder);
+    FEntrys.SetCardinalPoint(m.Position());
+    FThmEntrys.SetCardinalPoint(m.Position());
+    const uint16_t order = ByteOrder();
+    WriteUShort(m, order, order);
+    WriteUShort(m, 42, order);
+    WriteULong(m, 8, order);
+    if (plan.emptyIfd0) {
+        WriteUShort(m, 0, order);
+        WriteULong(m, plan.withThumbnail ? 8 + kEmptyDirectory : 0, order);
     } else {
-        FEntrys.SaveToStream(m, withThumbnail, keepMakerNote);
+        FEntrys.SaveToStream(m, plan.withThumbnail, plan.keepMakerNote);
     }
-    if (withThumbnail) {
+    if (plan.withThumbnail) {
         FThmEntrys.SaveToStream(m, false);
         m.CopyFrom(thumb, 0);
     }
+    return m;
+}
 
-    {
-        TFileStream file(destFileName, TFileStream::Mode::fmOpenRead);
-        if (p >= 2) {
-            file.SetPosition(p + 2);
-            const uint16_t n = ReadUShort(file, kBigEndian);
-            file.Seek(static_cast<int64_t>(n) - 2, TSeekOrigin::soCurrent);
-        } else {
-            file.SetPosition(0);
-            if (ReadUShort(file, kBigEndian) != 0xFFD8) throw EExifError(kMsgNotAValidImage);
-        }
-        const int64_t rest = file.Remaining();
-        if (rest > 0) m.CopyFrom(file, rest);
-    }
-    ReplaceFile(destFileName, m);
+bool TExifInfo::WriteExif(const std::string& destFileName, bool includeThumbnail) {
+    if (!FileExists(destFileName)) return false;
+    const int64_t app1 = FindApp1InFile(destFileName);
+    TSegmentPlan plan = PlanSegment();
+    TMemoryStream thumb;
+    if (includeThumbnail && BuildThumbnailJpeg(destFileName, thumb)) FitThumbnail(plan, thumb);
+    const TMemoryStream segment = SegmentBytes(plan, thumb);
+    ReplaceFile(destFileName, SplicedFile(destFileName, app1, segment));
     return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include "ByteOrder.h"
 #include "EntryItem.h"
-#include "ExifInfo.h"
 
 namespace tarvelo {
 
@@ -79,15 +78,17 @@ uint32_t TEntryItem::WriteEntry(TStream& stream) {
 
 namespace {
 
+// The entries that receive offsets when a collection is written: the thumbnail's JPEG offset (in
+// IFD1) and the pointers at the three sub-directories.
+constexpr const TTagRow* kPointerRows[] = {&tags::ThmJPEGInterchangeFormat, SubDirectoryPointer(eiExif),
+                                           SubDirectoryPointer(eiGPS), SubDirectoryPointer(eiInteroperability)};
+
 // Pointer entries receive one LONG each; one of another type or size is made a single LONG first,
 // so that the layout reserves exactly what is written.
 void NormalisePointers(TEntryItems& items) {
-    const std::pair<uint16_t, TExifIFD> kPointers[] = {{0x0201, eiTIFF},
-                                                       {kTagExifIFDPointer, eiTIFF},
-                                                       {kTagGPSInfoIFDPointer, eiTIFF},
-                                                       {kTagInteroperabilityIFDPointer, eiExif}};
-    for (const auto& [tag, ifd] : kPointers)
-        if (TEntryItem* item = items.Find(tag, ifd); item && (item->Format() != ftLong || item->DataCount() != 1)) {
+    for (const TTagRow* row : kPointerRows)
+        if (TEntryItem* item = items.Find(row->tag, row->ifd);
+            item && (item->Format() != ftLong || item->DataCount() != 1)) {
             item->Clear();
             item->AddData(uint64_t{0}, ftLong);
         }
@@ -103,7 +104,7 @@ TEntryItems::TLayout TEntryItems::Layout(uint32_t start, bool keepMakerNote) {
     // A maker note keeps the offset it was read at: many cameras' maker notes hold offsets
     // relative to the TIFF header, which moving the note would break. Directories and data are
     // laid out around it; it is given up when the first directory would overlap it.
-    TEntryItem* note = keepMakerNote ? Find(kTagMakerNote, eiExif) : nullptr;
+    TEntryItem* note = keepMakerNote ? Find(tags::MakerNote.tag, tags::MakerNote.ifd) : nullptr;
     uint64_t noteStart = 0, noteEnd = 0;
     if (note && note->Offset() != 0 && note->EntrySize() > 12) {
         noteStart = note->Offset();
@@ -138,11 +139,10 @@ TEntryItems::TLayout TEntryItems::Layout(uint32_t start, bool keepMakerNote) {
         layout.offset[k] = static_cast<uint32_t>(directory);
         uint64_t e = directory + 2;
         for (TEntryItem* item : entries) {
-            item->FPosition = static_cast<uint32_t>(e);
+            item->SetPosition(static_cast<uint32_t>(e));
             e += 12;
             const uint32_t x = item->EntrySize() - 12;
-            if (item == note) item->FDataOffset = static_cast<uint32_t>(noteStart);
-            else item->FDataOffset = x > 0 ? static_cast<uint32_t>(place(x)) : 0;
+            item->SetDataOffset(item == note ? static_cast<uint32_t>(noteStart) : x > 0 ? static_cast<uint32_t>(place(x)) : 0);
         }
     }
     if (note) end = std::max(end, noteEnd);
@@ -156,21 +156,15 @@ uint32_t TEntryItems::LayoutSize(uint32_t start, bool keepMakerNote) {
 }
 
 void TEntryItems::SaveToStream(TStream& stream, bool linkNext, bool keepMakerNote) {
-    const uint16_t order = FOwner ? FOwner->ByteOrder() : kLittleEndian;
+    const uint16_t order = FByteOrder;
     const uint32_t start = static_cast<uint32_t>(stream.Position() - FCardinalPoint);
     const TLayout layout = Layout(start, keepMakerNote);
 
     // Fix-up pass: only entries that exist.
-    const struct {
-        uint16_t tag;
-        TExifIFD in;
-        uint32_t value;
-    } kFixUps[] = {{0x0201, eiTIFF, layout.end},
-                   {kTagExifIFDPointer, eiTIFF, layout.offset[eiExif]},
-                   {kTagGPSInfoIFDPointer, eiTIFF, layout.offset[eiGPS]},
-                   {kTagInteroperabilityIFDPointer, eiExif, layout.offset[eiInteroperability]}};
-    for (const auto& f : kFixUps)
-        if (TEntryItem* item = Find(f.tag, f.in)) item->SetULongData(0, f.value);
+    const uint32_t values[] = {layout.end, layout.offset[eiExif], layout.offset[eiGPS],
+                               layout.offset[eiInteroperability]};
+    for (size_t i = 0; i < std::size(kPointerRows); ++i)
+        if (TEntryItem* item = Find(kPointerRows[i]->tag, kPointerRows[i]->ifd)) item->SetULongData(0, values[i]);
 
     // Blocks are written in offset order; what lies between them is zero bytes, or the maker note
     // where it was kept.
@@ -182,12 +176,12 @@ void TEntryItems::SaveToStream(TStream& stream, bool linkNext, bool keepMakerNot
     };
     auto advanceTo = [&](uint64_t offset) {
         while (at < offset) {
-            if (layout.note && at == layout.note->FDataOffset) {
+            if (layout.note && at == layout.note->DataOffset()) {
                 writeData(layout.note);
                 continue;
             }
             uint64_t stop = offset;
-            if (layout.note && at < layout.note->FDataOffset) stop = std::min<uint64_t>(stop, layout.note->FDataOffset);
+            if (layout.note && at < layout.note->DataOffset()) stop = std::min<uint64_t>(stop, layout.note->DataOffset());
             const std::vector<uint8_t> zeros(static_cast<size_t>(stop - at), 0);
             stream.WriteBuffer(zeros.data(), static_cast<int64_t>(zeros.size()));
             at = stop;
@@ -202,8 +196,8 @@ void TEntryItems::SaveToStream(TStream& stream, bool linkNext, bool keepMakerNot
         WriteULong(stream, linkNext && k == eiTIFF ? layout.end : 0, order);
         at += 2 + 12ull * entries.size() + 4;
         for (TEntryItem* item : entries) {
-            if (item->FDataOffset == 0 || item == layout.note) continue;
-            advanceTo(item->FDataOffset);
+            if (item->DataOffset() == 0 || item == layout.note) continue;
+            advanceTo(item->DataOffset());
             writeData(item);
         }
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "exif/ExifInfo.h"
-#include "viewer/ExifSummary.h"
+#include "summary/ExifSummary.h"
 
 using namespace tarvelo;
 

@@ -10,10 +10,8 @@ namespace tarvelo {
 
 namespace {
 
-using TextSetter = void (TExifInfo::*)(const String&);
-using NumberSetter = void (TExifInfo::*)(int32_t);
-using DateSetter = void (TExifInfo::*)(TDateTime);
 using Setter = std::function<void(TExifInfo&, const std::string&)>;
+using DateSetter = void (TExifInfo::*)(TDateTime);
 
 int32_t ParseNumber(const std::string& name, const std::string& value) {
     int32_t n = 0;
@@ -21,44 +19,30 @@ int32_t ParseNumber(const std::string& name, const std::string& value) {
     return n;
 }
 
+// Every row the engine can set, by its name and its setter's shape, and the date-time values
+// set from a date ("yyyy:mm:dd hh:nn:ss") rather than from their text.
 const std::map<std::string, Setter>& Setters() {
     static const std::map<std::string, Setter> setters = [] {
         std::map<std::string, Setter> m;
-        auto text = [&](const char* name, TextSetter f) {
-            m[name] = [f](TExifInfo& i, const std::string& v) { (i.*f)(FromUtf8(v)); };
-        };
-        auto number = [&](const char* name, NumberSetter f) {
-            m[name] = [f, name](TExifInfo& i, const std::string& v) { (i.*f)(ParseNumber(name, v)); };
-        };
-        auto date = [&](const char* name, DateSetter f) {
+        for (const TTagRow* row : AllTagRows()) {
+            const std::string name(row->name);
+            switch (row->setter) {
+                case TSetter::ReadOnly: break;
+                case TSetter::Number:
+                case TSetter::FirstByte:
+                    m[name] = [row, name](TExifInfo& i, const std::string& v) {
+                        i.SetNumberOf(*row, ParseNumber(name, v));
+                    };
+                    break;
+                default: m[name] = [row](TExifInfo& i, const std::string& v) { i.SetTextOf(*row, FromUtf8(v)); };
+            }
+        }
+        const std::pair<const char*, DateSetter> dates[] = {{"DateTime", &TExifInfo::SetDateTime},
+                                                            {"DateTimeOriginal", &TExifInfo::SetDateTimeOriginal},
+                                                            {"DateTimeDigitized", &TExifInfo::SetDateTimeDigitized},
+                                                            {"ThmDateTime", &TExifInfo::SetThmDateTime}};
+        for (const auto& [name, f] : dates)
             m[name] = [f](TExifInfo& i, const std::string& v) { (i.*f)(ExifTextToDateTime(FromUtf8(v))); };
-        };
-        text("ImageDescription", &TExifInfo::SetImageDescription);
-        text("Make", &TExifInfo::SetMake);
-        text("Model", &TExifInfo::SetModel);
-        text("Software", &TExifInfo::SetSoftware);
-        text("DateTimeText", &TExifInfo::SetDateTimeText);
-        text("Artist", &TExifInfo::SetArtist);
-        text("Copyright", &TExifInfo::SetCopyright);
-        text("DateTimeOriginalText", &TExifInfo::SetDateTimeOriginalText);
-        text("DateTimeDigitizedText", &TExifInfo::SetDateTimeDigitizedText);
-        text("UserComment", &TExifInfo::SetUserComment);
-        text("ThmImageDescription", &TExifInfo::SetThmImageDescription);
-        text("ThmMake", &TExifInfo::SetThmMake);
-        text("ThmModel", &TExifInfo::SetThmModel);
-        text("ThmSoftware", &TExifInfo::SetThmSoftware);
-        text("ThmDateTimeText", &TExifInfo::SetThmDateTimeText);
-        text("ThmArtist", &TExifInfo::SetThmArtist);
-        text("ThmCopyright", &TExifInfo::SetThmCopyright);
-        number("SubsecTime", &TExifInfo::SetSubsecTime);
-        number("SubsecTimeOriginal", &TExifInfo::SetSubsecTimeOriginal);
-        number("SubsecTimeDigitized", &TExifInfo::SetSubsecTimeDigitized);
-        number("FileSource", &TExifInfo::SetFileSource);
-        number("SceneType", &TExifInfo::SetSceneType);
-        date("DateTime", &TExifInfo::SetDateTime);
-        date("DateTimeOriginal", &TExifInfo::SetDateTimeOriginal);
-        date("DateTimeDigitized", &TExifInfo::SetDateTimeDigitized);
-        date("ThmDateTime", &TExifInfo::SetThmDateTime);
         return m;
     }();
     return setters;

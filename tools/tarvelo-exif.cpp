@@ -7,8 +7,8 @@
 #include "SetProperty.h"
 #include "exif/ExifInfo.h"
 #include "rtl/Exceptions.h"
-#include "viewer/ExifSummary.h"
-#include "viewer/PictureFile.h"
+#include "summary/ExifSummary.h"
+#include "summary/PictureFile.h"
 
 using namespace tarvelo;
 

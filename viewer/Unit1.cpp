@@ -9,9 +9,6 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QImageReader>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -32,8 +29,6 @@ QWidget* Panel(QWidget* parent) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     BuildLayout();
     // FormCreate.
-    scan.searching = 0;
-    scan.ImgCounter = 0;
     dap = new TDragAcceptPanel(P_MainImg);
     dap->setObjectName("dap");
     dap->setFrameShape(QFrame::NoFrame);
@@ -50,28 +45,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Timer_Search->setInterval(10);
     connect(Timer_Search, &QTimer::timeout, this, &TForm1::Timer_SearchTimer);
     Timer_Search->start();
-
-    FStateFile = qEnvironmentVariable("TARVELO_STATE_FILE");
-    if (!FStateFile.isEmpty()) {
-        // How long the event loop went without a turn, the longest gap: a zero timer fires at
-        // every turn (the scan's own event processing included).
-        FClock.start();
-        auto* turns = new QTimer(this);
-        connect(turns, &QTimer::timeout, this, [this] {
-            const qint64 now = FClock.elapsed();
-            if (FLastTurn >= 0) FMaxGap = std::max(FMaxGap, now - FLastTurn);
-            FLastTurn = now;
-        });
-        turns->start(0);
-        auto* stateTimer = new QTimer(this);
-        connect(stateTimer, &QTimer::timeout, this, &TForm1::WriteStateFile);
-        stateTimer->start(200);
-    }
 }
 
 TForm1::~TForm1() {
     // FormDestroy: a scan still marked running is asked to stop.
-    if (scan.searching == 1) scan.searching = 2;
+    scan.RequestStop();
 }
 
 void TForm1::BuildLayout() {
@@ -105,7 +83,7 @@ void TForm1::BuildLayout() {
     SB_Imgs = new QScrollArea(Splitter1);
     SB_Imgs->setObjectName("SB_Imgs");
     FThumbnailHolder = new QWidget;
-    FThumbnailHolder->resize(245, 10);
+    FThumbnailHolder->resize(245, ThumbnailListHeight(0));
     SB_Imgs->setWidget(FThumbnailHolder);
     SB_Imgs->setWidgetResizable(false);
     Splitter1->setSizes({232, 275});
@@ -215,8 +193,8 @@ void TForm1::SelectFolder(const QString& path) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // FormClose: a running scan stops at its next step.
-    if (scan.searching == 1) {
-        scan.searching = 2;
+    if (scan.Running()) {
+        scan.RequestStop();
         QCoreApplication::processEvents();
     }
     event->accept();
@@ -232,33 +210,35 @@ void TForm1::Timer_SearchTimer() {
 void TForm1::ShellTreeView1Change() {
     const QString path = SelectedFolderPath();
     const bool isDirectory = !path.isEmpty() && QFileInfo(path).isDir();
-    const TScanState::Actions actions{
-        [this] { ClearThumbnails(); },
-        [this](const std::string& folder, const std::function<bool()>& running) { ListFolder(folder, running); },
-        [this] { Timer_Search->start(); }};
+    const TScanState::Actions actions{[this] { ClearThumbnails(); },
+                                      [this, path](const std::function<bool()>& running) { ListFolder(path, running); },
+                                      [this] { Timer_Search->start(); }};
     if (isDirectory) Screen().SetActiveCursor(crHourGlass);
-    scan.Change(path.toStdString(), isDirectory, actions);
+    scan.Change(isDirectory, actions);
     if (isDirectory) Screen().SetActiveCursor(crDefault);
 }
 
-void TForm1::ListFolder(const std::string& folder, const std::function<bool()>& running) {
+void TForm1::ListFolder(const QString& folder, const std::function<bool()>& running) {
     // Name order, without regard to case: a Linux directory gives its entries in no useful order.
-    const QDir dir(QString::fromStdString(folder));
+    const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names) {
         if (!running()) break;
         const QFileInfo info(dir, name);
-        if (!info.isHidden() && IsPictureFileName(name.toStdString()) && MakeThumbnail(info.absoluteFilePath()))
-            ++scan.ImgCounter;
+        if (!info.isHidden() && IsPictureFileName(name.toStdString()) && MakeThumbnail(info.absoluteFilePath())) {
+            scan.ThumbnailPlaced();
+            FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(scan.ImgCounter()));
+            emit ThumbnailPlaced();
+        }
         QCoreApplication::processEvents();
     }
 }
 
 bool TForm1::MakeThumbnail(const QString& path) {
-    const TSize place = ThumbnailPlace(scan.ImgCounter, 0);
+    const TSize place = scan.NextPlace();
     auto* thumb = new TDDImage(FThumbnailHolder);
     thumb->hide();
-    thumb->setGeometry(place.width, place.height, 100, 100);
+    thumb->setGeometry(place.width, place.height, kThumbnailBox, kThumbnailBox);
     thumb->SetProportional(true);
     thumb->SetStretch(true);
     // Held reduced by the size rule (decoded at reduced scale where the format allows); an
@@ -269,9 +249,8 @@ bool TForm1::MakeThumbnail(const QString& path) {
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     const TSize held = ThumbnailBitmapSize(size.width(), size.height());
     const bool known = size.isValid() && held.width > 0 && held.height > 0;
-    static const bool fullDecode = qEnvironmentVariableIsSet("TARVELO_FULL_DECODE");  // benchmarks only
     bool loaded = false;
-    if (fullDecode && known) {
+    if (FFullDecode && known) {
         QImage full(path);
         if (!full.isNull()) {
             thumb->SetPicture(full.scaled(held.width, held.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
@@ -281,7 +260,8 @@ bool TForm1::MakeThumbnail(const QString& path) {
         // A 12-megapixel JPEG takes some 30 ms to decode even at 1/8 scale: the window processes
         // its events while it is read as well as after each entry. Whatever runs there may run
         // after an entry too; the thumbnail being made is hidden and known to no handler yet.
-        loaded = thumb->LoadReduced(path, known ? QSize(held.width, held.height) : QSize(100, 100), known,
+        const QSize box(kThumbnailBox, kThumbnailBox);
+        loaded = thumb->LoadReduced(path, known ? QSize(held.width, held.height) : box, known,
                                     [] { QCoreApplication::processEvents(); });
     }
     if (!loaded) {
@@ -292,16 +272,13 @@ bool TForm1::MakeThumbnail(const QString& path) {
     thumb->SetFileName(path.toStdU16String());
     connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
     thumb->show();
-    if (FClock.isValid()) FLastThumbnailAt = FClock.elapsed();
-    const int rows = scan.ImgCounter / 2 + 1;
-    FThumbnailHolder->resize(FThumbnailHolder->width(), rows * 120 + 10);
     return true;
 }
 
 void TForm1::ClearThumbnails() {
     const std::vector<TDDImage*> thumbs = Thumbnails();
     for (auto it = thumbs.rbegin(); it != thumbs.rend(); ++it) delete *it;
-    FThumbnailHolder->resize(FThumbnailHolder->width(), 10);
+    FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(0));
 }
 
 std::vector<TDDImage*> TForm1::Thumbnails() const {
@@ -384,56 +361,6 @@ void TForm1::ShowRows() {
 void TForm1::B_OpenGoogleMapClick() {
     const QString address = B_OpenGoogleMap->property("address").toString();
     if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
-}
-
-// ---- state for end-to-end tests ----
-
-void TForm1::WriteStateFile() {
-    QJsonObject state;
-    QJsonArray thumbs;
-    qint64 thumbnailBytes = 0;  // what the thumbnails' pictures hold
-    for (TDDImage* t : Thumbnails()) {
-        thumbnailBytes += t->CurrentImage().sizeInBytes();
-        QJsonObject o;
-        o["x"] = t->x();
-        o["y"] = t->y();
-        o["w"] = t->width();
-        o["h"] = t->height();
-        o["path"] = t->toolTip();
-        const QPoint global = t->mapToGlobal(QPoint(50, 50));
-        o["screenX"] = global.x();
-        o["screenY"] = global.y();
-        thumbs.append(o);
-    }
-    state["thumbnails"] = thumbs;
-    state["thumbnailBytes"] = thumbnailBytes;
-    state["shown"] = QString::fromStdU16String(ImageMain->FileName());
-    QJsonArray rows;
-    for (const TSummaryRow& row : FSummary.Rows())
-        rows.append(QJsonArray{QString::fromStdU16String(row.label), QString::fromStdU16String(row.value)});
-    state["rows"] = rows;
-    state["mapEnabled"] = B_OpenGoogleMap->isEnabled();
-    const QPoint button = B_OpenGoogleMap->mapToGlobal(QPoint(70, 12));
-    state["mapX"] = button.x();
-    state["mapY"] = button.y();
-    state["searching"] = scan.searching;
-    state["maxGapMs"] = static_cast<qint64>(FMaxGap);
-    state["lastThumbnailMs"] = static_cast<qint64>(FLastThumbnailAt);
-    // Whether the font draws every character of the labels (no empty boxes).
-    const QFontMetrics metrics(VLE->font());
-    bool drawable = true;
-    for (const String& label : TExifSummary::Labels())
-        for (const QChar c : QString::fromStdU16String(label))
-            if (!metrics.inFont(c)) drawable = false;
-    state["labelsDrawable"] = drawable;
-    state["font"] = QFontInfo(VLE->font()).family();
-    QFile f(FStateFile + ".tmp");
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QJsonDocument(state).toJson());
-        f.close();
-        QFile::remove(FStateFile);
-        f.rename(FStateFile);
-    }
 }
 
 }  // namespace tarvelo

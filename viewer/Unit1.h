@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,7 +15,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ExifSummary.h"
+#include "summary/ExifSummary.h"
 #include "FolderTree.h"
 #include "ViewerLogic.h"
 #include "dragdrop/DragPanelImage.h"
@@ -51,7 +50,7 @@ public:
     QTimer* Timer_Search = nullptr;
 
     // ---- fields ----
-    TScanState scan;  // searching and ImgCounter
+    TScanState scan;  // the scan's phase and the thumbnails it has placed
     TDDImage* ImageMain = nullptr;
     TDragAcceptPanel* dap = nullptr;
     TFolderTreeModel* folders = nullptr;
@@ -69,6 +68,8 @@ public:
     void ResetExifPanel();
     void FillExifPanel(const QString& filename);
     void ClearThumbnails();
+    // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
+    void SetFullDecodeThumbnails(bool full) { FFullDecode = full; }
 
     // The thumbnails in the order they were made.
     std::vector<TDDImage*> Thumbnails() const;
@@ -77,24 +78,23 @@ public:
     void SelectFolder(const QString& path);
     const TExifSummary& Summary() const { return FSummary; }
 
+signals:
+    // A thumbnail has been placed in the list.
+    void ThumbnailPlaced();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildLayout();
-    void ListFolder(const std::string& folder, const std::function<bool()>& running);
+    void ListFolder(const QString& folder, const std::function<bool()>& running);
     bool MakeThumbnail(const QString& path);
     void ShowRows();
-    void WriteStateFile();
 
     TExifSummary FSummary;
     QWidget* FThumbnailHolder = nullptr;
     QTimer* FChangeDelay = nullptr;
-    QString FStateFile;
-    QElapsedTimer FClock;
-    qint64 FLastTurn = -1;
-    qint64 FMaxGap = 0;
-    qint64 FLastThumbnailAt = -1;
+    bool FFullDecode = false;
 };
 
 // The program's look: the style sheet of resources/, the font, the drag cursor.

@@ -1,16 +1,25 @@
 #include "ViewerLogic.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace tarvelo {
 
-TSize ThumbnailPlace(int n, int scrollY) { return TSize{(n % 2) * 120 + 10, (n / 2) * 120 + 10 - scrollY}; }
+TSize ThumbnailPlace(int n, int scrollY) {
+    return TSize{(n % kThumbnailColumns) * kThumbnailCell + kThumbnailMargin,
+                 (n / kThumbnailColumns) * kThumbnailCell + kThumbnailMargin - scrollY};
+}
+
+int ThumbnailListHeight(int count) {
+    const int rows = (count + kThumbnailColumns - 1) / kThumbnailColumns;
+    return rows * kThumbnailCell + kThumbnailMargin;
+}
 
 TSize ThumbnailBitmapSize(int width, int height) {
     if (width <= 0 || height <= 0) return TSize{width, height};
-    if (static_cast<double>(width) / height > 1 && width > 100)
-        return TSize{100, static_cast<int>(100LL * height / width)};
-    if (height > 100) return TSize{static_cast<int>(100LL * width / height), 100};
+    if (static_cast<double>(width) / height > 1 && width > kThumbnailBox)
+        return TSize{kThumbnailBox, static_cast<int>(int64_t{kThumbnailBox} * height / width)};
+    if (height > kThumbnailBox) return TSize{static_cast<int>(int64_t{kThumbnailBox} * width / height), kThumbnailBox};
     return TSize{width, height};
 }
 
@@ -50,25 +59,22 @@ bool CanAddFolder(bool isFolder, const std::string& parsingName, const std::stri
     return can;
 }
 
-bool TScanState::Change(const std::string& path, bool isDirectory, const Actions& actions) {
+bool TScanState::Change(bool isDirectory, const Actions& actions) {
     if (!isDirectory) {
-        if (searching == 0) actions.clearThumbnails();
-        else if (searching == 1) searching = 2;
+        if (FPhase == TScanPhase::Idle) actions.clearThumbnails();
+        else RequestStop();
         return false;
     }
-    if (searching == 1) {
-        searching = 2;
+    if (FPhase != TScanPhase::Idle) {
+        RequestStop();
         return false;
     }
-    if (searching == 2) return false;
-    searching = 1;
+    FPhase = TScanPhase::Running;
     actions.clearThumbnails();
-    std::string folder = path;
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    actions.listFolder(folder, [this] { return searching == 1; });
-    ImgCounter = 0;
-    if (searching == 2) actions.startTimer();
-    searching = 0;
+    actions.listFolder([this] { return Running(); });
+    FImgCounter = 0;
+    if (FPhase == TScanPhase::StopRequested) actions.startTimer();
+    FPhase = TScanPhase::Idle;
     return true;
 }
 

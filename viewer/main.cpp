@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "Unit1.h"
+#include "WindowProbe.h"
 #include "dragdrop/DragPanelImage.h"
 #include "ole/QtDragDropService.h"
 
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         TForm1 Form1;
+        // Hooks of the end-to-end tests and the benchmarks.
+        if (const QString stateFile = qEnvironmentVariable("TARVELO_STATE_FILE"); !stateFile.isEmpty())
+            new TWindowProbe(Form1, stateFile);  // owned by the window
+        Form1.SetFullDecodeThumbnails(qEnvironmentVariableIsSet("TARVELO_FULL_DECODE"));
         Form1.show();
         rc = app.exec();
     }

@@ -18,7 +18,7 @@ using namespace std::string_literals;
 // A TExifInfo whose byte order a test can set.
 class OrderedInfo : public TExifInfo {
 public:
-    void SetOrder(uint16_t order) { FByteOrder = order; }
+    void SetOrder(uint16_t order) { SetByteOrder(order); }
 };
 
 // Reads the IFD0 entries of a TIFF block built by the builder, through a real engine (for its
@@ -31,7 +31,7 @@ struct LoadedDirectory {
     explicit LoadedDirectory(TiffBuilder& b, int64_t at = 0) {
         const Bytes tiff = b.Build();
         stream = TMemoryStream(Bytes(static_cast<size_t>(at), 0xEE) + tiff);
-        info.Entrys().FCardinalPoint = at;
+        info.Entrys().SetCardinalPoint(at);
         info.SetOrder(static_cast<uint16_t>(tiff[0] | (tiff[1] << 8)));
         stream.SetPosition(at + 10);
         for (size_t i = 0; i < b.ifd0.size(); ++i) {
@@ -119,7 +119,7 @@ TEST(EntryLoad, AsciiWithoutZeroByteAndWithZeroCount) {
 TEST(EntryLoad, UserCommentStoredAsAsciiIsHeldAsUndefinedInTheExifDirectoryOnly) {
     for (TExifIFD ifd : {eiExif, eiTIFF}) {
         TiffBuilder b;
-        b.ifd0 = {Entry::Ascii(kTagUserComment, "ASCII\0\0\0hello"s)};
+        b.ifd0 = {Entry::Ascii(tags::UserComment.tag, "ASCII\0\0\0hello"s)};
         OrderedInfo info;
         info.SetOrder(kLittleEndian);
         TMemoryStream s(b.Build());
@@ -215,13 +215,13 @@ TEST(EntryItems, LookupsAndSizes) {
 
 TEST(EntryItems, AssignMakesADeepCopy) {
     TEntryItems a;
-    a.FCardinalPoint = 12;
+    a.SetCardinalPoint(12);
     TEntryItem& u = a.AddTag(0x927C);
     u.AddData(std::make_unique<TMemoryStream>(Bytes{1, 2, 3}), ftUndefined);
     a.AddTag(0x010F).SetStringData(u"Make");
     TEntryItems b;
     b.Assign(a);
-    EXPECT_EQ(b.FCardinalPoint, 12);
+    EXPECT_EQ(b.CardinalPoint(), 12);
     ASSERT_EQ(b.Count(), 2);
     auto& copy = std::get<std::unique_ptr<TMemoryStream>>(b[0].Data(0));
     auto& original = std::get<std::unique_ptr<TMemoryStream>>(a[0].Data(0));

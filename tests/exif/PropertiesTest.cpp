@@ -1,8 +1,11 @@
 // The typed properties of the main image and the thumbnail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
+#include <tuple>
+#include <type_traits>
 
 #include "exif/ExifInfo.h"
 #include "rtl/Exceptions.h"
@@ -341,6 +344,131 @@ TEST(TagRows, NamesAreUniqueAndFindable) {
     ASSERT_NE(FindTagRow("ThmMake"), nullptr);
     EXPECT_EQ(FindTagRow("ThmMake")->collection, TCollection::Thumbnail);
     EXPECT_EQ(FindTagRow("Nonsense"), nullptr);
+}
+
+TEST(TagRows, EveryRowIsListedOnceAndNamedForItsCollection) {
+    std::set<std::tuple<uint16_t, TExifIFD, TCollection, TPattern>> seen;
+    for (const TTagRow* row : AllTagRows()) {
+        EXPECT_EQ(FindTagRow(row->name), row) << row->name;
+        EXPECT_TRUE(seen.insert({row->tag, row->ifd, row->collection, row->pattern}).second)
+            << row->name << ": another row reads the same entry the same way";
+        EXPECT_EQ(row->name.starts_with("Thm"), row->collection == TCollection::Thumbnail) << row->name;
+        // A thumbnail row and its main-image namesake read the same tag in the same directory.
+        const TTagRow* main = row->collection == TCollection::Thumbnail ? FindTagRow(row->name.substr(3)) : nullptr;
+        if (main) {
+            EXPECT_TRUE(main->tag == row->tag && main->ifd == row->ifd) << row->name;
+        }
+    }
+    // The rows of the named properties are the list's rows, not copies.
+    EXPECT_EQ(FindTagRow("Orientation"), &tags::Orientation);
+    EXPECT_EQ(std::count(AllTagRows().begin(), AllTagRows().end(), &tags::ThmInteroperabilityIndex), 1);
+}
+
+// What a property gives, as text, whatever its type.
+template <typename T>
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+std::string Show(T v) { return std::to_string(static_cast<int64_t>(v)); }
+std::string Show(const String& s) { return ToUtf8(s); }
+std::string Show(TExifRational& r) { return ToUtf8(r.Text()); }
+
+struct Accessor {
+    std::string_view name;
+    std::function<std::string(TExifInfo&)> read;
+};
+#define ACC(name) Accessor{#name, [](TExifInfo& i) { return Show(i.name()); }}
+#define ACCI(name) Accessor{#name, [](TExifInfo& i) { return Show(i.name(0)); }}
+
+// The named accessor of every row (the directory pointers and the maker note have their own
+// readers, tested with the reader and the writer).
+const std::vector<Accessor>& Accessors() {
+    static const std::vector<Accessor> accessors = {
+        ACC(ImageWidth), ACC(ImageLength), ACCI(BitsPerSample), ACC(Compression), ACC(Photometric),
+        ACC(ImageDescription), ACC(Make), ACC(Model), ACCI(StripOffsets), ACC(Orientation),
+        ACC(SamplesPerPixel), ACC(RowsPerStrip), ACCI(StripByteCounts), ACC(StripOffsetsCount),
+        ACC(StripByteCountsCount), ACC(XResolution), ACC(YResolution), ACC(PlanarConfiguration),
+        ACC(ResolutionUnit), ACCI(TransferFunction), ACC(Software), ACC(DateTimeText), ACC(Artist),
+        ACCI(WhitePoint), ACCI(PrimaryChromaticities), ACCI(YCbCrCoefficients), ACC(YCbCrSubSampling),
+        ACC(YCbCrPositioning), ACCI(ReferenceBlackWhite), ACC(Copyright), ACC(ExposureTime), ACC(FNumber),
+        ACC(ExposureProgram), ACC(SpectralSensivity), ACCI(ISOSpeedRatings), ACC(ISOSpeedRatingCount),
+        ACC(ExifVersion), ACC(DateTimeOriginalText), ACC(DateTimeDigitizedText),
+        ACCI(ComponentsConfiguration), ACC(CompressedBitsPerPixel), ACC(ShutterSpeedValue),
+        ACC(ApertureValue), ACC(BrightnessValue), ACC(ExposureBiasValue), ACC(MaxApatureValue),
+        ACC(SubjectDistance), ACC(MeteringMode), ACC(LightSource), ACC(FlashValue), ACC(FocalLength),
+        ACC(UserComment), ACC(SubsecTime), ACC(SubsecTimeOriginal), ACC(SubsecTimeDigitized),
+        ACC(FlashPixVersion), ACC(ColorSpace), ACC(PixelXDimension), ACC(PixelYDimension),
+        ACC(RelatedSoundFile), ACC(FlashEnergy), ACC(FocalPlaneXResolution), ACC(FocalPlaneYResolution),
+        ACC(FocalPlaneResolutionUnit), ACCI(SubjectLocation), ACC(ExposureIndex), ACC(SensingMethod),
+        ACC(FileSource), ACC(SceneType), ACCI(GPSVersionID), ACC(GPSLatitudeRef), ACCI(GPSLatitude),
+        ACC(GPSLongitudeRef), ACCI(GPSLongitude), ACC(GPSAltitudeRef), ACC(GPSAltitude), ACCI(GPSTimeStamp),
+        ACC(GPSSatellites), ACC(GPSStatus), ACC(GPSMeasureMode), ACC(GPSDOP), ACC(GPSSpeedRef),
+        ACC(GPSSpeed), ACC(GPSTrackRef), ACC(GPSTrack), ACC(GPSImgDirectionRef), ACC(GPSImgDirection),
+        ACC(GPSMapDatum), ACC(GPSDestLatitudeRef), ACCI(GPSDestLatitude), ACC(GPSDestLongitudeRef),
+        ACCI(GPSDestLongitude), ACC(GPSDestBearingRef), ACC(GPSDestBearing), ACC(GPSDestDistanceRef),
+        ACC(GPSDestDistance), ACC(InteroperabilityIndex), ACC(InteroperabilityVersion),
+        ACC(RelatedImageFileFormat), ACC(RelatedImageWidth), ACC(RelatedImageLength), ACC(ThmImageWidth),
+        ACC(ThmImageLength), ACCI(ThmBitsPerSample), ACC(ThmCompression), ACC(ThmPhotometric),
+        ACC(ThmImageDescription), ACC(ThmMake), ACC(ThmModel), ACCI(ThmStripOffsets), ACC(ThmOrientation),
+        ACC(ThmSamplesPerPixel), ACC(ThmRowsPerStrip), ACCI(ThmStripByteCounts), ACC(ThmStripOffsetsCount),
+        ACC(ThmStripByteCountsCount), ACC(ThmXResolution), ACC(ThmYResolution), ACC(ThmPlanarConfiguration),
+        ACC(ThmResolutionUnit), ACCI(ThmTransferFunction), ACC(ThmSoftware), ACC(ThmDateTimeText),
+        ACC(ThmArtist), ACCI(ThmWhitePoint), ACCI(ThmPrimaryChromaticities), ACC(ThmJPEGInterchangeFormat),
+        ACC(ThmJPEGInterchangeFormatLength), ACCI(ThmYCbCrCoefficients), ACC(ThmYCbCrSubSampling),
+        ACC(ThmYCbCrPositioning), ACC(ThmCopyright), ACC(ThmInteroperabilityIndex)};
+    return accessors;
+}
+#undef ACC
+#undef ACCI
+
+// An entry for the row, holding a value its pattern reads and that differs from what the
+// property gives without the entry.
+Entry EntryFor(const TTagRow& row) {
+    switch (row.pattern) {
+        case TPattern::Text:
+        case TPattern::ThmText:
+        case TPattern::RefChar: return Entry::Ascii(row.tag, "7");  // digits: sub-second texts are numbers
+        case TPattern::Byte: return Entry::Byte(row.tag, {7, 7, 7, 7});
+        case TPattern::Long: return Entry::Long(row.tag, {7});
+        case TPattern::Rational:
+        case TPattern::IndexedRational: return Entry::Rational(row.tag, {{3, 7}, {3, 7}, {3, 7}, {3, 7}, {3, 7}, {3, 7}});
+        case TPattern::Block: return Entry::Undefined(row.tag, test::FromString("ASCII\0\0\0x"s));
+        default:
+            // Resolution units fall back to 2 (inches) when missing.
+            if (row.fallback == 2) return Entry::Short(row.tag, {3});
+            return Entry::Short(row.tag, {2, 1, 2, 1});
+    }
+}
+
+std::string ReadThrough(const Accessor& accessor, const TTagRow& row, bool withEntry) {
+    TiffBuilder b;
+    const Entry filler = Entry::Short(0x9999, {1});  // no row's tag: keeps IFD0 and IFD1 there
+    b.ifd0 = {filler};
+    b.ifd1 = {filler};
+    if (withEntry) {
+        const bool thumb = row.collection == TCollection::Thumbnail;
+        std::vector<Entry>* directory[] = {thumb ? &b.ifd1 : &b.ifd0, thumb ? &b.thmExif : &b.exif, &b.gps,
+                                           thumb ? &b.thmInterop : &b.interop};
+        directory[row.ifd]->push_back(EntryFor(row));
+    }
+    auto info = test::ReadEngine(b);
+    test::Recorder r;
+    r.suppress = true;
+    r.Attach(*info);
+    return accessor.read(*info);
+}
+
+TEST(TagRows, EveryRowsAccessorReadsThatRow) {
+    std::set<std::string_view> covered;
+    for (const Accessor& a : Accessors()) {
+        const TTagRow* row = FindTagRow(a.name);
+        ASSERT_NE(row, nullptr) << a.name << " has no row of its name";
+        covered.insert(a.name);
+        EXPECT_NE(ReadThrough(a, *row, true), ReadThrough(a, *row, false))
+            << a.name << " does not read the entry of its row";
+    }
+    for (const TTagRow* row : AllTagRows()) {
+        if (row->name.ends_with("IFDPointer") || row == &tags::MakerNote) continue;
+        EXPECT_TRUE(covered.contains(row->name)) << row->name << " has no accessor in the table above";
+    }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(Reader, WalksEveryDirectoryInOrderInBothByteOrders) {
         EXPECT_EQ(info.JpegHeight(), 3000);
         EXPECT_EQ(info.App1Position(), 2);
         EXPECT_EQ(info.OffsetCardinalPoint(), 2 + 4 + 6);
-        EXPECT_EQ(info.Entrys().FCardinalPoint, 12);
+        EXPECT_EQ(info.Entrys().CardinalPoint(), 12);
         EXPECT_EQ(info.Entrys()[0].GetStringData(), u"Canon");
         EXPECT_TRUE(info.TagExists(0x010F, eiTIFF));
         EXPECT_FALSE(info.TagExists(0x010F, eiExif));

@@ -84,7 +84,7 @@ TEST_F(Thumbnails, EmbeddedJpegIsReadAtItsOffsetWhateverItsLengthSays) {
     const std::string f0 = Write(WithExif(Picture(640, 480), tiff));
     probe.SetImageFileName(f0);
     ASSERT_EQ(probe.ThmEntrys().Count(), 3);
-    const uint32_t at = probe.ThmEntrys()[1].FPosition;  // not yet laid out: find by bytes instead
+    const uint32_t at = probe.ThmEntrys()[1].Position();  // not yet laid out: find by bytes instead
     (void)at;
     for (size_t i = 0; i + 12 <= tiff.size(); ++i)
         if (tiff[i] == 0x01 && tiff[i + 1] == 0x02 && tiff[i + 2] == 4) {
@@ -172,13 +172,13 @@ TEST_F(Thumbnails, TheReducedCopyLooksLikeTheFullPictureScaledDown) {
 class Serializer : public ::testing::Test {
 protected:
     struct Info : TExifInfo {
-        void SetOrder(uint16_t o) { FByteOrder = o; }
+        void SetOrder(uint16_t o) { SetByteOrder(o); }
     } info;
     Bytes Save(TEntryItems& items, bool linkNext, int64_t cardinal = 8) {
         TMemoryStream m;
         const Bytes lead(static_cast<size_t>(cardinal), 0xAA);
         m.WriteBuffer(lead.data(), cardinal);
-        items.FCardinalPoint = 0;
+        items.SetCardinalPoint(0);
         items.SaveToStream(m, linkNext);
         return Bytes(m.Bytes().begin() + cardinal, m.Bytes().end());
     }
@@ -244,8 +244,8 @@ TEST_F(Serializer, EntriesAreWrittenInTagOrderAndOffsetsStayEven) {
     items.AddTag(0x010F).SetStringData(u"Canon");
     const Bytes out = Save(items, false);
     EXPECT_EQ(out[2], 0x0F) << "0x010F first";
-    EXPECT_EQ(items.Find(0x010F, eiTIFF)->FDataOffset % 2, 0u);
-    EXPECT_EQ(items.Find(0x0131, eiTIFF)->FDataOffset % 2, 0u);
+    EXPECT_EQ(items.Find(0x010F, eiTIFF)->DataOffset() % 2, 0u);
+    EXPECT_EQ(items.Find(0x0131, eiTIFF)->DataOffset() % 2, 0u);
     EXPECT_EQ(out.size() % 2, 0u);
 }
 

@@ -29,7 +29,7 @@ void SettleScan(TForm1& form) {
     t.start();
     do {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while ((form.scan.searching != 0 || form.Timer_Search->isActive()) && t.elapsed() < 10000);
+    } while ((form.scan.Phase() != TScanPhase::Idle || form.Timer_Search->isActive()) && t.elapsed() < 10000);
     QApplication::processEvents();
 }
 
@@ -82,7 +82,7 @@ TEST_F(Window, StartListsTheDesktopTwoPerRowInNameOrderClosingUpOverDamagedFiles
     EXPECT_EQ(thumbs[1]->PictureSize(), QSize(100, 33)) << "a PNG larger than the cell too";
     EXPECT_EQ(thumbs[0]->toolTip(), desktop + "/a.jpg");
     EXPECT_EQ(QString::fromStdU16String(thumbs[0]->FileName()), desktop + "/a.jpg");
-    EXPECT_EQ(form->scan.ImgCounter, 0);
+    EXPECT_EQ(form->scan.ImgCounter(), 0);
 }
 
 TEST_F(Window, ShowingPicturesZoomAndTheSameFileRule) {
@@ -192,10 +192,10 @@ TEST_F(Window, ChoosingAnotherFolderDuringAScanRestartsItForTheLastChoice) {
     // Fires while the desktop's scan pumps events after an entry: a nested choice.
     bool chose = false;
     QTimer::singleShot(60, form.get(), [&] {
-        ASSERT_EQ(form->scan.searching, 1) << "the scan is running";
+        ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "the scan is running";
         form->SelectFolder(desktop + "/other");
         form->ShellTreeView1Change();
-        EXPECT_EQ(form->scan.searching, 2);
+        EXPECT_EQ(form->scan.Phase(), TScanPhase::StopRequested);
         chose = true;
     });
     form->show();
@@ -204,6 +204,30 @@ TEST_F(Window, ChoosingAnotherFolderDuringAScanRestartsItForTheLastChoice) {
     while (!chose && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
     SettleScan(*form);
     EXPECT_EQ(ThumbnailNames(), QStringList{"x.png"});
+}
+
+TEST_F(Window, ClosingDuringAScanStopsItAfterTheCurrentEntry) {
+    for (int i = 0; i < 30; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 400, 300);
+    form = std::make_unique<TForm1>();
+    int placed = 0;
+    QObject::connect(form.get(), &TForm1::ThumbnailPlaced, [&] { ++placed; });
+    bool closed = false;
+    // Fires while the desktop's scan pumps events after an entry.
+    QTimer::singleShot(60, form.get(), [&] {
+        ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "the scan is running";
+        form->close();
+        closed = true;
+    });
+    form->show();
+    QElapsedTimer t;
+    t.start();
+    while (!closed && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The close returned into the scan, which has ended since.
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(form->scan.Phase(), TScanPhase::Idle);
+    EXPECT_GT(placed, 0);
+    EXPECT_LT(placed, 30) << "the scan stopped at the close";
+    EXPECT_EQ(static_cast<int>(form->Thumbnails().size()), placed) << "every placed thumbnail is counted";
 }
 
 }  // namespace

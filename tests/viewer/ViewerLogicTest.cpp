@@ -14,6 +14,27 @@ TEST(ViewerLogic, ThumbnailPlaces) {
     EXPECT_EQ(ThumbnailPlace(2, 100), (TSize{10, 30})) << "the scroll position is taken into account";
 }
 
+TEST(ViewerLogic, ThumbnailListHeights) {
+    // Every row begun counts, plus the margin; an empty list keeps the margin alone.
+    const std::pair<int, int> cases[] = {{0, 10}, {1, 130}, {2, 130}, {3, 250}, {4, 250}, {5, 370}};
+    for (const auto& [count, height] : cases) EXPECT_EQ(ThumbnailListHeight(count), height) << count;
+}
+
+TEST(ScanState, CountsThePlacedThumbnailsOfTheRunningScan) {
+    TScanState state;
+    std::vector<TSize> places;
+    auto list = [&](const std::function<bool()>& running) {
+        for (int i = 0; i < 3 && running(); ++i) {
+            places.push_back(state.NextPlace());
+            state.ThumbnailPlaced();
+        }
+        EXPECT_EQ(state.ImgCounter(), 3);
+    };
+    EXPECT_TRUE(state.Change(true, {[] {}, list, [] {}}));
+    EXPECT_EQ(places, (std::vector<TSize>{{10, 10}, {130, 10}, {10, 130}}));
+    EXPECT_EQ(state.ImgCounter(), 0) << "a new scan starts from the first cell";
+}
+
 TEST(ViewerLogic, ThumbnailBitmapSizes) {
     struct Case {
         int w, h;
@@ -44,15 +65,17 @@ TEST(ViewerLogic, PictureNamesAndTheFolderFilter) {
     for (const char* archive : {"/a/b.zip", "/a/B.CAB", "/a/c.lzh"}) EXPECT_FALSE(CanAddFolder(true, archive, "x"));
 }
 
-// A scan whose folder listing is a sequence of steps; each step may run nested handlers.
+// A scan whose folder listing is a sequence of steps; each step may run nested handlers. The
+// folder is the one the window chose; the scan hands it back unchanged to the listing.
 struct Recorder {
     TScanState state;
     std::vector<std::string> log;
     std::vector<std::function<void()>> nested;  // run at each entry of the next scan, in order
     int timerStarts = 0;
-    TScanState::Actions Actions() {
+    bool Change(const std::string& folder, bool isDirectory) { return state.Change(isDirectory, Actions(folder)); }
+    TScanState::Actions Actions(const std::string& folder) {
         return {[this] { log.push_back("clear"); },
-                [this](const std::string& folder, const std::function<bool()>& running) {
+                [this, folder](const std::function<bool()>& running) {
                     log.push_back("scan " + folder);
                     for (size_t i = 0; i < 5 && running(); ++i) {
                         log.push_back("entry");
@@ -66,17 +89,17 @@ struct Recorder {
 TEST(ScanState, Transitions) {
     Recorder r;
     // Idle + directory: a scan to its end.
-    EXPECT_TRUE(r.state.Change("/pics", true, r.Actions()));
-    EXPECT_EQ(r.log, (std::vector<std::string>{"clear", "scan /pics/", "entry", "entry", "entry", "entry", "entry"}));
-    EXPECT_EQ(r.state.searching, 0);
+    EXPECT_TRUE(r.Change("/pics", true));
+    EXPECT_EQ(r.log, (std::vector<std::string>{"clear", "scan /pics", "entry", "entry", "entry", "entry", "entry"}));
+    EXPECT_EQ(r.state.Phase(), TScanPhase::Idle);
     EXPECT_EQ(r.timerStarts, 0);
     // Idle + a virtual folder: the list is cleared.
     r.log.clear();
-    EXPECT_FALSE(r.state.Change("", false, r.Actions()));
+    EXPECT_FALSE(r.Change("", false));
     EXPECT_EQ(r.log, std::vector<std::string>{"clear"});
-    // A root that already ends in its separator is not doubled.
+    // The root is listed as chosen.
     r.log.clear();
-    r.state.Change("/", true, r.Actions());
+    r.Change("/", true);
     EXPECT_EQ(r.log[1], "scan /");
 }
 
@@ -84,28 +107,28 @@ TEST(ScanState, ChoicesDuringAScanGiveOneNewScanForTheTimer) {
     Recorder r;
     // Three quick choices (one of them virtual) during the scan: it stops after its current entry.
     r.nested = {[&] {
-        EXPECT_FALSE(r.state.Change("/b", true, r.Actions()));
-        EXPECT_EQ(r.state.searching, 2);
-        EXPECT_FALSE(r.state.Change("", false, r.Actions()));
-        EXPECT_FALSE(r.state.Change("/c", true, r.Actions()));
-        EXPECT_EQ(r.state.searching, 2);
+        EXPECT_FALSE(r.Change("/b", true));
+        EXPECT_EQ(r.state.Phase(), TScanPhase::StopRequested);
+        EXPECT_FALSE(r.Change("", false));
+        EXPECT_FALSE(r.Change("/c", true));
+        EXPECT_EQ(r.state.Phase(), TScanPhase::StopRequested);
     }};
-    r.state.Change("/a", true, r.Actions());
-    EXPECT_EQ(r.log, (std::vector<std::string>{"clear", "scan /a/", "entry"}));
+    r.Change("/a", true);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"clear", "scan /a", "entry"}));
     EXPECT_EQ(r.timerStarts, 1) << "one new scan follows";
-    EXPECT_EQ(r.state.searching, 0);
-    EXPECT_EQ(r.state.ImgCounter, 0);
+    EXPECT_EQ(r.state.Phase(), TScanPhase::Idle);
+    EXPECT_EQ(r.state.ImgCounter(), 0);
 }
 
 TEST(ScanState, ClosingDuringAScanStopsIt) {
     Recorder r;
     r.nested = {nullptr, [&] { r.state.RequestStop(); }};
-    r.state.Change("/a", true, r.Actions());
+    r.Change("/a", true);
     EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "entry"), 2) << "no further entry after the stop";
-    EXPECT_EQ(r.state.searching, 0);
+    EXPECT_EQ(r.state.Phase(), TScanPhase::Idle);
     TScanState idle;
     idle.RequestStop();
-    EXPECT_EQ(idle.searching, 0);
+    EXPECT_EQ(idle.Phase(), TScanPhase::Idle);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "support/ExifBuilder.h"
 #include "support/TestFiles.h"
-#include "viewer/ExifSummary.h"
+#include "summary/ExifSummary.h"
 
 namespace tarvelo {
 namespace {

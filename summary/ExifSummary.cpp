@@ -19,8 +19,7 @@ using ValueOf = std::function<String(TExifInfo&)>;
 
 struct TRowSpec {
     const char16_t* label;
-    uint16_t tag;  // the row is filled when this tag is present in `ifd`
-    TExifIFD ifd;
+    const TTagRow* presence;  // the row is filled when the engine has this row's entry
     ValueOf value;
 };
 
@@ -28,36 +27,36 @@ String Decimal(int64_t v) { return IntToStr(v); }
 String RationalText(TExifRational& r) { return r.Text(); }
 String DateText(TDateTime t) { return FormatDateTimeYmdHns(t); }
 
-// Rows 1 to 27; rows 24 and 25 share one presence test and are filled together.
+// Rows 1 to 27; rows 24 and 25 are the two values of one entry.
 const std::vector<TRowSpec>& TagRows() {
     static const std::vector<TRowSpec> rows = {
-        {u"メーカー", 0x010F, eiTIFF, [](TExifInfo& i) { return i.Make(); }},
-        {u"モデル", 0x0110, eiTIFF, [](TExifInfo& i) { return i.Model(); }},
-        {u"ソフトウェア", 0x0131, eiTIFF, [](TExifInfo& i) { return i.Software(); }},
-        {u"撮影者", 0x013B, eiTIFF, [](TExifInfo& i) { return i.Artist(); }},
-        {u"著作権表示", 0x8298, eiTIFF, [](TExifInfo& i) { return i.Copyright(); }},
-        {u"Exifバージョン", 0x9000, eiExif, [](TExifInfo& i) { return i.ExifVersion(); }},
-        {u"実効画像幅", 0xA002, eiExif, [](TExifInfo& i) { return Decimal(i.PixelXDimension()); }},
-        {u"実効画像高さ", 0xA003, eiExif, [](TExifInfo& i) { return Decimal(i.PixelYDimension()); }},
-        {u"ユーザコメント", 0x9286, eiExif, [](TExifInfo& i) { return i.UserComment(); }},
-        {u"撮影された日時", 0x9003, eiExif, [](TExifInfo& i) { return DateText(i.DateTimeOriginal()); }},
-        {u"画像がデジタル化された日時", 0x9004, eiExif, [](TExifInfo& i) { return DateText(i.DateTimeDigitized()); }},
-        {u"露出時間(秒)", 0x829A, eiExif, [](TExifInfo& i) { return RationalText(i.ExposureTime()); }},
-        {u"F値", 0x829D, eiExif, [](TExifInfo& i) { return RationalText(i.FNumber()); }},
-        {u"シャッタースピード(APEX)", 0x9201, eiExif, [](TExifInfo& i) { return RationalText(i.ShutterSpeedValue()); }},
-        {u"絞り(APEX)", 0x9202, eiExif, [](TExifInfo& i) { return RationalText(i.ApertureValue()); }},
-        {u"輝度(APEX)", 0x9203, eiExif, [](TExifInfo& i) { return RationalText(i.BrightnessValue()); }},
-        {u"露出補正(APEX)", 0x9204, eiExif, [](TExifInfo& i) { return RationalText(i.ExposureBiasValue()); }},
-        {u"レンズの最小F値(APEX)", 0x9205, eiExif, [](TExifInfo& i) { return RationalText(i.MaxApatureValue()); }},
-        {u"被写体距離(m)", 0x9206, eiExif, [](TExifInfo& i) { return RationalText(i.SubjectDistance()); }},
-        {u"光源", 0x9208, eiExif, [](TExifInfo& i) { return i.LightSourceText(); }},
-        {u"フラッシュ", 0x9209, eiExif, [](TExifInfo& i) { return String(i.Flash() ? u"On" : u"Off"); }},
-        {u"レンズの焦点距離(mm)", 0x920A, eiExif, [](TExifInfo& i) { return RationalText(i.FocalLength()); }},
-        {u"フラッシュ強度(BCPS)", 0xA20B, eiExif, [](TExifInfo& i) { return RationalText(i.FlashEnergy()); }},
-        {u"被写体位置X", 0xA214, eiExif, [](TExifInfo& i) { return Decimal(i.SubjectLocationX()); }},
-        {u"被写体位置Y", 0xA214, eiExif, [](TExifInfo& i) { return Decimal(i.SubjectLocationY()); }},
-        {u"センサ方式", 0xA217, eiExif, [](TExifInfo& i) { return i.SensingMethodText(); }},
-        {u"画像入力機器の種類", 0xA300, eiExif,
+        {u"メーカー", &tags::Make, [](TExifInfo& i) { return i.Make(); }},
+        {u"モデル", &tags::Model, [](TExifInfo& i) { return i.Model(); }},
+        {u"ソフトウェア", &tags::Software, [](TExifInfo& i) { return i.Software(); }},
+        {u"撮影者", &tags::Artist, [](TExifInfo& i) { return i.Artist(); }},
+        {u"著作権表示", &tags::Copyright, [](TExifInfo& i) { return i.Copyright(); }},
+        {u"Exifバージョン", &tags::ExifVersion, [](TExifInfo& i) { return i.ExifVersion(); }},
+        {u"実効画像幅", &tags::PixelXDimension, [](TExifInfo& i) { return Decimal(i.PixelXDimension()); }},
+        {u"実効画像高さ", &tags::PixelYDimension, [](TExifInfo& i) { return Decimal(i.PixelYDimension()); }},
+        {u"ユーザコメント", &tags::UserComment, [](TExifInfo& i) { return i.UserComment(); }},
+        {u"撮影された日時", &tags::DateTimeOriginalText, [](TExifInfo& i) { return DateText(i.DateTimeOriginal()); }},
+        {u"画像がデジタル化された日時", &tags::DateTimeDigitizedText, [](TExifInfo& i) { return DateText(i.DateTimeDigitized()); }},
+        {u"露出時間(秒)", &tags::ExposureTime, [](TExifInfo& i) { return RationalText(i.ExposureTime()); }},
+        {u"F値", &tags::FNumber, [](TExifInfo& i) { return RationalText(i.FNumber()); }},
+        {u"シャッタースピード(APEX)", &tags::ShutterSpeedValue, [](TExifInfo& i) { return RationalText(i.ShutterSpeedValue()); }},
+        {u"絞り(APEX)", &tags::ApertureValue, [](TExifInfo& i) { return RationalText(i.ApertureValue()); }},
+        {u"輝度(APEX)", &tags::BrightnessValue, [](TExifInfo& i) { return RationalText(i.BrightnessValue()); }},
+        {u"露出補正(APEX)", &tags::ExposureBiasValue, [](TExifInfo& i) { return RationalText(i.ExposureBiasValue()); }},
+        {u"レンズの最小F値(APEX)", &tags::MaxApatureValue, [](TExifInfo& i) { return RationalText(i.MaxApatureValue()); }},
+        {u"被写体距離(m)", &tags::SubjectDistance, [](TExifInfo& i) { return RationalText(i.SubjectDistance()); }},
+        {u"光源", &tags::LightSource, [](TExifInfo& i) { return i.LightSourceText(); }},
+        {u"フラッシュ", &tags::FlashValue, [](TExifInfo& i) { return String(i.Flash() ? u"On" : u"Off"); }},
+        {u"レンズの焦点距離(mm)", &tags::FocalLength, [](TExifInfo& i) { return RationalText(i.FocalLength()); }},
+        {u"フラッシュ強度(BCPS)", &tags::FlashEnergy, [](TExifInfo& i) { return RationalText(i.FlashEnergy()); }},
+        {u"被写体位置X", &tags::SubjectLocation, [](TExifInfo& i) { return Decimal(i.SubjectLocationX()); }},
+        {u"被写体位置Y", &tags::SubjectLocation, [](TExifInfo& i) { return Decimal(i.SubjectLocationY()); }},
+        {u"センサ方式", &tags::SensingMethod, [](TExifInfo& i) { return i.SensingMethodText(); }},
+        {u"画像入力機器の種類", &tags::FileSource,
          [](TExifInfo& i) {
              const int32_t source = i.FileSource();
              return source == 3 ? String(u"デジタルカメラ") : Decimal(source);
@@ -71,16 +70,15 @@ constexpr int kLongitudeRow = 28;
 
 // Degrees, minutes and seconds of a GPS coordinate as signed decimal degrees, or 999.0 when the
 // coordinate is absent. `negative` is the reference letter that makes it negative.
-double Coordinate(TExifInfo& info, uint16_t valueTag, uint16_t refTag, const TTagRow& valueRow,
-                  const TTagRow& refRow, char16_t negative) {
+double Coordinate(TExifInfo& info, const TTagRow& valueRow, const TTagRow& refRow, char16_t negative) {
     double value = kNoCoordinate;
-    if (info.TagExists(valueTag, eiGPS)) {
+    if (info.Has(valueRow)) {
         const long double d = info.RationalOf(valueRow, 0).Value();
         const long double m = info.RationalOf(valueRow, 1).Value();
         const long double s = info.RationalOf(valueRow, 2).Value();
         value = static_cast<double>((d + m / 60) + s / 60 / 60);
     }
-    if (info.TagExists(refTag, eiGPS) && value != kNoCoordinate && info.RefCharOf(refRow) == negative)
+    if (info.Has(refRow) && value != kNoCoordinate && info.RefCharOf(refRow) == negative)
         value = -value;
     return value;
 }
@@ -138,21 +136,11 @@ String TExifSummary::MapAddressOf(const String& latitudeText, const String& long
 
 void TExifSummary::FillRows(TExifInfo& info) {
     const auto& rows = TagRows();
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (rows[r].tag == 0xA214 && r + 1 < rows.size() && rows[r + 1].tag == 0xA214) {
-            // Rows 24 and 25: one presence test, 24 first.
-            if (info.TagExists(0xA214, eiExif)) {
-                SetValue(static_cast<int>(r), rows[r].value(info));
-                SetValue(static_cast<int>(r + 1), rows[r + 1].value(info));
-            }
-            ++r;
-            continue;
-        }
-        if (info.TagExists(rows[r].tag, rows[r].ifd)) SetValue(static_cast<int>(r), rows[r].value(info));
-    }
-    FLatitude = Coordinate(info, 0x0002, 0x0001, tags::GPSLatitude, tags::GPSLatitudeRef, u'S');
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (info.Has(*rows[r].presence)) SetValue(static_cast<int>(r), rows[r].value(info));
+    FLatitude = Coordinate(info, tags::GPSLatitude, tags::GPSLatitudeRef, u'S');
     if (FLatitude != kNoCoordinate) SetValue(kLatitudeRow, CoordinateText(FLatitude));
-    FLongitude = Coordinate(info, 0x0004, 0x0003, tags::GPSLongitude, tags::GPSLongitudeRef, u'W');
+    FLongitude = Coordinate(info, tags::GPSLongitude, tags::GPSLongitudeRef, u'W');
     if (FLongitude != kNoCoordinate) SetValue(kLongitudeRow, CoordinateText(FLongitude));
     if (FLatitude != kNoCoordinate && FLongitude != kNoCoordinate) {
         FMapLink.address = MapAddressOf(FRows[kLatitudeRow].value, FRows[kLongitudeRow].value);

@@ -1,5 +1,5 @@
-// What kind of picture a file holds, by its extension (as the viewer lists files) and by its
-// first bytes (as the tools check what they are given).
+// What kind of picture a file holds, by its first bytes (as the tools check what they are given;
+// the viewer lists files by their extension, IsPictureFileName).
 #pragma once
 
 #include <string>
@@ -10,8 +10,6 @@ class TStream;
 
 enum class TPictureKind { None, Jpeg, Gif, Png, Bmp, Ico };
 
-// By the extension, compared without regard to case: .jpg .jpeg .gif .png .bmp .ico.
-TPictureKind PictureKindByExtension(const std::string& fileName);
 // By the file's first bytes; None when they are no picture's. EFOpenError when it cannot be opened.
 TPictureKind PictureKindByContent(const std::string& fileName);
 // The same for a stream's bytes from its position, which is left where it was.

@@ -6,20 +6,6 @@
 
 namespace tarvelo {
 
-TPictureKind PictureKindByExtension(const std::string& fileName) {
-    const size_t slash = fileName.find_last_of('/');
-    const size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return TPictureKind::None;
-    std::string ext = fileName.substr(dot + 1);
-    for (char& c : ext) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (ext == "jpg" || ext == "jpeg") return TPictureKind::Jpeg;
-    if (ext == "gif") return TPictureKind::Gif;
-    if (ext == "png") return TPictureKind::Png;
-    if (ext == "bmp") return TPictureKind::Bmp;
-    if (ext == "ico") return TPictureKind::Ico;
-    return TPictureKind::None;
-}
-
 TPictureKind PictureKindByContent(const std::string& fileName) {
     TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
     return PictureKindByContent(file);

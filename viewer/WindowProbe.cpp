@@ -1,0 +1,82 @@
+#include "WindowProbe.h"
+
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include "Unit1.h"
+
+namespace tarvelo {
+
+TWindowProbe::TWindowProbe(TForm1& window, QString stateFile)
+    : QObject(&window), FWindow(window), FStateFile(std::move(stateFile)) {
+    FClock.start();
+    // How long the event loop went without a turn: a zero timer fires at every turn (the scan's
+    // own event processing included).
+    auto* turns = new QTimer(this);
+    connect(turns, &QTimer::timeout, this, [this] {
+        const qint64 now = FClock.elapsed();
+        if (FLastTurn >= 0) FMaxGap = std::max(FMaxGap, now - FLastTurn);
+        FLastTurn = now;
+    });
+    turns->start(0);
+    connect(&FWindow, &TForm1::ThumbnailPlaced, this, [this] { FLastThumbnailAt = FClock.elapsed(); });
+    auto* writes = new QTimer(this);
+    connect(writes, &QTimer::timeout, this, &TWindowProbe::WriteStateFile);
+    writes->start(200);
+}
+
+void TWindowProbe::WriteStateFile() {
+    QJsonObject state;
+    QJsonArray thumbs;
+    qint64 thumbnailBytes = 0;  // what the thumbnails' pictures hold
+    for (TDDImage* t : FWindow.Thumbnails()) {
+        thumbnailBytes += t->CurrentImage().sizeInBytes();
+        QJsonObject o;
+        o["x"] = t->x();
+        o["y"] = t->y();
+        o["w"] = t->width();
+        o["h"] = t->height();
+        o["path"] = t->toolTip();
+        const QPoint global = t->mapToGlobal(QPoint(50, 50));
+        o["screenX"] = global.x();
+        o["screenY"] = global.y();
+        thumbs.append(o);
+    }
+    state["thumbnails"] = thumbs;
+    state["thumbnailBytes"] = thumbnailBytes;
+    state["shown"] = QString::fromStdU16String(FWindow.ImageMain->FileName());
+    QJsonArray rows;
+    for (const TSummaryRow& row : FWindow.Summary().Rows())
+        rows.append(QJsonArray{QString::fromStdU16String(row.label), QString::fromStdU16String(row.value)});
+    state["rows"] = rows;
+    state["mapEnabled"] = FWindow.B_OpenGoogleMap->isEnabled();
+    const QPoint button = FWindow.B_OpenGoogleMap->mapToGlobal(QPoint(70, 12));
+    state["mapX"] = button.x();
+    state["mapY"] = button.y();
+    // 0 idle, 1 running, 2 asked to stop.
+    state["searching"] = static_cast<int>(FWindow.scan.Phase());
+    state["maxGapMs"] = FMaxGap;
+    state["lastThumbnailMs"] = FLastThumbnailAt;
+    // Whether the font draws every character of the labels (no empty boxes).
+    const QFontMetrics metrics(FWindow.VLE->font());
+    bool drawable = true;
+    for (const String& label : TExifSummary::Labels())
+        for (const QChar c : QString::fromStdU16String(label))
+            if (!metrics.inFont(c)) drawable = false;
+    state["labelsDrawable"] = drawable;
+    state["font"] = QFontInfo(FWindow.VLE->font()).family();
+    QFile f(FStateFile + ".tmp");
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QJsonDocument(state).toJson());
+        f.close();
+        QFile::remove(FStateFile);
+        f.rename(FStateFile);
+    }
+}
+
+}  // namespace tarvelo
