@@ -81,12 +81,17 @@ String ReadJisText(TStream& stream) {
     return CodePageToUnicode(bytes, CP_ISO2022JP);
 }
 
-String ReadUnicodeText(TStream& stream) {
-    uint16_t order = kBigEndian;
+String ExifAsciiText(std::string_view bytes) {
+    return IsMultiByteUtf8(bytes) ? FromUtf8(bytes) : CodePageToUnicode(bytes, CP_ACP);
+}
+
+String ReadUnicodeText(TStream& stream, uint16_t order) {
     const uint16_t mark = ReadUShort(stream, kBigEndian);
     if (mark == 0xFFFE) {
         order = kLittleEndian;
-    } else if (mark != 0xFEFF) {
+    } else if (mark == 0xFEFF) {
+        order = kBigEndian;
+    } else {
         stream.Seek(-2, TSeekOrigin::soCurrent);
     }
     String text;

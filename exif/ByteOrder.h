@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
+#include "ExifTypes.h"
 #include "rtl/Stream.h"
 #include "rtl/Text.h"
 
@@ -29,7 +31,12 @@ bool IsSingleByteText(const String& text);
 // Text readers: each reads from the current position to the end of the stream.
 String ReadAnsiText(TStream& stream);     // every byte, NULs kept, from CP_ACP
 String ReadJisText(TStream& stream);      // bytes before the first zero, from ISO-2022-JP
-String ReadUnicodeText(TStream& stream);  // optional byte-order mark, then UTF-16 code units
+// An optional byte-order mark, then UTF-16 code units in its order, or without a mark in `order`
+// (a block's own byte order).
+String ReadUnicodeText(TStream& stream, uint16_t order = kBigEndian);
+// The text of an ASCII entry's bytes: UTF-8 where they are valid UTF-8 with a character of more
+// than one byte (what phones and current software write), else from CP_ACP.
+String ExifAsciiText(std::string_view bytes);
 
 // ISO-2022-JP bytes of the text (through CP_ACP, so characters it lacks become '?'), no terminator.
 void WriteJisText(TStream& stream, const String& text);

@@ -50,10 +50,17 @@ void TEntryItem::ReadData(TStream& stream) {
     const uint64_t bytes = FormatSize(FFormat) * count;
     // Values whose bytes are not in the stream fail before anything is allocated for them.
     if (bytes > static_cast<uint64_t>(stream.Remaining())) throw EReadError();
-    if (FCollection) FCollection->ChargeRead(bytes);
 
     const bool userCommentAsAscii = FFormat == ftAscii && FTag == tags::UserComment.tag && FIFD == tags::UserComment.ifd;
-    if (FFormat == ftUndefined || userCommentAsAscii) {
+    const bool asBlock = FFormat == ftUndefined || userCommentAsAscii;
+    // What the values will take in memory: one variant per number, or one block of bytes.
+    if (FCollection) {
+        const uint64_t memory = asBlock ? bytes + sizeof(TEntryValue) + sizeof(TMemoryStream)
+                                : FFormat == ftAscii ? bytes + sizeof(TEntryValue)
+                                                     : count * sizeof(TEntryValue);
+        FCollection->ChargeRead(memory);
+    }
+    if (asBlock) {
         FFormat = ftUndefined;
         auto block = std::make_unique<TMemoryStream>();
         if (count > 0) block->CopyFrom(stream, static_cast<int64_t>(count));
@@ -119,7 +126,7 @@ String TEntryItem::GetStringData() const {
     const auto* block = std::get_if<AnsiString>(&FDatas[0]);
     if (!block) return String();
     const size_t zero = block->find('\0');
-    return CodePageToUnicode(std::string_view(*block).substr(0, zero), CP_ACP);
+    return ExifAsciiText(std::string_view(*block).substr(0, zero));
 }
 
 uint64_t TEntryItem::ValueBytes() const {
@@ -320,9 +327,12 @@ void TEntryItems::Assign(const TEntryItems& source) {
 }
 
 void TEntryItems::ChargeRead(uint64_t bytes) {
-    if (FReadBudget < 0) return;
-    if (bytes > static_cast<uint64_t>(FReadBudget)) throw EReadError();
-    FReadBudget -= static_cast<int64_t>(bytes);
+    if (FReadBudget) FReadBudget->Charge(bytes);
+}
+
+void TReadBudget::Charge(uint64_t bytes) {
+    if (bytes > static_cast<uint64_t>(left)) throw EReadError();
+    left -= static_cast<int64_t>(bytes);
 }
 
 }  // namespace tarvelo

@@ -16,6 +16,13 @@ namespace tarvelo {
 
 class TEntryItems;
 
+// Memory a read may still take, in bytes.
+struct TReadBudget {
+    int64_t left = 0;
+    // Takes the bytes from what is left; EReadError when they are more.
+    void Charge(uint64_t bytes);
+};
+
 // One value held by an entry. Numbers (BYTE ... DOUBLE, one per value) keep their bytes in host
 // order in the low bytes of a 64-bit word; a RATIONAL or SRATIONAL keeps its numerator in the low
 // 32 bits and its denominator in the high 32 bits. An ASCII entry holds one block of bytes, an
@@ -166,10 +173,10 @@ public:
     uint16_t ByteOrder() const { return FByteOrder; }
     void SetByteOrder(uint16_t order) { FByteOrder = order; }
 
-    // Bound on the bytes of values one read may take (negative: none). A damaged block can point
-    // thousands of entries at the same large run of bytes; the bound keeps the memory of a read
-    // proportional to the file. Exceeding it fails like a read past the end.
-    void SetReadBudget(int64_t bytes) { FReadBudget = bytes; }
+    // The bound on the memory one read may take, shared with the other collection of the same
+    // read (none: no bound). Entries and values are charged with what they take in memory;
+    // exceeding it fails like a read past the end.
+    void SetReadBudget(TReadBudget* budget) { FReadBudget = budget; }
     void ChargeRead(uint64_t bytes);
 
 private:
@@ -185,7 +192,7 @@ private:
     std::vector<std::unique_ptr<TEntryItem>> FItems;
     int64_t FCardinalPoint = 0;
     uint16_t FByteOrder = kLittleEndian;
-    int64_t FReadBudget = -1;
+    TReadBudget* FReadBudget = nullptr;
 };
 
 // A RATIONAL/SRATIONAL value's two numbers.

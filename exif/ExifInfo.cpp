@@ -12,10 +12,27 @@ namespace {
 
 constexpr uint16_t kSOI = 0xFFD8;
 constexpr uint16_t kAPP1 = 0xFFE1;
+constexpr uint16_t kSOS = 0xFFDA;
+constexpr uint16_t kEOI = 0xFFD9;
 
 bool IsStartOfFrame(uint16_t marker) {
     return (marker >= 0xFFC0 && marker <= 0xFFC3) || (marker >= 0xFFC5 && marker <= 0xFFC7) ||
            (marker >= 0xFFC9 && marker <= 0xFFCB) || (marker >= 0xFFCD && marker <= 0xFFCF);
+}
+
+// Markers that stand alone, without a length: TEM, RST0-7 and SOI.
+bool IsStandalone(uint16_t marker) { return marker == 0xFF01 || (marker >= 0xFFD0 && marker <= 0xFFD8); }
+
+// The next marker at or after the stream's position. Stray bytes before it and fill bytes (0xFF
+// repeated) are stepped over, as JPEG decoders do. EReadError at the end of the stream.
+uint16_t NextMarker(TStream& stream) {
+    uint8_t b = stream.ReadByte();
+    while (true) {
+        while (b != 0xFF) b = stream.ReadByte();
+        do b = stream.ReadByte();
+        while (b == 0xFF);
+        if (b != 0x00) return static_cast<uint16_t>(0xFF00 | b);
+    }
 }
 
 // Restores a stream's position when it goes out of scope.
@@ -64,27 +81,31 @@ void TExifInfo::RationalDestroyed(TExifRational* rational) {
 
 int64_t TExifInfo::FindApp1(TStream& stream) {
     PositionGuard restore(stream);
+    const int64_t start = stream.Position();
     try {
         if (ReadUShort(stream, kBigEndian) != kSOI) return -1;
-        uint16_t marker = ReadUShort(stream, kBigEndian);
-        if (marker >= 0xFFE0 && marker <= 0xFFEF) {
-            // Segment walk: the first APP1 whose identifier is "Exif" and two zero bytes. Any
-            // other APPn segment, an XMP packet in APP1 included, is stepped over.
-            while (true) {
-                if ((marker >> 8) != 0xFF) return -1;
-                const int64_t markerEnd = stream.Position();
-                const uint16_t length = ReadUShort(stream, kBigEndian);
-                if (marker == kAPP1) {
-                    char id[6];
-                    stream.ReadBuffer(id, 6);
-                    if (std::memcmp(id, "Exif\0\0", 6) == 0) return markerEnd - 2;
-                    stream.SetPosition(markerEnd + 2);
-                }
-                stream.Seek(static_cast<int64_t>(length) - 2, TSeekOrigin::soCurrent);
-                marker = ReadUShort(stream, kBigEndian);
+        // Segment walk up to the scan: the first APP1 whose identifier is "Exif" and two zero
+        // bytes. Any other segment (APPn, an XMP packet in APP1, COM, DQT, ...) is stepped over.
+        while (true) {
+            const uint16_t marker = NextMarker(stream);
+            if (marker == kSOS || marker == kEOI) return -1;
+            if (IsStandalone(marker)) continue;
+            const int64_t markerEnd = stream.Position();
+            const uint16_t length = ReadUShort(stream, kBigEndian);
+            if (length < 2) break;
+            if (marker == kAPP1 && length >= 8) {
+                char id[6];
+                stream.ReadBuffer(id, 6);
+                if (std::memcmp(id, "Exif\0\0", 6) == 0) return markerEnd - 2;
             }
+            stream.SetPosition(markerEnd + length);
         }
-        // Byte scan for streams that do not start with APPn segments.
+    } catch (const std::exception&) {
+        // The end of the stream before the scan: the segments could not be walked.
+    }
+    // Byte scan near the start, for streams whose segments cannot be walked.
+    try {
+        stream.SetPosition(start + 4);
         for (int32_t counter = 0; counter <= FSearchBytes;) {
             const uint8_t b = stream.ReadByte();
             ++counter;
@@ -110,9 +131,12 @@ void TExifInfo::ReadJpegSize(TStream& stream) {
     const int64_t start = stream.Position();
     if (ReadUShort(stream, kBigEndian) == kSOI) {
         while (true) {
-            const uint16_t marker = ReadUShort(stream, kBigEndian);
+            const uint16_t marker = NextMarker(stream);
+            if (marker == kSOS || marker == kEOI) throw EReadError();
+            if (IsStandalone(marker)) continue;
             const uint16_t length = ReadUShort(stream, kBigEndian);
             if (IsStartOfFrame(marker)) break;
+            if (length < 2) throw EReadError();
             stream.Seek(static_cast<int64_t>(length) - 2, TSeekOrigin::soCurrent);
         }
         stream.Seek(1, TSeekOrigin::soCurrent);
@@ -154,7 +178,14 @@ void TExifInfo::SetImageFileName(const std::string& fileName) {
 }
 
 void TExifInfo::ReadFrom(TStream& stream) {
-    ReadJpegSize(stream);
+    const int64_t start = stream.Position();
+    try {
+        ReadJpegSize(stream);
+    } catch (const std::exception&) {
+        // No frame header to be found: the size stays unknown, the EXIF block is read all the same.
+        FJpegWidth = FJpegHeight = 0;
+        stream.SetPosition(start);
+    }
     FApp1Position = FindApp1(stream);
     if (FApp1Position == -1) {
         DoError(EXIF_ERR_NOT_EXIF);
@@ -183,12 +214,28 @@ uint32_t TExifInfo::ReadTiffHeader(TStream& stream) {
 }
 
 uint32_t TExifInfo::ReadDirectory(TStream& stream, TEntryItems& items, TExifIFD ifd) {
+    const int64_t start = stream.Position();
     const uint16_t n = ReadUShort(stream, ByteOrder());
     for (uint32_t i = 0; i < n; ++i) {
+        const int64_t at = start + 2 + 12 * int64_t{i};
+        if (at + 12 > stream.Size()) {
+            // The table runs past the end: what follows is no entry.
+            FReadComplete = false;
+            return 0;
+        }
+        stream.SetPosition(at);
+        items.ChargeRead(sizeof(TEntryItem) + sizeof(std::unique_ptr<TEntryItem>));
         TEntryItem& item = items.Add();
         item.SetIFD(ifd);
-        item.LoadFromStream(stream);
+        try {
+            item.LoadFromStream(stream);
+        } catch (const std::exception&) {
+            // An entry whose values cannot be read is left out; the entries after it still count.
+            items.Delete(items.Count() - 1);
+            FReadComplete = false;
+        }
     }
+    stream.SetPosition(start + 2 + 12 * int64_t{n});
     return ReadULong(stream, ByteOrder());
 }
 
@@ -196,55 +243,63 @@ uint32_t TExifInfo::ReadIFD(TStream& stream, TExifIFD ifd) { return ReadDirector
 
 void TExifInfo::ReadThmIFD(TStream& stream, TExifIFD ifd) { ReadDirectory(stream, FThmEntrys, ifd); }
 
+uint32_t TExifInfo::ReadDirectoryAt(TStream& stream, int64_t position, TExifIFD ifd, bool thumbnail) {
+    try {
+        stream.SetPosition(position);
+        if (thumbnail) {
+            ReadThmIFD(stream, ifd);
+            return 0;
+        }
+        return ReadIFD(stream, ifd);
+    } catch (const std::exception&) {
+        // A directory that cannot be read costs only itself (and its link).
+        FReadComplete = false;
+        return 0;
+    }
+}
+
 bool TExifInfo::ReadExifBlock(TStream& stream) {
+    int64_t base = 0;
+    uint32_t ifd0 = 0;
     try {
         stream.SetPosition(FApp1Position);
         stream.Seek(2, TSeekOrigin::soCurrent);
         SkipExifHeader(stream);
-        const int64_t base = stream.Position();
-        FEntrys.SetCardinalPoint(base);
-        FThmEntrys.SetCardinalPoint(base);
-        FOffsetCardinalPoint = base;
-        // One read visits at most seven directories, and a pointer may name a directory already
-        // read, so no honest block reads its bytes more than seven times over.
-        const int64_t budget = 8 * std::max<int64_t>(stream.Size() - base, 0) + 65536;
-        FEntrys.SetReadBudget(budget);
-        FThmEntrys.SetReadBudget(budget);
-        struct BudgetReset {
-            TExifInfo& info;
-            ~BudgetReset() {
-                info.FEntrys.SetReadBudget(-1);
-                info.FThmEntrys.SetReadBudget(-1);
-            }
-        } resetBudget{*this};
-
-        const uint32_t ifd0 = ReadTiffHeader(stream);
-        stream.SetPosition(base + ifd0);
-        const uint32_t next = ReadIFD(stream, eiTIFF);
-
-        for (TExifIFD kind : {eiExif, eiGPS, eiInteroperability}) {
-            const uint32_t pointer = PointerOf(FEntrys, *SubDirectoryPointer(kind));
-            if (pointer == 0) continue;
-            stream.SetPosition(base + pointer);
-            ReadIFD(stream, kind);
-        }
-        if (next != 0) {
-            stream.SetPosition(base + next);
-            ReadThmIFD(stream, eiTIFF);
-            if (const uint32_t pointer = ThmExifIFDPointer()) {
-                stream.SetPosition(base + pointer);
-                ReadThmIFD(stream, eiExif);
-            }
-            if (const uint32_t pointer = ThmInteroperabilityIFDPointer()) {
-                stream.SetPosition(base + pointer);
-                ReadThmIFD(stream, eiInteroperability);
-            }
-        }
+        base = stream.Position();
+        ifd0 = ReadTiffHeader(stream);
     } catch (const std::exception&) {
         return false;
     }
+    FEntrys.SetCardinalPoint(base);
+    FThmEntrys.SetCardinalPoint(base);
+    FOffsetCardinalPoint = base;
+    // What the values of one read may take in memory, shared by both collections. Every value
+    // is held in a variant of its own, so a damaged block (counts of millions, thousands of
+    // entries pointing at the same bytes) could otherwise take hundreds of times the file's size.
+    TReadBudget budget{kReadBudgetBase + kReadBudgetPerByte * std::max<int64_t>(stream.Size() - base, 0)};
+    FEntrys.SetReadBudget(&budget);
+    FThmEntrys.SetReadBudget(&budget);
+    struct BudgetReset {
+        TExifInfo& info;
+        ~BudgetReset() {
+            info.FEntrys.SetReadBudget(nullptr);
+            info.FThmEntrys.SetReadBudget(nullptr);
+        }
+    } resetBudget{*this};
+
+    FReadComplete = true;
+    const uint32_t next = ReadDirectoryAt(stream, base + ifd0, eiTIFF, false);
+    for (TExifIFD kind : {eiExif, eiGPS, eiInteroperability})
+        if (const uint32_t pointer = PointerOf(FEntrys, *SubDirectoryPointer(kind)))
+            ReadDirectoryAt(stream, base + pointer, kind, false);
+    if (next != 0) {
+        ReadDirectoryAt(stream, base + next, eiTIFF, true);
+        if (const uint32_t pointer = ThmExifIFDPointer()) ReadDirectoryAt(stream, base + pointer, eiExif, true);
+        if (const uint32_t pointer = ThmInteroperabilityIFDPointer())
+            ReadDirectoryAt(stream, base + pointer, eiInteroperability, true);
+    }
     DoUpdate();
-    return true;
+    return FReadComplete;
 }
 
 // ---- directory pointers ----

@@ -355,6 +355,14 @@ protected:
     uint32_t ReadTiffHeader(TStream& stream);
     uint32_t ReadIFD(TStream& stream, TExifIFD ifd);
     void ReadThmIFD(TStream& stream, TExifIFD ifd);
+    // One directory at the stream position into the main or the thumbnail collection; gives its
+    // link (0 when it cannot be read, which marks the read incomplete).
+    uint32_t ReadDirectoryAt(TStream& stream, int64_t position, TExifIFD ifd, bool thumbnail);
+
+    // The memory a read may take: this much, plus this many times the bytes from the TIFF header
+    // to the end of the stream.
+    static constexpr int64_t kReadBudgetBase = int64_t{4} << 20;
+    static constexpr int64_t kReadBudgetPerByte = 2;
 
     int64_t FApp1Position = 0;
     // The byte order of both collections (0 until a block is read).
@@ -371,6 +379,8 @@ protected:
     int32_t FSearchBytes = 16;
     TEntryItems FThmEntrys;
     bool FDestroying = false;
+    // False once an entry or a directory of the running read could not be read.
+    bool FReadComplete = true;
 
     // Pattern helpers with rules of their own.
     int32_t EitherWidth(const TTagRow& row, int32_t index, int32_t fallback, bool reportOtherType);

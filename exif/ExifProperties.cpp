@@ -51,7 +51,8 @@ TExifRational& TExifInfo::GetTagRational(uint16_t tag, TExifIFD ifd) {
         DoError(EXIF_ERR_TAG_NOT_FOUND);
         return *FRationalValue;
     }
-    if (const auto* raw = std::get_if<uint64_t>(&entry->Data(0))) FRationalValue->AssignData(*raw);
+    if (const auto* raw = std::get_if<uint64_t>(&entry->Data(0)))
+        FRationalValue->AssignData(*raw, entry->Format() == ftRational);
     else DoError(EXIF_ERR_INVALID_STREAM);
     return *FRationalValue;
 }
@@ -124,7 +125,7 @@ String TExifInfo::TextOf(const TTagRow& row) {
     if (row.pattern != TPattern::ThmText) return entry->GetStringData();
     // Element 0 taken as the bytes of an ASCII text whatever the entry's type.
     const std::string bytes = ValueBytes(entry->Data(0), entry->Format());
-    return CodePageToUnicode(std::string_view(bytes).substr(0, bytes.find('\0')), CP_ACP);
+    return ExifAsciiText(std::string_view(bytes).substr(0, bytes.find('\0')));
 }
 
 char16_t TExifInfo::RefCharOf(const TTagRow& row) {
@@ -141,7 +142,8 @@ TExifRational& TExifInfo::RationalOf(const TTagRow& row, int32_t index) {
         return *FRationalValue;
     }
     if (row.check == TIndexCheck::TagFirst && !IndexInRange(row, index, entry)) return *FRationalValue;
-    if (const auto* raw = std::get_if<uint64_t>(&entry->Data(index))) FRationalValue->AssignData(*raw);
+    if (const auto* raw = std::get_if<uint64_t>(&entry->Data(index)))
+        FRationalValue->AssignData(*raw, entry->Format() == ftRational);
     else DoError(EXIF_ERR_INVALID_STREAM);
     return *FRationalValue;
 }
@@ -151,8 +153,14 @@ bool TExifInfo::BlockOf(const TTagRow& row, std::string& bytes) {
     if (!entry) return false;
     const TEntryValue& value = entry->Data(0);
     if (std::holds_alternative<uint64_t>(value)) {
-        DoError(EXIF_ERR_INVALID_STREAM);
-        return false;
+        // A block some writers store as BYTE (or SBYTE) values: the values are its bytes.
+        if (entry->Format() != ftByte && entry->Format() != ftSByte) {
+            DoError(EXIF_ERR_INVALID_STREAM);
+            return false;
+        }
+        bytes.clear();
+        for (int32_t i = 0; i < entry->DataCount(); ++i) bytes += static_cast<char>(std::get<uint64_t>(entry->Data(i)));
+        return true;
     }
     bytes = ValueBytes(value, entry->Format());
     return true;
@@ -266,7 +274,7 @@ String TExifInfo::UserComment() {
     TMemoryStream rest(std::vector<uint8_t>(bytes.begin() + 8, bytes.end()));
     switch (style) {
         case ucJIS: return ReadJisText(rest);
-        case ucUnicode: return ReadUnicodeText(rest);
+        case ucUnicode: return ReadUnicodeText(rest, ByteOrder());
         default: return ReadAnsiText(rest);
     }
 }

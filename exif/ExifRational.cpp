@@ -14,16 +14,19 @@ TExifRational::~TExifRational() {
 void TExifRational::Assign(const TExifRational& source) {
     FDenominator = source.FDenominator;
     FNamerator = source.FNamerator;
+    FUnsigned = source.FUnsigned;
 }
 
-void TExifRational::AssignData(uint64_t raw) {
+void TExifRational::AssignData(uint64_t raw, bool isUnsigned) {
     FNamerator = static_cast<int32_t>(static_cast<uint32_t>(raw));
     FDenominator = static_cast<int32_t>(static_cast<uint32_t>(raw >> 32));
+    FUnsigned = isUnsigned;
 }
 
 void TExifRational::SetValues(int32_t namerator, int32_t denominator) {
     FNamerator = namerator;
     FDenominator = denominator;
+    FUnsigned = false;
 }
 
 String RationalText(int32_t namerator, int32_t denominator) {
@@ -34,13 +37,20 @@ String RationalText(int32_t namerator, int32_t denominator) {
     return (negative ? u"-" : u"") + String(digits.begin(), digits.end());
 }
 
-String TExifRational::Text() const { return RationalText(FNamerator, FDenominator); }
+String TExifRational::Text() const {
+    if (!FUnsigned) return RationalText(FNamerator, FDenominator);
+    const std::string digits = std::to_string(static_cast<uint32_t>(FNamerator)) + "/" +
+                               std::to_string(static_cast<uint32_t>(FDenominator));
+    return String(digits.begin(), digits.end());
+}
 
 double TExifRational::Value() const {
     if (FDenominator == 0) {
         if (FNamerator == 0) throw EInvalidOp();
         throw EZeroDivide();
     }
+    if (FUnsigned)
+        return static_cast<double>(static_cast<uint32_t>(FNamerator)) / static_cast<double>(static_cast<uint32_t>(FDenominator));
     return static_cast<double>(FNamerator) / static_cast<double>(FDenominator);
 }
 

@@ -32,11 +32,14 @@ public:
 
     // Copies the two numbers of another rational (not its owner).
     void Assign(const TExifRational& source);
-    // A RATIONAL or SRATIONAL value as held by an entry: numerator in the low 32 bits.
-    void AssignData(uint64_t raw);
+    // A RATIONAL or SRATIONAL value as held by an entry: numerator in the low 32 bits. A RATIONAL
+    // is unsigned: its Text and Value read both numbers as unsigned (Namerator and Denominator
+    // stay the signed 32-bit views of the same bits).
+    void AssignData(uint64_t raw, bool isUnsigned = false);
     void SetValues(int32_t namerator, int32_t denominator);
 
-    // "%d/%d" of the absolute values, "-" in front when exactly one of the two is negative.
+    // "%d/%d" of the absolute values, "-" in front when exactly one of the two is negative;
+    // "%u/%u" of an unsigned one.
     String Text() const;
     // The quotient; EZeroDivide for n/0, EInvalidOp for 0/0.
     double Value() const;
@@ -44,6 +47,7 @@ public:
 private:
     int32_t FDenominator = 0;
     int32_t FNamerator = 0;
+    bool FUnsigned = false;
     TRationalOwner* FOwner;
 };
 

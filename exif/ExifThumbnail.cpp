@@ -11,6 +11,11 @@ namespace tarvelo {
 namespace {
 constexpr int kThumbnailWidth = 160;
 constexpr int kThumbnailHeight = 120;
+// The most pixels a thumbnail's decode may produce (96 MiB of RGB): a header claiming 65535 x
+// 65535 in a small damaged file must not ask for gigabytes. Pictures larger than this are
+// decoded at the DCT scale that brings them under it; at 1/8 that is any picture of up to two
+// gigapixels (real panoramas reach that).
+constexpr int64_t kMaxDecodedPixels = int64_t{1} << 25;
 }  // namespace
 
 void TExifInfo::ScaledThumbnailSize(int width, int height, int& scaledWidth, int& scaledHeight) {
@@ -27,15 +32,11 @@ void TExifInfo::ScaledThumbnailSize(int width, int height, int& scaledWidth, int
 void TExifInfo::BuildScaledThumbnail(TStream& stream, TJPEGImage& thumb) {
     TJPEGImage picture;
     picture.LoadFromStream(stream);
-    // Even at 1/8 scale a picture over a gigapixel needs hundreds of megabytes to reduce; such a
-    // header in a small damaged file would cost that for nothing. It gets no reduced copy.
-    if (static_cast<int64_t>(picture.Width()) * picture.Height() > (int64_t{1} << 30))
-        throw EInvalidGraphic("picture too large to reduce");
     int w = 0, h = 0;
     ScaledThumbnailSize(picture.Width(), picture.Height(), w, h);
     // libjpeg-turbo's scaled decoding averages 2x2 to 8x8 blocks itself; keeping twice the target
     // size leaves the last step to the area-average filter, as a full decode would.
-    const TBitmap full = picture.Decode(2 * w, 2 * h);
+    const TBitmap full = picture.Decode(2 * w, 2 * h, kMaxDecodedPixels);
     TBitmap reduced;
     reduced.SetSize(w, h);
     reduced.StretchDraw(w, h, full);
@@ -61,7 +62,8 @@ void TExifInfo::GetThumbnail(TJPEGImage& thumb, TStream* stream) {
 void TExifInfo::GetThumbnail(TBitmap& thumb, TStream* stream) {
     TJPEGImage jpeg;
     GetThumbnail(jpeg, stream);
-    thumb.Assign(jpeg);
+    // Whole, unless the embedded picture claims more pixels than a thumbnail's decode may make.
+    thumb = jpeg.Decode(0, 0, kMaxDecodedPixels);
 }
 
 }  // namespace tarvelo

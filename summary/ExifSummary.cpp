@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "exif/ExifInfo.h"
 #include "rtl/DateTime.h"
@@ -135,12 +136,42 @@ String TExifSummary::MapAddressOf(const String& latitudeText, const String& long
 }
 
 void TExifSummary::FillRows(TExifInfo& info) {
+    // Each row is read on its own. A report (a wrong type, a missing value) lets the read go on
+    // and leaves that row empty; so does an exception (a date that does not parse, a division by
+    // zero). Every other row still fills.
+    bool reported = false;
+    const TExifReadErrorEvent callersHandler = info.OnError();
+    info.SetOnError([&reported](TExifInfo&, int32_t, bool& allowError) {
+        reported = true;
+        allowError = false;
+    });
+    struct RestoreHandler {
+        TExifInfo& info;
+        const TExifReadErrorEvent& handler;
+        ~RestoreHandler() { info.SetOnError(handler); }
+    } restore{info, callersHandler};
+    // The value the read gives, or none when it reported or failed.
+    auto attempt = [&](const auto& read) -> std::optional<decltype(read())> {
+        reported = false;
+        try {
+            auto value = read();
+            if (!reported) return value;
+        } catch (const std::exception&) {
+            // The row stays empty.
+        }
+        return std::nullopt;
+    };
+
     const auto& rows = TagRows();
-    for (size_t r = 0; r < rows.size(); ++r)
-        if (info.Has(*rows[r].presence)) SetValue(static_cast<int>(r), rows[r].value(info));
-    FLatitude = Coordinate(info, tags::GPSLatitude, tags::GPSLatitudeRef, u'S');
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (!info.Has(*rows[r].presence)) continue;
+        if (const auto value = attempt([&] { return rows[r].value(info); })) SetValue(static_cast<int>(r), *value);
+    }
+    FLatitude = attempt([&] { return Coordinate(info, tags::GPSLatitude, tags::GPSLatitudeRef, u'S'); })
+                    .value_or(kNoCoordinate);
     if (FLatitude != kNoCoordinate) SetValue(kLatitudeRow, CoordinateText(FLatitude));
-    FLongitude = Coordinate(info, tags::GPSLongitude, tags::GPSLongitudeRef, u'W');
+    FLongitude = attempt([&] { return Coordinate(info, tags::GPSLongitude, tags::GPSLongitudeRef, u'W'); })
+                     .value_or(kNoCoordinate);
     if (FLongitude != kNoCoordinate) SetValue(kLongitudeRow, CoordinateText(FLongitude));
     if (FLatitude != kNoCoordinate && FLongitude != kNoCoordinate) {
         FMapLink.address = MapAddressOf(FRows[kLatitudeRow].value, FRows[kLongitudeRow].value);
@@ -159,7 +190,8 @@ void TExifSummary::Fill(TExifInfo& info) {
     try {
         FillRows(info);
     } catch (...) {
-        // Nothing is reported: the rows not yet filled stay empty.
+        // Nothing is reported (the rows catch their own failures; this is for running out of
+        // memory): the rows not yet filled stay empty.
     }
 }
 
@@ -180,6 +212,8 @@ void TExifSummary::Fill(TStream& stream) {
     try {
         TExifInfo info;
         if (!info.IsExif(stream)) return;
+        // A block read in part still shows what was read: reports let the read go on.
+        info.SetOnError([](TExifInfo&, int32_t, bool& allowError) { allowError = false; });
         info.ReadExifData(stream);
         FillRows(info);
     } catch (...) {

@@ -41,13 +41,14 @@ public:
 
     // The 29 labels with empty values.
     void Reset();
-    // Fills the rows for the file in row order and sets the map link. Raises nothing: a failure
-    // ends the filling at its row, the rows after it stay empty. The map link is disabled and
-    // cleared first, so it only ever opens the position of this picture.
+    // Fills the rows for the file in row order and sets the map link. Raises nothing: a row that
+    // cannot be read stays empty and every other row still fills; a block read only in part
+    // shows what was read. The map link is disabled and cleared first, so it only ever opens the
+    // position of this picture, and it needs both coordinates.
     void Fill(const std::string& fileName);
     // The same for a picture's stream (read from its start; the caller keeps it open).
     void Fill(TStream& stream);
-    // The same for an engine that has read its block already (failures end the filling likewise).
+    // The same for an engine that has read its block already (its OnError handler is kept).
     void Fill(TExifInfo& info);
 
     // "%12.8f" of a coordinate, and the address of the web map for a position.

@@ -104,21 +104,31 @@ void TJPEGImage::SaveToStream(TStream& stream) const {
     stream.WriteBuffer(FData.data(), static_cast<int64_t>(FData.size()));
 }
 
-TBitmap TJPEGImage::Decode(int minWidth, int minHeight) const {
+TBitmap TJPEGImage::Decode(int minWidth, int minHeight, int64_t maxPixels) const {
     if (FData.empty()) throw EInvalidGraphic("empty picture");
     TjHandle tj(false);
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    tjscalingfactor best{1, 1};
-    if (minWidth > 0 || minHeight > 0) {
-        for (int i = 0; i < count; ++i) {
-            const tjscalingfactor f = factors[i];
-            if (f.num > f.denom) continue;  // never enlarge
-            if (TJSCALED(FWidth, f) >= minWidth && TJSCALED(FHeight, f) >= minHeight &&
-                f.num * best.denom < best.num * f.denom)
-                best = f;
+    auto smaller = [](tjscalingfactor a, tjscalingfactor b) { return a.num * b.denom < b.num * a.denom; };
+    // Among the reducing factors whose result fits maxPixels: the smallest that keeps the wanted
+    // size, else the largest.
+    bool found = false, foundFitting = false;
+    tjscalingfactor best{1, 1}, largest{0, 1};
+    for (int i = 0; i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom) continue;  // never enlarge
+        const int64_t pixels = int64_t{TJSCALED(FWidth, f)} * TJSCALED(FHeight, f);
+        if (maxPixels > 0 && pixels > maxPixels) continue;
+        if (!found || smaller(largest, f)) largest = f;
+        found = true;
+        if (TJSCALED(FWidth, f) >= minWidth && TJSCALED(FHeight, f) >= minHeight &&
+            (!foundFitting || smaller(f, best)) && (minWidth > 0 || minHeight > 0 || f.num == f.denom)) {
+            best = f;
+            foundFitting = true;
         }
     }
+    if (!found) throw EInvalidGraphic("picture too large to decode");
+    if (!foundFitting) best = largest;
     TBitmap bitmap;
     bitmap.SetSizeUncleared(TJSCALED(FWidth, best), TJSCALED(FHeight, best));
     // Damaged data stops the decode at its first warning and fails: a truncated or corrupt

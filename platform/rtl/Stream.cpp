@@ -105,11 +105,14 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode) : FFileName(fil
         case Mode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
         case Mode::fmOpenReadWrite: flags |= O_RDWR; break;
     }
-    FHandle = ::open(fileName.c_str(), flags, 0666);
+    // Opened without blocking, so that a FIFO or a device named like a picture can be refused
+    // instead of waiting for a writer; only regular files are streams here.
+    FHandle = ::open(fileName.c_str(), flags | O_NONBLOCK, 0666);
     if (FHandle < 0) throw EFOpenError(fileName, errno);
     struct stat st {};
-    if (::fstat(FHandle, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    const bool statted = ::fstat(FHandle, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode) || ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int err = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EINVAL;
         ::close(FHandle);
         FHandle = -1;
         throw EFOpenError(fileName, err);

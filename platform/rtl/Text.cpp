@@ -59,6 +59,32 @@ bool IsAscii(std::string_view bytes) {
 
 }  // namespace
 
+bool IsMultiByteUtf8(std::string_view bytes) {
+    bool multiByte = false;
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The length of the sequence and the range its second byte must lie in (RFC 3629).
+        size_t length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) length = 2;
+        else if (c >= 0xE0 && c <= 0xEF) length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4) length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+        else return false;
+        if (i + length > bytes.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
+            if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return false;
+        }
+        multiByte = true;
+        i += length;
+    }
+    return multiByte;
+}
+
 int AnsiCodePage() { return gAnsiCodePage.load(); }
 void SetAnsiCodePage(int codePage) { gAnsiCodePage.store(codePage == CP_ACP ? CP_SHIFT_JIS : codePage); }
 

@@ -28,6 +28,9 @@ void SetAnsiCodePage(int codePage);
 // 8-bit text in the code page -> UTF-16. Bytes that do not decode become U+FFFD; zero bytes
 // become NUL characters.
 String CodePageToUnicode(std::string_view bytes, int codePage = CP_ACP);
+// True when the bytes are valid UTF-8 (shortest forms, no surrogates) with at least one character
+// of two or more bytes: plain ASCII and single-byte code pages are not taken for it.
+bool IsMultiByteUtf8(std::string_view bytes);
 // UTF-16 -> 8-bit text in the code page. Characters the code page cannot hold become '?'.
 AnsiString UnicodeToCodePage(std::u16string_view text, int codePage = CP_ACP);
 

@@ -61,8 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
                  2 + 4 + 33},
         FindCase{"OnlyXmp", Bytes{0xFF, 0xD8} + Segment(0xFFE1, FromString("http://ns.adobe.com/xap/1.0/\0<x/>"s)),
                  -1},
-        FindCase{"ChainEndsInScanData", Bytes{0xFF, 0xD8} + Segment(0xFFE0, Filler(4)) + Bytes{0x12, 0x34} + App1Exif(),
-                 -1},
+        // Stray bytes and fill bytes between segments are stepped over, as decoders do.
+        FindCase{"StrayBytesBetweenSegments",
+                 Bytes{0xFF, 0xD8} + Segment(0xFFE0, Filler(4)) + Bytes{0x12, 0x34} + App1Exif(), 12},
+        FindCase{"FillBytesBeforeAMarker", Bytes{0xFF, 0xD8, 0xFF, 0xFF, 0xFF} + App1Exif(), 5},
+        // Every segment with a length is walked up to the scan, whatever its kind.
+        FindCase{"AfterComDqtAndApp2",
+                 Bytes{0xFF, 0xD8} + Segment(0xFFFE, Filler(40)) + Segment(0xFFDB, Filler(67)) +
+                     Segment(0xFFE2, Filler(100)) + App1Exif(),
+                 2 + 44 + 71 + 104},
+        FindCase{"NothingAfterTheScanStarts",
+                 Bytes{0xFF, 0xD8} + Segment(0xFFDA, Filler(10)) + Filler(20) + App1Exif(), -1},
         FindCase{"ZeroLengthWalksOnToTheEnd", Bytes{0xFF, 0xD8, 0xFF, 0xE2, 0x00, 0x00, 0xFF, 0xE3, 0x00, 0x00}, -1},
         // Byte scan: FF E1 at P + 20 is the last pair tried with SearchBytes 16.
         FindCase{"ScanFindsAtTheBound", Bytes{0xFF, 0xD8, 0xFF, 0xDB} + Filler(16) + Bytes{0xFF, 0xE1, 0, 0}, 20},
@@ -109,13 +118,20 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"Progressive", Bytes{0xFF, 0xD8} + test::FrameHeader(3000, 2000, 0xFFC2), 3000, 2000},
         SizeCase{"HuffmanTableSteppedOver",
                  Bytes{0xFF, 0xD8} + Segment(0xFFC4, Filler(20)) + test::FrameHeader(17, 9, 0xFFC1), 17, 9},
-        SizeCase{"AfterApp1", Bytes{0xFF, 0xD8} + App1Exif() + test::FrameHeader(1, 65535), 1, 65535}),
+        SizeCase{"AfterApp1", Bytes{0xFF, 0xD8} + App1Exif() + test::FrameHeader(1, 65535), 1, 65535},
+        SizeCase{"StrayAndFillBytesSteppedOver",
+                 Bytes{0xFF, 0xD8} + App1Exif() + Bytes{0x00, 0x12, 0xFF, 0xFF} + test::FrameHeader(4000, 3000), 4000,
+                 3000},
+        SizeCase{"RestartMarkersStandAlone", Bytes{0xFF, 0xD8, 0xFF, 0xD0} + test::FrameHeader(8, 6), 8, 6}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Location, JpegWithoutFrameHeaderFailsWithTheStreamsReadError) {
-    TMemoryStream s(Bytes{0xFF, 0xD8} + App1Exif());
-    Locator l;
-    EXPECT_THROW(l.ReadJpegSize(s), EReadError);
+    for (const Bytes& jpeg : {Bytes{0xFF, 0xD8} + App1Exif(),
+                              Bytes{0xFF, 0xD8} + App1Exif() + Segment(0xFFDA, Filler(4)) + test::FrameHeader(9, 9)}) {
+        TMemoryStream s(jpeg);
+        Locator l;
+        EXPECT_THROW(l.ReadJpegSize(s), EReadError) << "no frame header before the scan";
+    }
 }
 
 TEST(Location, SkipExifHeaderStopsOnTheByteOrderMark) {

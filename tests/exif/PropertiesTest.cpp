@@ -156,6 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"MakeMissingIsQuiet", kNone, TEXT(Make()), u"", {}},
         TextCase{"Make", {{Entry::Ascii(0x010F, "Canon")}}, TEXT(Make()), u"Canon", {}},
         TextCase{"MakeInShiftJis", {{Entry::Ascii(0x010F, "\x93\xFA\x96\x7B")}}, TEXT(Make()), u"日本", {}},
+        // Japanese makers' names in Shift-JIS stay Shift-JIS; texts that are valid UTF-8 with a
+        // character of more than one byte are UTF-8 (phones and current software write them).
+        TextCase{"ArtistInShiftJisKatakana",
+                 {{Entry::Ascii(0x013B, "\x83\x4A\x83\x81\x83\x89\x83\x7D\x83\x93")}}, TEXT(Artist()),
+                 u"カメラマン", {}},
+        TextCase{"ArtistInHalfWidthKatakana", {{Entry::Ascii(0x013B, "\xB6\xD2\xD7")}}, TEXT(Artist()), u"ｶﾒﾗ", {}},
+        TextCase{"CopyrightInUtf8", {{Entry::Ascii(0x8298, "\xC2\xA9 Corbis")}}, TEXT(Copyright()), u"© Corbis", {}},
+        TextCase{"ModelInUtf8Japanese", {{Entry::Ascii(0x0110, "\xE6\x97\xA5\xE6\x9C\xAC")}}, TEXT(Model()),
+                 u"日本", {}},
+        TextCase{"ThmMakeInUtf8", {{}, {}, {}, {Entry::Ascii(0x010F, "\xC3\xA9t\xC3\xA9")}}, TEXT(ThmMake()),
+                 u"été", {}},
+        TextCase{"BrokenUtf8IsShiftJis", {{Entry::Ascii(0x010F, "\xC2\xA9\x93\xFA")}}, TEXT(Make()), u"ﾂｩ日", {}},
         TextCase{"ImageDescriptionMissingReports", kNone, TEXT(ImageDescription()), u"", {-7}},
         TextCase{"ThmMakeMissingReports", kNone, TEXT(ThmMake()), u"", {-7}},
         TextCase{"ThmDateTimeTextMissingIsQuiet", kNone, TEXT(ThmDateTimeText()), u"", {}},
@@ -164,6 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ExifVersion", {{}, {Entry::Undefined(0x9000, test::FromString("0230"))}}, TEXT(ExifVersion()),
                  u"0230", {}},
         TextCase{"ExifVersionMissing", kNone, TEXT(ExifVersion()), u"", {-7}},
+        // A byte block some writers store as BYTE values reads as its bytes; other numbers do not.
+        TextCase{"ExifVersionTypedByte", {{}, {Entry::Byte(0x9000, {'0', '2', '2', '0'})}}, TEXT(ExifVersion()),
+                 u"0220", {}},
+        TextCase{"ExifVersionTypedShortReports", {{}, {Entry::Short(0x9000, {2, 2})}}, TEXT(ExifVersion()), u"", {-5}},
         TextCase{"ComponentsYCbCr", {{}, {Entry::Undefined(0x9101, {1, 2, 3, 0})}},
                  TEXT(ComponentsConfigurationText()), u"YCbCr ", {}},
         TextCase{"ComponentsRGB", {{}, {Entry::Undefined(0x9101, {4, 5, 6, 0})}},
@@ -198,9 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UserCommentUnicodeWithMark",
                  {{}, {Entry::Undefined(0x9286, Comment("UNICODE\0"s, {0xFF, 0xFE, 0x41, 0x00}))}},
                  TEXT(UserComment()), u"A", {}},
+        // Without a mark the comment is in the block's byte order (this block is little-endian).
         TextCase{"UserCommentUnicodeWithoutMark",
-                 {{}, {Entry::Undefined(0x9286, Comment("UNICODE\0"s, {0x00, 0x41}))}}, TEXT(UserComment()), u"A",
-                 {}},
+                 {{}, {Entry::Undefined(0x9286, Comment("UNICODE\0"s, {0x41, 0x00, 0x42, 0x30}))}}, TEXT(UserComment()),
+                 u"Aあ", {}},
+        TextCase{"UserCommentUnicodeWithAMarkAgainstTheBlock",
+                 {{}, {Entry::Undefined(0x9286, Comment("UNICODE\0"s, {0xFE, 0xFF, 0x00, 0x41}))}},
+                 TEXT(UserComment()), u"A", {}},
         TextCase{"UserCommentJis",
                  {{}, {Entry::Undefined(0x9286, Comment("JIS\0\0\0\0\0"s, test::FromString("\x1B$BF|K\\\x1B(B\0\0"s)))}},
                  TEXT(UserComment()), u"日本", {}},
@@ -335,6 +355,40 @@ TEST(DateText, Parsing) {
         } else {
             EXPECT_THROW(ExifTextToDateTime(c.text), ETimeConvertError) << name;
         }
+    }
+}
+
+TEST(Texts, AUnicodeCommentWithoutAMarkInABigEndianBlockIsBigEndian) {
+    TiffBuilder b(true);
+    b.ifd0 = {Entry::Short(0x0128, {2})};
+    b.exif = {Entry::Undefined(0x9286, Comment("UNICODE\0"s, {0x00, 0x41, 0x30, 0x42}))};
+    auto info = test::ReadEngine(b);
+    EXPECT_EQ(info->UserComment(), u"Aあ");
+}
+
+TEST(Rationals, RationalIsUnsignedAndSRationalSigned) {
+    struct Case {
+        Entry entry;
+        String text;
+        double value;
+        int32_t namerator, denominator;
+    } cases[] = {
+        {Entry::Rational(0x829A, {{4127195136, 1408434176}}), u"4127195136/1408434176", 4127195136.0 / 1408434176.0,
+         -167772160, 1408434176},
+        {Entry::Rational(0x829A, {{1, 4294967295}}), u"1/4294967295", 1.0 / 4294967295.0, 1, -1},
+        {Entry::SRational(0x829A, {{-1, 60}}), u"-1/60", -1.0 / 60, -1, 60},
+        {Entry::SRational(0x829A, {{1, -60}}), u"-1/60", -1.0 / 60, 1, -60},
+    };
+    for (const Case& c : cases) {
+        TiffBuilder b;
+        b.ifd0 = {Entry::Short(0x0128, {2})};
+        b.exif = {c.entry};
+        auto info = test::ReadEngine(b);
+        TExifRational& r = info->ExposureTime();
+        EXPECT_EQ(r.Text(), c.text);
+        EXPECT_DOUBLE_EQ(r.Value(), c.value) << ToUtf8(c.text);
+        EXPECT_EQ(r.Namerator(), c.namerator) << "the signed view stays for callers";
+        EXPECT_EQ(r.Denominator(), c.denominator);
     }
 }
 

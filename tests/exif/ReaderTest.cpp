@@ -1,5 +1,6 @@
 // Reading EXIF blocks: the directory walk, the error dispatch and the events.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "exif/ExifInfo.h"
 #include "rtl/Exceptions.h"
@@ -28,6 +29,9 @@ TiffBuilder CameraBlock(bool big = false) {
     b.thmInterop = {Entry::Ascii(0x0001, "THM")};
     return b;
 }
+// The camera block's GPS entries, and its thumbnail entries with their two pointers.
+constexpr size_t kCameraGpsEntries = 2;
+constexpr size_t kCameraThumbnailEntries = 5;
 
 std::vector<std::pair<TExifIFD, uint16_t>> Listing(const TEntryItems& items) {
     std::vector<std::pair<TExifIFD, uint16_t>> out;
@@ -161,8 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
                         return test::JpegWithExif(tiff);
                     },
                     -5, 0, 0},
+        // A directory that cannot be read costs only its own entries: the GPS directory and IFD1
+        // after it are read all the same.
         FailureCase{"ExifPointerBeyondTheEnd",
-                    [] { return WithPatchedLong(CameraBlock(), 0x8769, 0x00FFFFFF); }, -5, 5, 0},
+                    [] { return WithPatchedLong(CameraBlock(), 0x8769, 0x00FFFFFF); }, -5, 5 + kCameraGpsEntries,
+                    kCameraThumbnailEntries},
         FailureCase{"ThumbnailExifPointerBeyondTheEnd",
                     [] {
                         TiffBuilder b = CameraBlock();
@@ -170,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return WithPatchedLong(b, 0x8769, 0x7FFFFFF0);
                     },
                     -5, 6, 2},
-        FailureCase{"ACountBeyondTheEndEndsTheWalk",
+        // The entry is left out; the one after it is read.
+        FailureCase{"ACountBeyondTheEndCostsOnlyItsEntry",
                     [] {
                         TiffBuilder b;
                         b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Field(0x0110, 2, 0xFFFFFFF0, 8),
@@ -182,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Reader, ManyEntriesPointingAtTheSameLargeBlockAreBounded) {
     // 5000 entries of 10 000 bytes each, all at the same offset of a 60 kB block: reading them
-    // all would take 50 MB. The walk fails instead, like a read past the end.
+    // all would take 50 MB. The read stops at its memory bound instead, like a read past the end.
     TiffBuilder b;
     for (int i = 0; i < 5000; ++i) b.ifd0.push_back(Entry::Field(0x9000, 7, 10000, 8));
     TMemoryStream s(test::JpegWithExif(b.Build()));
@@ -192,7 +200,59 @@ TEST(Reader, ManyEntriesPointingAtTheSameLargeBlockAreBounded) {
     r.Attach(info);
     info.ReadExifData(s);
     EXPECT_EQ(r.events.back(), "error -5");
-    EXPECT_LT(info.Entrys().Count(), 100);
+    EXPECT_LT(info.Entrys().Count(), 500) << "at most 4 MiB and twice the stream's bytes";
+}
+
+TEST(Reader, MemoryIsBoundedByWhatTheValuesTakeNotByTheFilesBytes) {
+    // 60 entries of a million BYTE values over the same megabyte (after the segment, where
+    // offsets may point too): each value held alone would take 40 MB an entry.
+    TiffBuilder b;
+    for (int i = 0; i < 60; ++i) b.ifd0.push_back(Entry::Field(static_cast<uint16_t>(0x9000 + i), 1, 1000000, 8));
+    TMemoryStream s(test::JpegWithExif(b.Build()) + Bytes(1000000, 0x55));
+    TExifInfo info;
+    Recorder r;
+    r.suppress = true;
+    r.Attach(info);
+    info.ReadExifData(s);
+    EXPECT_EQ(r.codes, std::vector<int32_t>{-5});
+    int64_t values = 0;
+    for (int32_t i = 0; i < info.Entrys().Count(); ++i) values += info.Entrys()[i].DataCount();
+    EXPECT_LE(values * static_cast<int64_t>(sizeof(TEntryValue)), (int64_t{4} << 20) + 2 * s.Size());
+}
+
+TEST(Reader, BothCollectionsShareOneBound) {
+    // IFD0 and IFD1 each ask for 3 MB of values: each alone is within the bound of this stream
+    // (4 MiB and twice its 80 kB), together they are over it, so IFD1's entry is left out.
+    TiffBuilder b;
+    b.ifd0 = {Entry::Field(0x9000, 1, 75000, 8)};
+    b.ifd1 = {Entry::Field(0x9001, 1, 75000, 8)};
+    TMemoryStream s(test::JpegWithExif(b.Build()) + Bytes(80000, 0x55));
+    TExifInfo info;
+    Recorder r;
+    r.suppress = true;
+    r.Attach(info);
+    info.ReadExifData(s);
+    EXPECT_EQ(info.Entrys().Count(), 1);
+    EXPECT_EQ(info.ThmEntrys().Count(), 0) << "what IFD0 took is gone from IFD1's share";
+    // The same entry read alone fits.
+    TiffBuilder alone;
+    alone.ifd0 = {Entry::Short(0x0112, {1})};
+    alone.ifd1 = b.ifd1;
+    TMemoryStream t(test::JpegWithExif(alone.Build()) + Bytes(80000, 0x55));
+    TExifInfo other;
+    other.ReadExifData(t);
+    EXPECT_EQ(other.ThmEntrys().Count(), 1);
+    EXPECT_EQ(r.codes, std::vector<int32_t>{-5});
+}
+
+TEST(Reader, AnEntryOfAnUnknownTypeIsKeptWithoutValuesAndTheWalkGoesOn) {
+    TiffBuilder b;
+    b.ifd0 = {Entry::Field(0x0300, 242, 4160157172u, 0x01010101), Entry::Ascii(0x010F, "Kodak")};
+    TMemoryStream s(test::JpegWithExif(b.Build()));
+    TExifInfo info;
+    info.ReadExifData(s);
+    ASSERT_EQ(info.Entrys().Count(), 2);
+    EXPECT_EQ(info.Make(), u"Kodak");
 }
 
 TEST(Reader, PointersThatAreNotLongsAreNotFollowed) {
@@ -228,16 +288,20 @@ TEST(Reader, IfdZeroLinkZeroLeavesTheThumbnailEmpty) {
     EXPECT_GT(info.Entrys().Count(), 0);
 }
 
-TEST(Reader, AFrameWithoutStartOfFrameFailsWithTheStreamErrorNotOnError) {
+TEST(Reader, AFrameWithoutStartOfFrameLeavesTheSizeUnknownAndReadsTheBlock) {
+    TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Canon")};
     Bytes jpeg = {0xFF, 0xD8};
-    jpeg = jpeg + test::Segment(0xFFE1, test::FromString("Exif\0\0II*\0\x08\0\0\0\0\0\0\0\0\0"s));
+    jpeg = jpeg + test::Segment(0xFFE1, test::FromString("Exif\0\0"s) + b.Build());
     TMemoryStream s(jpeg);
     TExifInfo info;
     Recorder r;
     r.Attach(info);
-    EXPECT_THROW(info.ReadExifData(s), EReadError);
-    EXPECT_EQ(r.events, std::vector<std::string>{"update"});
-    EXPECT_EQ(info.Entrys().Count(), 0);
+    EXPECT_NO_THROW(info.ReadExifData(s));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"update", "update"}));
+    EXPECT_EQ(info.Make(), u"Canon");
+    EXPECT_EQ(info.JpegWidth(), 0);
+    EXPECT_EQ(info.JpegHeight(), 0);
 }
 
 class FileReading : public ::testing::Test {
@@ -293,6 +357,23 @@ TEST_F(FileReading, FilesThatCannotBeOpenedFailWithTheOpenError) {
     TExifInfo info;
     EXPECT_THROW(info.SetImageFileName(dir.Path()), EFOpenError) << "a folder exists but is no file";
     EXPECT_THROW(info.IsExif(dir.File("missing.jpg")), EFOpenError);
+}
+
+TEST_F(FileReading, OnlyRegularFilesAreOpenedAndNothingWaitsForAWriter) {
+    // A FIFO named like a picture would block an open for reading until someone writes to it.
+    const std::string fifo = dir.File("fifo.jpg"), folder = dir.File("folder.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& name : {fifo, folder, std::string("/dev/zero")}) {
+        TExifInfo info;
+        EXPECT_THROW(TFileStream(name, TFileStream::Mode::fmOpenRead), EFOpenError) << name;
+        EXPECT_THROW(info.SetImageFileName(name), EFOpenError) << name;
+        EXPECT_THROW(info.IsExif(name), EFOpenError) << name;
+        EXPECT_THROW(info.WriteExif(name, false), EFOpenError) << name;
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "left as it was";
 }
 
 TEST_F(FileReading, NoApp1KeepsTheFrameSize) {

@@ -108,6 +108,63 @@ TEST_F(Thumbnails, EmbeddedJpegIsReadAtItsOffsetWhateverItsLengthSays) {
     EXPECT_EQ(fromStream.Data(), embedded);
 }
 
+// A picture's JPEG bytes with its frame header claiming another size.
+Bytes WithClaimedSize(Bytes jpeg, uint16_t width, uint16_t height) {
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = static_cast<uint8_t>(height >> 8), jpeg[i + 6] = static_cast<uint8_t>(height);
+            jpeg[i + 7] = static_cast<uint8_t>(width >> 8), jpeg[i + 8] = static_cast<uint8_t>(width);
+            break;
+        }
+    return jpeg;
+}
+
+TEST_F(Thumbnails, AnEmbeddedThumbnailClaimingAHugeSizeIsNotDecodedWhole) {
+    // 65500 x 65500 (libjpeg-turbo's largest) would ask for 12 GB, and 100 MB even at 1/8 (any
+    // single allocation over 1 GiB aborts these tests).
+    TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Make")};
+    b.trailer = WithClaimedSize(Picture(40, 30), 65500, 65500);
+    b.ifd1 = {Entry::Short(0x0103, {6}), Entry::Long(0x0201, {0}), Entry::Long(0x0202, {200})};
+    b.Build();
+    b.ifd1[1] = Entry::Long(0x0201, {b.TrailerOffset()});
+    TExifInfo info;
+    info.SetImageFileName(Write(WithExif(Picture(64, 48), b.Build())));
+    TJPEGImage jpeg;
+    info.GetThumbnail(jpeg);
+    EXPECT_EQ(jpeg.Width(), 65500);
+    TBitmap bitmap;
+    EXPECT_THROW(info.GetThumbnail(bitmap), EInvalidGraphic);
+}
+
+TEST(Decoding, APixelBoundPicksTheLargestScaleUnderIt) {
+    TMemoryStream s(Picture(64, 48));
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(s);
+    struct Case {
+        int minWidth, minHeight;
+        int64_t maxPixels;
+        int width, height;  // 0 x 0: refused
+    } cases[] = {
+        {0, 0, 0, 64, 48},         // whole
+        {0, 0, 64 * 48, 64, 48},   // whole fits exactly
+        {0, 0, 64 * 48 - 1, 56, 42},  // 7/8, libjpeg-turbo's next factor
+        {0, 0, 8 * 6, 8, 6},       // 1/8 is the smallest scale
+        {0, 0, 8 * 6 - 1, 0, 0},
+        {16, 12, 0, 16, 12},       // reduced to what is wanted
+        {40, 30, 32 * 24, 32, 24}, // the bound wins over the wanted size
+    };
+    for (const Case& c : cases) {
+        if (c.width == 0) {
+            EXPECT_THROW(jpeg.Decode(c.minWidth, c.minHeight, c.maxPixels), EInvalidGraphic) << c.maxPixels;
+            continue;
+        }
+        const TBitmap b = jpeg.Decode(c.minWidth, c.minHeight, c.maxPixels);
+        EXPECT_EQ(b.Width(), c.width) << c.minWidth << " " << c.maxPixels;
+        EXPECT_EQ(b.Height(), c.height) << c.minWidth << " " << c.maxPixels;
+    }
+}
+
 TEST_F(Thumbnails, WithoutAUsableEmbeddedJpegTheMainPictureIsReduced) {
     struct Case {
         const char* name;

@@ -136,7 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
         GpsCase{"MissingReferencesAreNorthAndEast", {Lat(1, 0, 0), Lon(2, 0, 0)}, u"  1.00000000", u"  2.00000000",
                 true, u"/maps?q=1.00000000,2.00000000&hl=ja"},
         GpsCase{"LatitudeWithoutLongitude", {Entry::Ascii(1, "N"), Lat(10, 0, 0)}, u" 10.00000000", u"", false, u""},
-        GpsCase{"ZeroDenominatorEndsTheFilling", {Lat(10, 0, 0, 0), Lon(2, 0, 0)}, u"", u"", false, u""},
+        // A coordinate that cannot be computed costs only its own row; the map needs both.
+        GpsCase{"ZeroDenominatorEmptiesItsCoordinateOnly", {Lat(10, 0, 0, 0), Lon(2, 0, 0)}, u"", u"  2.00000000",
+                false, u""},
+        GpsCase{"AReferenceOfAnotherTypeIsNoSign",
+                {Entry::Short(1, {'S'}), Lat(1, 0, 0), Entry::Ascii(3, "W"), Lon(2, 0, 0)}, u"  1.00000000",
+                u" -2.00000000", true, u"/maps?q=1.00000000,-2.00000000&hl=ja"},
         GpsCase{"NoGps", {}, u"", u"", false, u""}),
     [](const auto& info) { return info.param.name; });
 
@@ -163,15 +168,42 @@ TEST_F(Summary, TheMapLinkNeverKeepsAnEarlierPicturesPosition) {
     }
 }
 
-TEST_F(Summary, AFailureEndsTheFillingAtItsRow) {
+TEST_F(Summary, ARowThatCannotBeReadStaysEmptyAndEveryOtherRowFills) {
     TiffBuilder b;
     b.ifd0 = {Entry::Ascii(0x010F, "Make")};
     b.exif = {Entry::Undefined(0x9000, test::FromString("0230")), Entry::SLong(0xA002, {640}),
               Entry::Rational(0x829A, {{1, 60}})};
     b.gps = {Lat(35, 0, 0), Lon(139, 0, 0)};
     const TExifSummary s = Of(b);
-    EXPECT_EQ(FilledRows(s), (std::vector<int>{1, 6})) << "PixelXDimension stored as SLONG fails row 7";
-    EXPECT_FALSE(s.MapLink().enabled);
+    EXPECT_EQ(FilledRows(s), (std::vector<int>{1, 6, 12, 28, 29})) << "PixelXDimension stored as SLONG: row 7 only";
+    EXPECT_TRUE(s.MapLink().enabled);
+}
+
+TEST_F(Summary, UnsetCameraClocksEmptyTheirDateRowsOnly) {
+    // Cameras whose clock was never set write zeros or blanks.
+    for (const char* date : {"0000:00:00 00:00:00", "    :  :     :  :  ", ""}) {
+        TiffBuilder b;
+        b.ifd0 = {Entry::Ascii(0x010F, "Olympus")};
+        b.exif = {Entry::Rational(0x829A, {{1, 30}}), Entry::Rational(0x829D, {{18, 10}}), Entry::Ascii(0x9003, date),
+                  Entry::Ascii(0x9004, date), Entry::Short(0x9209, {1}), Entry::Rational(0x920A, {{73, 10}}),
+                  Entry::Undefined(0xA300, {3})};
+        const TExifSummary s = Of(b);
+        EXPECT_EQ(FilledRows(s), (std::vector<int>{1, 12, 13, 21, 22, 27})) << date;
+        EXPECT_EQ(Value(s, 22), u"73/10") << date;
+    }
+}
+
+TEST_F(Summary, APartlyDamagedBlockShowsWhatWasRead) {
+    // IFD0's second entry points past the end and the Exif directory follows: both the entry
+    // before it and everything after it show.
+    TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Field(0x0110, 2, 0xFFFFFF, 8), Entry::Ascii(0x0131, "fw 1.0")};
+    b.exif = {Entry::Rational(0x829A, {{1, 125}})};
+    b.gps = {Lat(35, 0, 0), Lon(139, 0, 0)};
+    const TExifSummary s = Of(b);
+    EXPECT_EQ(FilledRows(s), (std::vector<int>{1, 3, 12, 28, 29}));
+    EXPECT_EQ(Value(s, 3), u"fw 1.0");
+    EXPECT_TRUE(s.MapLink().enabled);
 }
 
 TEST_F(Summary, RowRules) {
@@ -186,7 +218,9 @@ TEST_F(Summary, RowRules) {
         {"FlashBitSet", {Entry::Short(0x9209, {0x01})}, {21}, 21, u"On"},
         {"FileSourceThree", {Entry::Undefined(0xA300, {3})}, {27}, 27, u"デジタルカメラ"},
         {"FileSourceOne", {Entry::Undefined(0xA300, {1})}, {27}, 27, u"1"},
-        {"NegativeDenominator", {Entry::Rational(0x829A, {{1, -60}})}, {12}, 12, u"-1/60"},
+        {"NegativeDenominator", {Entry::SRational(0x829A, {{1, -60}})}, {12}, 12, u"-1/60"},
+        // RATIONAL is unsigned: numbers of 2^31 and above are no negative numbers.
+        {"UnsignedRational", {Entry::Rational(0x829A, {{4127195136, 1408434176}})}, {12}, 12, u"4127195136/1408434176"},
         {"OnlySubjectLocation", {Entry::Short(0xA214, {7, 9})}, {24, 25}, 25, u"9"},
         {"LightSourceUnknownIsEmpty", {Entry::Short(0x9208, {9})}, {}, 20, u""},
         {"UserCommentEndsAtItsFirstNul", {Entry::Ascii(0x9286, "ASCII\0\0\0abc\0\0\0"s)}, {9}, 9, u"abc"},

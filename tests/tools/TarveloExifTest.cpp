@@ -52,8 +52,8 @@ TEST_F(Tool, SeveralFilesAreHeadedAndAFailureStillPrintsWhatWasRead) {
     const std::string b = Write("b.jpg", test::JpegWithExif(bad.Build()));
     const test::RunResult r = Exif({"--entries", a, b});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "== " + a + "\nmain eiTIFF 0x0112 3 1\n== " + b +
-                         "\nmain eiTIFF 0x0112 3 1\nmain eiTIFF 0x0110 2 16777215\n");
+    // The entry whose values lie past the end is left out; the report still makes the status 1.
+    EXPECT_EQ(r.out, "== " + a + "\nmain eiTIFF 0x0112 3 1\n== " + b + "\nmain eiTIFF 0x0112 3 1\n");
     EXPECT_NE(r.err.find("TExifInfo: 不正なストリーム"), std::string::npos) << r.err;
 }
 
