@@ -121,6 +121,30 @@ if baseline:
               f"Listing them added {reduced[3] - baseline[1]} MiB to what the window holds on an empty folder "
               f"(resident sizes are whole MiB; the rest is one control per thumbnail and the allocator's "
               f"free memory)."]
+# 5. One file's read: peak memory and time beside exiv2 (bench/read-memory.sh).
+readmem = {}  # (file, reader) -> (size bytes, peak KiB, ms)
+readmem_path = os.path.join(work, "readmem.txt")
+if os.path.exists(readmem_path):
+    for line in open(readmem_path):
+        m = re.match(r"(\S+) (\d+) (.+) (\d+) (\d+)$", line.strip())
+        if m:
+            readmem[(m.group(1), m.group(3))] = (int(m.group(2)), int(m.group(4)), int(m.group(5)))
+memory_goal = []
+if readmem:
+    lines += ["", "## 5. Reading one file: peak memory and time (whole processes, median of 5)", "",
+              "The crafted file (1.1 MB) has 5000 directory entries that each ask for a million BYTE values over the "
+              "same megabyte; the camera file is a 12-megapixel JPEG tagged by exiftool with a thumbnail. "
+              "tarvelo-exif prints every entry (`--entries`), exiv2 every tag (`-pa`).", "",
+              "| file | size (MiB) | reader | peak memory (MiB) | time (ms) |", "|---|---|---|---|---|"]
+    for (name, reader), (size, kib, ms) in readmem.items():
+        lines.append(f"| {name} | {size / 2**20:.2f} | {reader} | {kib / 1024:.1f} | {ms} |")
+    for name in ("crafted", "camera"):
+        if (name, "tarvelo-exif") in readmem:
+            size, kib, _ = readmem[(name, "tarvelo-exif")]
+            bound = 16 * 2**20 + 4 * size
+            memory_goal.append((f"Reading the {name} file within 16 MiB + 4x its size", kib * 1024 <= bound,
+                                f"{kib / 1024:.1f} MiB of {bound / 2**20:.1f} MiB"))
+
 lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
 for k, v in ratios.items():
     lines.append(f"| {k} | {v:.2f} |")
@@ -142,6 +166,7 @@ if held.get("reduced-scale decoding"):
     checks.append(("Window: the thumbnails hold no more than their bitmaps need",
                    held["reduced-scale decoding"] <= bitmap_bytes,
                    f"{held['reduced-scale decoding']} bytes held, {bitmap_bytes} needed"))
+checks += memory_goal
 lines += ["", "## Goals", "", "| goal | this run | met |", "|---|---|---|"]
 for goal, met, figure in checks:
     lines.append(f"| {goal} | {figure} | {'yes' if met else 'no'} |")

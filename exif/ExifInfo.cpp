@@ -51,6 +51,21 @@ uint32_t PointerOf(const TEntryItems& items, const TTagRow& row) {
     return item ? item->GetULongData(0) : 0;
 }
 
+// The offset a sub-directory pointer holds, for the walk: some writers store it as SLONG or SHORT
+// instead of LONG, and readers follow it all the same.
+uint32_t DirectoryOffsetOf(const TEntryItems& items, const TTagRow& row) {
+    const TEntryItem* item = items.Find(row.tag, row.ifd);
+    if (!item || item->DataCount() == 0) return 0;
+    switch (item->Format()) {
+        case ftLong:
+        case ftSLong:
+        case ftShort:
+            if (const auto* raw = std::get_if<uint64_t>(&item->Data(0))) return static_cast<uint32_t>(*raw);
+            return 0;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 TExifInfo::TExifInfo() : FRationalValue(std::make_unique<TExifRational>(this)) { SetByteOrder(0); }
@@ -290,13 +305,13 @@ bool TExifInfo::ReadExifBlock(TStream& stream) {
     FReadComplete = true;
     const uint32_t next = ReadDirectoryAt(stream, base + ifd0, eiTIFF, false);
     for (TExifIFD kind : {eiExif, eiGPS, eiInteroperability})
-        if (const uint32_t pointer = PointerOf(FEntrys, *SubDirectoryPointer(kind)))
+        if (const uint32_t pointer = DirectoryOffsetOf(FEntrys, *SubDirectoryPointer(kind)))
             ReadDirectoryAt(stream, base + pointer, kind, false);
     if (next != 0) {
         ReadDirectoryAt(stream, base + next, eiTIFF, true);
-        if (const uint32_t pointer = ThmExifIFDPointer()) ReadDirectoryAt(stream, base + pointer, eiExif, true);
-        if (const uint32_t pointer = ThmInteroperabilityIFDPointer())
-            ReadDirectoryAt(stream, base + pointer, eiInteroperability, true);
+        for (TExifIFD kind : {eiExif, eiInteroperability})
+            if (const uint32_t pointer = DirectoryOffsetOf(FThmEntrys, *SubDirectoryPointer(kind)))
+                ReadDirectoryAt(stream, base + pointer, kind, true);
     }
     DoUpdate();
     return FReadComplete;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for SECONDS (default 60) under ASan and UBSan with libFuzzer, FUZZ_JOBS
 # at a time (2 unless set), and prints executions per second, coverage and findings. Every input
-# that crashed, leaked, timed out (over FUZZ_TIMEOUT seconds, 1 unless set) or allocated over
-# 2 GiB is copied into fuzz/regressions/TARGET/, which ./test.sh replays. Timeouts are wall-clock:
+# that crashed, leaked, timed out (over FUZZ_TIMEOUT seconds, 1 unless set) or went over its
+# memory limits is copied into fuzz/regressions/TARGET/, which ./test.sh replays. The targets that
+# read whole files (read, summary) take inputs up to 1 MiB with 512 MiB of RSS and no single
+# allocation over 256 MiB; the others inputs up to 64 KiB with 2 GiB. Timeouts are wall-clock:
 # run it on an otherwise idle machine.
 #   fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
@@ -10,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(read write dropfiles texts)
+[ ${#targets[@]} -gt 0 ] || targets=(read summary write dropfiles texts)
 
 scripts/deps.sh
 command -v clang++ >/dev/null || { echo "clang++ is needed"; exit 2; }
@@ -36,12 +38,15 @@ run_one() {
   local corpus="$work/corpus-$t" artifacts="$work/artifacts-$t/"
   rm -rf "$artifacts"
   mkdir -p "$corpus" "$artifacts"
-  cp -n "$work/seeds/$t/"* "$corpus/" 2>/dev/null || true
+  local seeds=$t limits=(-rss_limit_mb=2048 -malloc_limit_mb=2048 -max_len=65536)
+  [ "$t" = summary ] && seeds=read
+  case $t in read | summary) limits=(-rss_limit_mb=512 -malloc_limit_mb=256 -max_len=1048576) ;; esac
+  cp -n "$work/seeds/$seeds/"* "$corpus/" 2>/dev/null || true
   cp -n fuzz/regressions/$t/* "$corpus/" 2>/dev/null || true
   rm -f "$corpus/.keep"
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" \
     build/fuzz/fuzz/fuzz-$t "$corpus" -dict=fuzz/tarvelo.dict -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-1}" \
-    -rss_limit_mb=2048 -malloc_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+    "${limits[@]}" -print_final_stats=1 \
     -artifact_prefix="$artifacts" >"$work/log-$t" 2>&1 || true
 }
 

@@ -255,17 +255,27 @@ TEST(Reader, AnEntryOfAnUnknownTypeIsKeptWithoutValuesAndTheWalkGoesOn) {
     EXPECT_EQ(info.Make(), u"Kodak");
 }
 
-TEST(Reader, PointersThatAreNotLongsAreNotFollowed) {
+TEST(Reader, PointersStoredAsShortOrSLongAreFollowedButAreNoLongProperties) {
+    // Both point at IFD0 itself: it is read again as the Exif and as the GPS directory. Some
+    // cameras write the GPS pointer as SLONG; readers follow it all the same.
     TiffBuilder b;
     b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Short(0x8769, {8}), Entry::SLong(0x8825, {8})};
     b.ifd1 = {Entry::Short(0x0103, {6})};
     TMemoryStream s(test::JpegWithExif(b.Build()));
     TExifInfo info;
     info.ReadExifData(s);
-    EXPECT_EQ(info.Entrys().Count(), 3);
-    EXPECT_EQ(info.ExifIFDPointer(), 0u);
+    EXPECT_EQ(info.Entrys().Count(), 9);
+    EXPECT_TRUE(info.TagExists(0x010F, eiGPS));
+    EXPECT_EQ(info.ExifIFDPointer(), 0u) << "the property reads a LONG only";
     EXPECT_EQ(info.GPSInfoIFDPointer(), 0u);
     EXPECT_EQ(info.ThmEntrys().Count(), 1);
+    // A pointer of another type (RATIONAL) is not followed.
+    TiffBuilder r;
+    r.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Rational(0x8825, {{8, 1}})};
+    TMemoryStream t(test::JpegWithExif(r.Build()));
+    TExifInfo other;
+    other.ReadExifData(t);
+    EXPECT_EQ(other.Entrys().Count(), 2);
 }
 
 TEST(Reader, APointerToADirectoryAlreadyReadReadsItAgainUnderTheNewKind) {
