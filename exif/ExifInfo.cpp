@@ -107,12 +107,14 @@ int64_t TExifInfo::FindApp1(TStream& stream) {
             if (IsStandalone(marker)) continue;
             const int64_t markerEnd = stream.Position();
             const uint16_t length = ReadUShort(stream, kBigEndian);
-            if (length < 2) break;
-            if (marker == kAPP1 && length >= 8) {
+            if (marker == kAPP1) {
+                // Found by its identifier even when its length is damaged: the writer must see
+                // such a segment to refuse it rather than add a second one beside it.
                 char id[6];
                 stream.ReadBuffer(id, 6);
                 if (std::memcmp(id, "Exif\0\0", 6) == 0) return markerEnd - 2;
             }
+            if (length < 2) break;
             stream.SetPosition(markerEnd + length);
         }
     } catch (const std::exception&) {

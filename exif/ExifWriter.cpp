@@ -139,9 +139,27 @@ constexpr uint32_t kSegmentHead = 16;
 // An IFD0 without entries: its count and its link.
 constexpr uint32_t kEmptyDirectory = 6;
 
-// The file with its EXIF APP1 segment (at app1, or none: app1 < 2) replaced by `segment`, which
-// then follows SOI and whatever came before the old segment.
-TMemoryStream SplicedFile(const std::string& fileName, int64_t app1, const TMemoryStream& segment) {
+// Where the old EXIF APP1 segment (at app1) ends, or 2 (right after SOI) when there is none
+// (app1 < 2). A segment whose length cannot hold its "Exif\0\0" identifier and a TIFF header's
+// first bytes, or that runs past the end of the file, is refused: splicing with it would copy
+// the old header twice or cut the picture.
+int64_t OldSegmentEnd(const std::string& fileName, int64_t app1) {
+    TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
+    if (app1 < 2) {
+        if (file.Size() < 2 || ReadUShort(file, kBigEndian) != 0xFFD8) throw EExifError(kMsgNotAValidImage);
+        return 2;
+    }
+    if (app1 + 4 > file.Size()) throw EExifError(kMsgNotAValidImage);
+    file.SetPosition(app1 + 2);
+    const uint16_t length = ReadUShort(file, kBigEndian);
+    const int64_t end = app1 + 2 + length;
+    if (length < 8 || end > file.Size()) throw EExifError(kMsgNotAValidImage);
+    return end;
+}
+
+// The file with the bytes [app1, oldEnd) replaced by `segment` after SOI and whatever came
+// before the old segment (app1 < 2: the segment goes right after SOI).
+TMemoryStream SplicedFile(const std::string& fileName, int64_t app1, int64_t oldEnd, const TMemoryStream& segment) {
     TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
     TMemoryStream out;
     out.WriteBuffer("\xFF\xD8", 2);
@@ -150,14 +168,7 @@ TMemoryStream SplicedFile(const std::string& fileName, int64_t app1, const TMemo
         out.CopyFrom(file, app1 - 2);
     }
     out.WriteBuffer(segment.Memory(), static_cast<int64_t>(segment.Bytes().size()));
-    if (app1 >= 2) {
-        file.SetPosition(app1 + 2);
-        const uint16_t n = ReadUShort(file, kBigEndian);
-        file.Seek(static_cast<int64_t>(n) - 2, TSeekOrigin::soCurrent);
-    } else {
-        file.SetPosition(0);
-        if (ReadUShort(file, kBigEndian) != 0xFFD8) throw EExifError(kMsgNotAValidImage);
-    }
+    file.SetPosition(oldEnd);
     const int64_t rest = file.Remaining();
     if (rest > 0) out.CopyFrom(file, rest);
     return out;
@@ -176,7 +187,7 @@ void TExifInfo::DescribeJpegThumbnail(uint32_t size) {
     length.AddData(uint64_t{size}, ftLong);
     FThmEntrys.FindOrAdd(tags::ThmJPEGInterchangeFormat);
     // What readers need to find and show a JPEG thumbnail: Compression 6 (our own GetThumbnail
-    // looks for it), the resolutions; strips of an earlier uncompressed thumbnail no longer exist.
+    // looks for it), the resolutions.
     TEntryItem& compression = FThmEntrys.FindOrAdd(tags::ThmCompression);
     compression.Clear();
     compression.AddData(uint64_t{6}, ftShort);
@@ -184,7 +195,11 @@ void TExifInfo::DescribeJpegThumbnail(uint32_t size) {
         if (!FThmEntrys.Has(*row)) FThmEntrys.FindOrAdd(*row).AddData(MakeRational(72, 1), ftRational);
     if (!FThmEntrys.Has(tags::ThmResolutionUnit))
         FThmEntrys.FindOrAdd(tags::ThmResolutionUnit).AddData(uint64_t{2}, ftShort);
-    for (const TTagRow* row : {&tags::ThmStripOffsets, &tags::ThmRowsPerStrip, &tags::ThmStripByteCounts})
+    // Nothing of an earlier uncompressed thumbnail stays: its strips and the tags describing
+    // their pixels would describe a picture that is no longer there.
+    for (const TTagRow* row : {&tags::ThmImageWidth, &tags::ThmImageLength, &tags::ThmBitsPerSample,
+                               &tags::ThmPhotometric, &tags::ThmSamplesPerPixel, &tags::ThmRowsPerStrip,
+                               &tags::ThmStripOffsets, &tags::ThmStripByteCounts, &tags::ThmPlanarConfiguration})
         FThmEntrys.Remove(*row);
     AddMissingPointers(FThmEntrys);
 }
@@ -231,11 +246,12 @@ bool TExifInfo::BuildThumbnailJpeg(const std::string& fileName, TMemoryStream& t
 }
 
 void TExifInfo::FitThumbnail(TSegmentPlan& plan, const TMemoryStream& thumb) {
+    // Only where the block fits with the maker note at its offset (the plan keeps it whenever the
+    // block alone can): a thumbnail is given up before the maker note's offset is.
     TEntryItems saved;
     saved.Assign(FThmEntrys);
     DescribeJpegThumbnail(static_cast<uint32_t>(thumb.Bytes().size()));
     plan.withThumbnail = true;
-    if (SegmentLength(plan, thumb) > kMaxSegmentLength) plan.keepMakerNote = false;
     if (SegmentLength(plan, thumb) > kMaxSegmentLength) {
         // Too long with the thumbnail: written without it, the thumbnail entries as they were.
         FThmEntrys.Assign(saved);
@@ -272,11 +288,12 @@ TMemoryStream TExifInfo::SegmentBytes(const TSegmentPlan& plan, TMemoryStream& t
 bool TExifInfo::WriteExif(const std::string& destFileName, bool includeThumbnail) {
     if (!FileExists(destFileName)) return false;
     const int64_t app1 = FindApp1InFile(destFileName);
+    const int64_t oldEnd = OldSegmentEnd(destFileName, app1);
     TSegmentPlan plan = PlanSegment();
     TMemoryStream thumb;
     if (includeThumbnail && BuildThumbnailJpeg(destFileName, thumb)) FitThumbnail(plan, thumb);
     const TMemoryStream segment = SegmentBytes(plan, thumb);
-    ReplaceFile(destFileName, SplicedFile(destFileName, app1, segment));
+    ReplaceFile(destFileName, SplicedFile(destFileName, app1, oldEnd, segment));
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ByteOrder.h"
 #include "EntryItem.h"
+#include "ExifError.h"
 
 namespace tarvelo {
 
@@ -71,8 +72,11 @@ uint32_t TEntryItem::WriteEntry(TStream& stream) {
         return size - 12;
     }
     const uint32_t n = WriteData(stream, order);
+    // The value field holds exactly what was reserved; anything else would shift every entry
+    // after it (a value held in a form its type does not describe).
+    if (n != ValueBytes()) throw EExifError(ExifErrorMessage(EXIF_ERR_INVALID_STREAM));
     static const uint8_t kZeros[4] = {};
-    stream.WriteBuffer(kZeros, 4 - std::min<uint32_t>(n, 4));
+    stream.WriteBuffer(kZeros, 4 - n);
     return 0;
 }
 
@@ -170,7 +174,10 @@ void TEntryItems::SaveToStream(TStream& stream, bool linkNext, bool keepMakerNot
     // where it was kept.
     uint64_t at = start;
     auto writeData = [&](TEntryItem* item) {
+        const uint32_t reserved = item->EntrySize() - 12;
         const uint32_t n = item->WriteData(stream, order);
+        // Exactly the bytes the layout reserved, or every offset after them would be wrong.
+        if (n + (n & 1) != reserved) throw EExifError(ExifErrorMessage(EXIF_ERR_INVALID_STREAM));
         if (n & 1) stream.WriteBuffer("", 1);  // the pad byte EntrySize reserved
         at += n + (n & 1);
     };

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include "exif/ByteOrder.h"
 #include "exif/ExifInfo.h"
@@ -40,6 +42,21 @@ Bytes Picture(int width, int height) {
 }
 
 // The picture with an APP1 EXIF segment of the block put after SOI (and any segments before).
+// The number of APP1 segments carrying an EXIF block, walking the segments up to the scan.
+size_t ExifSegments(const Bytes& jpeg) {
+    size_t n = 0;
+    for (size_t i = 2; i + 4 <= jpeg.size();) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] == 0xDA) break;
+        const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
+        if (jpeg[i + 1] == 0xE1 && i + 10 <= jpeg.size() && std::equal(jpeg.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                                                                       jpeg.begin() + static_cast<std::ptrdiff_t>(i + 10),
+                                                                       "Exif\0\0"))
+            ++n;
+        i += 2 + length;
+    }
+    return n;
+}
+
 Bytes WithExif(const Bytes& picture, const Bytes& tiff, const Bytes& before = {}) {
     return Bytes{0xFF, 0xD8} + before + test::Segment(0xFFE1, test::FromString("Exif\0\0"s) + tiff) +
            Bytes(picture.begin() + 2, picture.end());
@@ -445,6 +462,9 @@ TEST_F(Writing, TheExifSegmentIsReplacedAndEverythingElseKept) {
     const Bytes picture = Picture(64, 48);
     const Bytes app0 = test::Segment(0xFFE0, test::FromString("JFIF\0\1\1\0\0\1\0\1\0\0"s));
     const Bytes xmp = test::Segment(0xFFE1, test::FromString("http://ns.adobe.com/xap/1.0/\0<x/>"s));
+    const Bytes com = test::Segment(0xFFFE, test::FromString("a comment"s));
+    const Bytes icc = test::Segment(0xFFE2, test::FromString("ICC_PROFILE\0\1\1"s) + Bytes(128, 0));
+    const Bytes dqt = test::Segment(0xFFDB, Bytes(65, 1));
     const Bytes rest(picture.begin() + 2, picture.end());
     TiffBuilder b = Camera();
     const Bytes oldTiff = b.Build();
@@ -458,6 +478,9 @@ TEST_F(Writing, TheExifSegmentIsReplacedAndEverythingElseKept) {
         {"App1First", Bytes{0xFF, 0xD8} + exifSegment + app0 + rest, Bytes{0xFF, 0xD8}, app0 + rest},
         {"NoApp1", Bytes{0xFF, 0xD8} + app0 + rest, Bytes{0xFF, 0xD8}, app0 + rest},
         {"XmpBeforeExif", Bytes{0xFF, 0xD8} + xmp + exifSegment + rest, Bytes{0xFF, 0xD8} + xmp, rest},
+        {"CommentFirst", Bytes{0xFF, 0xD8} + com + exifSegment + rest, Bytes{0xFF, 0xD8} + com, rest},
+        {"IccProfileFirst", Bytes{0xFF, 0xD8} + icc + app0 + exifSegment + rest, Bytes{0xFF, 0xD8} + icc + app0, rest},
+        {"QuantisationTableFirst", Bytes{0xFF, 0xD8} + dqt + exifSegment + rest, Bytes{0xFF, 0xD8} + dqt, rest},
     };
     for (const Case& c : cases) {
         const std::string f = Write("w.jpg", c.file);
@@ -482,7 +505,96 @@ TEST_F(Writing, TheExifSegmentIsReplacedAndEverythingElseKept) {
         EXPECT_EQ(back.ExposureTime().Text(), u"1/250") << c.name;
         EXPECT_EQ(back.JpegWidth(), 64) << "the frame walk lands on the segment after the new one";
         EXPECT_EQ(back.ThmEntrys().Count(), 0) << c.name;
+        EXPECT_EQ(ExifSegments(out), 1u) << c.name;
     }
+}
+
+TEST_F(Writing, ExactlyOneExifBlockAfterWritingByExiftoolsWordToo) {
+    if (!test::HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is needed (scripts/deps.sh installs it)";
+    const Bytes picture = Picture(64, 48);
+    const Bytes rest(picture.begin() + 2, picture.end());
+    const Bytes exifSegment = test::Segment(0xFFE1, test::FromString("Exif\0\0"s) + Camera().Build());
+    const Bytes com = test::Segment(0xFFFE, test::FromString("a comment"s));
+    // exiftool's warnings, but for the tags a camera writes that these small blocks lack.
+    auto warnings = [](const std::string& f) {
+        std::set<std::string> found;
+        std::istringstream lines(test::Run({"exiftool", "-validate", "-warning", "-error", "-a", f}).out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("Missing required") == std::string::npos && line.rfind("Validate", 0) != 0) found.insert(line);
+        return found;
+    };
+    for (const Bytes& file : {Bytes{0xFF, 0xD8} + com + exifSegment + rest, Bytes{0xFF, 0xD8} + com + rest}) {
+        const std::string f = Write("v.jpg", file);
+        const std::set<std::string> before = warnings(f);
+        TExifInfo info;
+        info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
+        info.SetImageFileName(f);
+        info.SetArtist(u"Someone");
+        ASSERT_TRUE(info.WriteExif(f, true));
+        EXPECT_EQ(ExifSegments(test::ReadFile(f)), 1u);
+        EXPECT_EQ(warnings(f), before);
+    }
+}
+
+TEST_F(Writing, ADamagedSegmentLengthIsRefusedAndTheFileLeftAsItWas) {
+    const Bytes picture = Picture(64, 48);
+    const Bytes rest(picture.begin() + 2, picture.end());
+    const Bytes tiff = Camera().Build();
+    for (const uint16_t length : {0, 1, 2, 7, 0xFFFF}) {
+        // The segment's own length field, then its identifier and block as they stand.
+        const Bytes file = Bytes{0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)} +
+                           test::FromString("Exif\0\0"s) + tiff + rest;
+        const std::string f = Write("len.jpg", file);
+        TiffBuilder source = Camera();
+        auto info = test::ReadEngine(source);
+        try {
+            info->WriteExif(f, false);
+            ADD_FAILURE() << "no refusal for length " << length;
+        } catch (const EExifError& e) {
+            EXPECT_EQ(e.Message(), u"TExifInfo: 有効な画像ファイルではありません") << length;
+        }
+        EXPECT_EQ(test::ReadFile(f), file) << length;
+    }
+}
+
+TEST_F(Writing, AValueHeldInAFormItsTypeDoesNotDescribeIsRefused) {
+    // Written as they are held, these would put more bytes than their entries reserve and shift
+    // every offset after them.
+    const Bytes picture = Picture(32, 32);
+    for (const bool inline_ : {true, false}) {
+        const std::string f = Write("shift.jpg", picture);
+        TExifInfo info;
+        info.SetMake(u"Canon");
+        TEntryItem& odd = info.Entrys().AddTag(0x0131);
+        if (inline_) {
+            odd.AddData(AnsiString("abcdef"), ftByte);  // one BYTE value of six bytes
+        } else {
+            odd.AddData(uint64_t{1}, ftLong);
+            odd.AddData(AnsiString("abcdefgh"), ftLong);  // two LONGs reserve 8 bytes, 12 written
+        }
+        EXPECT_THROW(info.WriteExif(f, false), EExifError) << inline_;
+        EXPECT_EQ(test::ReadFile(f), picture) << inline_;
+    }
+}
+
+TEST_F(Writing, AFormerUncompressedThumbnailLeavesNothingBehind) {
+    const std::string f = Write("strips.jpg", Picture(64, 48));
+    TExifInfo info;
+    info.SetMake(u"Canon");
+    TEntryItems& thm = info.ThmEntrys();
+    const std::pair<uint16_t, uint64_t> strips[] = {{0x0100, 80}, {0x0101, 60}, {0x0102, 8},  {0x0103, 1},
+                                                    {0x0106, 2},  {0x0111, 500}, {0x0115, 3}, {0x0116, 60},
+                                                    {0x0117, 14400}, {0x011C, 1}};
+    for (const auto& [tag, value] : strips) thm.AddTag(tag).AddData(value, tag == 0x0111 || tag == 0x0117 ? ftLong : ftShort);
+    ASSERT_TRUE(info.WriteExif(f, true));
+    TExifInfo back;
+    back.SetImageFileName(f);
+    std::vector<uint16_t> tags;
+    for (int32_t i = 0; i < back.ThmEntrys().Count(); ++i)
+        if (back.ThmEntrys()[i].IFDNumber() == eiTIFF) tags.push_back(back.ThmEntrys()[i].Tag());
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(tags, (std::vector<uint16_t>{0x0103, 0x011A, 0x011B, 0x0128, 0x0201, 0x0202}));
+    EXPECT_EQ(back.ThmCompression(), 6);
 }
 
 TEST_F(Writing, ByteOrdersOfTheHeader) {
@@ -611,6 +723,101 @@ TEST_F(Writing, AThumbnailThatWouldOverflowTheSegmentIsLeftOut) {
     EXPECT_EQ(back.ThmEntrys().Count(), 0);
     EXPECT_EQ(info.ThmEntrys().Count(), 0) << "the thumbnail entries as they were";
     EXPECT_EQ(back.Entrys().Find(0x927C, eiExif)->EntrySize(), 65012u);
+}
+
+// A Canon maker note: a directory whose two texts are found by offsets from the TIFF header, as
+// Canon's are; `at` is the note's own offset, where it must stay for them to be found.
+Bytes CanonNote(uint32_t at) {
+    Bytes note;
+    auto put16 = [&](uint16_t v) { note.push_back(static_cast<uint8_t>(v)), note.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto put32 = [&](uint32_t v) { put16(static_cast<uint16_t>(v)), put16(static_cast<uint16_t>(v >> 16)); };
+    put16(2);
+    put16(0x0006), put16(2), put32(20), put32(at + 30);  // CanonImageType
+    put16(0x0007), put16(2), put32(20), put32(at + 50);  // CanonFirmwareVersion
+    put32(0);
+    const std::string type("TARVELO TEST TYPE\0\0\0", 20), firmware("Firmware 1.23\0\0\0\0\0\0\0", 20);
+    return note + test::FromString(type) + test::FromString(firmware);
+}
+
+class MakerNotes : public Writing {
+protected:
+    // A Canon picture whose maker note follows `before` (Exif entries whose data comes first).
+    std::string CanonFile(const std::vector<Entry>& before) {
+        TiffBuilder b;
+        b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Ascii(0x0110, "Canon EOS 40D")};
+        b.exif = before;
+        b.exif.push_back(Entry::Undefined(0x927C, CanonNote(0)));
+        const std::string probe = Write("probe.jpg", WithExif(Picture(640, 480), b.Build()));
+        TExifInfo read;
+        read.SetImageFileName(probe);
+        noteOffset = read.Entrys().Find(0x927C, eiExif)->Offset();
+        b.exif.back() = Entry::Undefined(0x927C, CanonNote(noteOffset));
+        return Write("canon.jpg", WithExif(Picture(640, 480), b.Build()));
+    }
+    // What exiftool reads from the maker note.
+    static std::string CanonFields(const std::string& f) {
+        return test::Run({"exiftool", "-s3", "-Canon:CanonImageType", "-Canon:CanonFirmwareVersion", f}).out;
+    }
+    static uint32_t NoteOffsetIn(const std::string& f) {
+        TExifInfo back;
+        back.SetImageFileName(f);
+        return back.Entrys().Find(0x927C, eiExif)->Offset();
+    }
+    void SetUp() override {
+        if (!test::HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is needed (scripts/deps.sh installs it)";
+    }
+    uint32_t noteOffset = 0;
+    const std::string kFields = "TARVELO TEST TYPE\nFirmware 1.23\n";
+};
+
+TEST_F(MakerNotes, TheNoteKeepsItsOffsetWhenTheBlockAroundItChanges) {
+    const std::string f = CanonFile({Entry::Rational(0x829A, {{1, 250}})});
+    ASSERT_EQ(CanonFields(f), kFields);
+    TExifInfo info;
+    info.SetImageFileName(f);
+    info.SetArtist(u"Someone whose name moves the data");
+    ASSERT_TRUE(info.WriteExif(f, false));
+    EXPECT_EQ(NoteOffsetIn(f), noteOffset);
+    EXPECT_EQ(CanonFields(f), kFields);
+}
+
+TEST_F(MakerNotes, TheThumbnailIsGivenUpBeforeTheNotesOffset) {
+    const std::string f = CanonFile({Entry::Rational(0x829A, {{1, 250}})});
+    TExifInfo info;
+    info.SetImageFileName(f);
+    info.SetArtist(u"Someone whose name moves the data");
+    // Room for the block with its note in place, none for a thumbnail as well.
+    info.Entrys().AddTag(0xA420).AddData(std::make_unique<TMemoryStream>(Bytes(64000, 7)), ftUndefined);
+    info.Entrys()[info.Entrys().Count() - 1].SetIFD(eiExif);
+    ASSERT_TRUE(info.WriteExif(f, true));
+    TExifInfo back;
+    back.SetImageFileName(f);
+    EXPECT_EQ(back.ThmEntrys().Count(), 0);
+    EXPECT_EQ(NoteOffsetIn(f), noteOffset);
+    EXPECT_EQ(CanonFields(f), kFields);
+}
+
+TEST_F(MakerNotes, TheNoteMovesOnlyWhenTheBlockCannotBeWrittenAroundIt) {
+    // 30 000 bytes before the note; replaced by 40 000 that cannot fit the gap they leave.
+    const std::string f = CanonFile({Entry::Undefined(0x9000, Bytes(30000, 1))});
+    TExifInfo info;
+    info.SetImageFileName(f);
+    info.Entrys().Delete(info.Entrys().IndexOfTag(0x9000, eiExif));
+    info.Entrys().AddTag(0xA420).AddData(std::make_unique<TMemoryStream>(Bytes(40000, 7)), ftUndefined);
+    info.Entrys()[info.Entrys().Count() - 1].SetIFD(eiExif);
+    ASSERT_TRUE(info.WriteExif(f, true));
+    EXPECT_NE(NoteOffsetIn(f), noteOffset);
+    TExifInfo back;
+    back.SetImageFileName(f);
+    EXPECT_EQ(back.ThmCompression(), 6) << "with the note moved there is room for the thumbnail";
+    // The note is kept whole, so its directory is still found; but its texts are found by offsets
+    // from the TIFF header, which now name other bytes: the reason moving it is the last resort.
+    TMemoryStream note;
+    back.CopyFromMakerNote(note);
+    EXPECT_EQ(note.Bytes(), CanonNote(noteOffset));
+    const std::string fields = CanonFields(f);
+    EXPECT_EQ(std::count(fields.begin(), fields.end(), '\n'), 2) << fields;
+    EXPECT_NE(fields, kFields);
 }
 
 TEST_F(Writing, AWriteThatFailsMidwayLeavesTheOldFileByteForByte) {
