@@ -1,4 +1,6 @@
 // tarvelo-exif: the command-line face of the EXIF engine.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +20,7 @@ const char* const kUsage =
     "usage: tarvelo-exif [--json] FILE...\n"
     "       tarvelo-exif --entries FILE...\n"
     "       tarvelo-exif --thumbnail OUT FILE\n"
-    "       tarvelo-exif --set NAME=VALUE... [--with-thumbnail] FILE\n"
+    "       tarvelo-exif --set NAME=VALUE... [--with-thumbnail] [--break-links] FILE\n"
     "\n"
     "  FILE...             the 29 rows of the EXIF summary as label=value lines, as the viewer\n"
     "                      shows them, then map=ADDRESS when the picture has a GPS position\n"
@@ -29,12 +31,15 @@ const char* const kUsage =
     "  --thumbnail OUT FILE\n"
     "                      writes the file's thumbnail to OUT as JPEG: the embedded one, or the\n"
     "                      picture reduced to fit 160 x 120\n"
-    "  --set NAME=VALUE... [--with-thumbnail] FILE\n"
+    "  --set NAME=VALUE... [--with-thumbnail] [--break-links] FILE\n"
     "                      sets properties (Make, Model, Software, Artist, Copyright,\n"
     "                      ImageDescription, DateTimeText, DateTimeOriginalText, UserComment, ...;\n"
     "                      --list-settable names them all) and writes the EXIF block back into\n"
     "                      FILE, with a thumbnail made anew when asked. The file is replaced\n"
-    "                      whole, or left as it was when anything fails\n"
+    "                      whole by a new one (name, permissions and, where allowed, owner and\n"
+    "                      group kept), or left as it was when anything fails. A file with other\n"
+    "                      names (hard links) is refused: the other names would keep the old\n"
+    "                      content; --break-links writes it all the same\n"
     "  --help              this text\n"
     "\n"
     "With several files a line \"== FILE\" starts each block. Exit status: 0 when every file was\n"
@@ -177,7 +182,7 @@ int WriteThumbnail(const std::string& out, const std::string& file) {
 
 int SetProperties(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> settings;
-    bool withThumbnail = false;
+    bool withThumbnail = false, breakLinks = false;
     std::string file;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--set" && i + 1 < args.size()) {
@@ -190,6 +195,8 @@ int SetProperties(const std::vector<std::string>& args) {
             settings.emplace_back(s.substr(0, eq), s.substr(eq + 1));
         } else if (args[i] == "--with-thumbnail") {
             withThumbnail = true;
+        } else if (args[i] == "--break-links") {
+            breakLinks = true;
         } else if (file.empty() && args[i].rfind("--", 0) != 0) {
             file = args[i];
         } else {
@@ -200,6 +207,17 @@ int SetProperties(const std::vector<std::string>& args) {
     if (settings.empty() || file.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    // The file is replaced by a new one: other hard links to it would keep the old content, and
+    // the owner and group can only be kept where the system allows it.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) == 0 && before.st_nlink > 1) {
+        const std::string names = std::to_string(before.st_nlink);
+        if (!breakLinks) {
+            Error(file, "has " + names + " names (hard links); writing would leave the other names with the old "
+                        "content. Nothing was written; --break-links writes it all the same");
+            return 1;
+        }
     }
     try {
         TExifInfo info;
@@ -214,6 +232,15 @@ int SetProperties(const std::vector<std::string>& args) {
         Error(file, e.what());
         return 1;
     }
+    if (before.st_nlink > 1)
+        Error(file, "written as a new file; its " + std::to_string(before.st_nlink - 1) +
+                        " other name(s) keep the old content");
+    struct stat after {};
+    if (before.st_nlink > 0 && ::stat(file.c_str(), &after) == 0 &&
+        (after.st_uid != before.st_uid || after.st_gid != before.st_gid))
+        Error(file, "written, but its owner and group could not be kept (now " + std::to_string(after.st_uid) + ":" +
+                        std::to_string(after.st_gid) + ", were " + std::to_string(before.st_uid) + ":" +
+                        std::to_string(before.st_gid) + ")");
     return 0;
 }
 
@@ -236,7 +263,8 @@ int main(int argc, char** argv) {
         }
         return WriteThumbnail(args[1], args[2]);
     }
-    if (!args.empty() && (args[0] == "--set" || args[0] == "--with-thumbnail")) return SetProperties(args);
+    if (!args.empty() && (args[0] == "--set" || args[0] == "--with-thumbnail" || args[0] == "--break-links"))
+        return SetProperties(args);
     std::string mode = "summary";
     if (!args.empty() && (args[0] == "--entries" || args[0] == "--json")) {
         mode = args[0].substr(2);

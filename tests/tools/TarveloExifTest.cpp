@@ -1,5 +1,7 @@
 // The command-line tool as people and scripts use it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -161,6 +163,47 @@ TEST_F(Tool, UsageErrorsAndMissingFiles) {
     const test::RunResult missing = Exif({"--entries", dir.File("none.jpg")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("ファイルが見つかりません"), std::string::npos) << missing.err;
+}
+
+TEST_F(Tool, AFileWithOtherNamesIsRefusedUnlessLinksMayBreak) {
+    test::TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Canon")};
+    const Bytes original = test::JpegWithExif(b.Build());
+    const std::string a = Write("a.jpg", original), other = dir.File("other.jpg");
+    ASSERT_EQ(::link(a.c_str(), other.c_str()), 0);
+    test::RunResult r = Exif({"--set", "Artist=Someone", a});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("2 names (hard links)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--break-links"), std::string::npos) << r.err;
+    EXPECT_EQ(test::ReadFile(a), original);
+    r = Exif({"--set", "Artist=Someone", "--break-links", a});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 other name(s) keep the old content"), std::string::npos) << r.err;
+    EXPECT_NE(test::ReadFile(a), original);
+    EXPECT_EQ(test::ReadFile(other), original);
+    EXPECT_NE(Exif({a}).out.find("撮影者=Someone"), std::string::npos);
+}
+
+TEST_F(Tool, AnOwnerThatCannotBeKeptIsSaidAndTheFileStillWritten) {
+    // Someone else's file in a folder anyone may write: only root could give the new file back to
+    // its owner. Needs root to set the case up, and setpriv to run the tool as nobody.
+    if (::geteuid() != 0 || !test::HaveProgram("setpriv")) GTEST_SKIP() << "needs root and setpriv";
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    test::TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Canon")};
+    const std::string f = Write("shared.jpg", test::JpegWithExif(b.Build()));
+    ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+    const test::RunResult r = test::Run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                         TARVELO_EXIF_TOOL, "--set", "Artist=Someone", f});
+    if (r.status == 126 || r.status == 127 || r.err.find("Permission denied") != std::string::npos)
+        GTEST_SKIP() << "the tool cannot run as nobody here: " << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("owner and group could not be kept (now 65534:65534, were 0:0)"), std::string::npos)
+        << r.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666u) << "the permissions are kept";
+    EXPECT_NE(Exif({f}).out.find("撮影者=Someone"), std::string::npos);
 }
 
 }  // namespace
