@@ -42,21 +42,6 @@ Bytes Picture(int width, int height) {
 }
 
 // The picture with an APP1 EXIF segment of the block put after SOI (and any segments before).
-// The number of APP1 segments carrying an EXIF block, walking the segments up to the scan.
-size_t ExifSegments(const Bytes& jpeg) {
-    size_t n = 0;
-    for (size_t i = 2; i + 4 <= jpeg.size();) {
-        if (jpeg[i] != 0xFF || jpeg[i + 1] == 0xDA) break;
-        const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
-        if (jpeg[i + 1] == 0xE1 && i + 10 <= jpeg.size() && std::equal(jpeg.begin() + static_cast<std::ptrdiff_t>(i + 4),
-                                                                       jpeg.begin() + static_cast<std::ptrdiff_t>(i + 10),
-                                                                       "Exif\0\0"))
-            ++n;
-        i += 2 + length;
-    }
-    return n;
-}
-
 Bytes WithExif(const Bytes& picture, const Bytes& tiff, const Bytes& before = {}) {
     return Bytes{0xFF, 0xD8} + before + test::Segment(0xFFE1, test::FromString("Exif\0\0"s) + tiff) +
            Bytes(picture.begin() + 2, picture.end());
@@ -505,7 +490,7 @@ TEST_F(Writing, TheExifSegmentIsReplacedAndEverythingElseKept) {
         EXPECT_EQ(back.ExposureTime().Text(), u"1/250") << c.name;
         EXPECT_EQ(back.JpegWidth(), 64) << "the frame walk lands on the segment after the new one";
         EXPECT_EQ(back.ThmEntrys().Count(), 0) << c.name;
-        EXPECT_EQ(ExifSegments(out), 1u) << c.name;
+        EXPECT_EQ(test::ExifSegments(out), 1u) << c.name;
     }
 }
 
@@ -531,7 +516,7 @@ TEST_F(Writing, ExactlyOneExifBlockAfterWritingByExiftoolsWordToo) {
         info.SetImageFileName(f);
         info.SetArtist(u"Someone");
         ASSERT_TRUE(info.WriteExif(f, true));
-        EXPECT_EQ(ExifSegments(test::ReadFile(f)), 1u);
+        EXPECT_EQ(test::ExifSegments(test::ReadFile(f)), 1u);
         EXPECT_EQ(warnings(f), before);
     }
 }

@@ -68,6 +68,30 @@ std::set<std::string> ExiftoolWarnings(const std::string& file) {
 
 }  // namespace
 
+size_t ExifSegments(const Bytes& jpeg) {
+    // Stray bytes before a marker and fill bytes are stepped over, as decoders do.
+    size_t n = 0;
+    for (size_t i = 2; i + 4 <= jpeg.size();) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] == 0xFF) {
+            ++i;
+            continue;
+        }
+        const uint8_t marker = jpeg[i + 1];
+        if (marker == 0xDA || marker == 0xD9) break;
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
+        if (marker == 0xE1 && i + 10 <= jpeg.size() &&
+            std::equal(jpeg.begin() + static_cast<std::ptrdiff_t>(i + 4), jpeg.begin() + static_cast<std::ptrdiff_t>(i + 10),
+                       "Exif\0\0"))
+            ++n;
+        i += 2 + std::max<size_t>(length, 2);
+    }
+    return n;
+}
+
 RoundTripReport CheckRoundTrip(const std::string& source, const std::string& copy, bool withThumbnail,
                                const std::function<void(TExifInfo&)>& change, bool usePeers) {
     RoundTripReport report;
@@ -106,6 +130,8 @@ RoundTripReport CheckRoundTrip(const std::string& source, const std::string& cop
     if (thumbnailWritten && DescribeEntries(back.ThmEntrys()) != thumbWritten)
         problem("thumbnail entries differ");
     if (!thumbnailWritten && back.ThmEntrys().Count() != 0) problem("thumbnail entries without a thumbnail");
+    if (const size_t n = ExifSegments(ReadFile(copy)); n != 1)
+        problem("the copy holds " + std::to_string(n) + " EXIF segments");
     if (original.App1Position() >= 0 && Tail(copy, back.App1Position()) != tailBefore)
         problem("bytes after the APP1 segment changed");
     if (thumbnailWritten) {

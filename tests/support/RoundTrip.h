@@ -3,6 +3,8 @@
 // exiftool's validator reports nothing new, and exiv2 reads it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@ class TEntryItems;
 }
 
 namespace tarvelo::test {
+
+// The number of APP1 segments carrying an EXIF block, walking the segments up to the scan.
+size_t ExifSegments(const std::vector<uint8_t>& jpeg);
 
 struct RoundTripReport {
     bool readable = false;              // the source read without error (else nothing was checked)
