@@ -83,7 +83,11 @@ void TDDImage::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
     fdo.Reset();
     fdo = ComPtr<TFileDataObject>(new TFileDataObject(TStrings{FFileName}));
     uint32_t effect = 0;
+    FDragging = true;
     DoDragDrop(fdo.Get(), this, DROPEFFECT_COPY, &effect);
+    FDragging = false;
+    // Deleted from the event loop this move came from, now that nothing of the drag refers to it.
+    if (FDeleteWhenDragEnds) deleteLater();
 }
 
 HRESULT TDDImage::QueryContinueDrag(bool fEscapePressed, uint32_t grfKeyState) {
@@ -145,6 +149,9 @@ void TDragAcceptPanel::HandleDragEnter(ComPtr<IDataObject>&, int32_t, TPoint, ui
 }
 
 void TDragAcceptPanel::HandleDragDrop(ComPtr<IDataObject>& dataObject, int32_t, TPoint, uint32_t&) {
+    // The names of this drop only: a drop whose names cannot be read leaves none, never the last
+    // drop's.
+    FFileNames.clear();
     ReadDroppedFileNames(dataObject.Get(), FFileNames);
     if (FOnDropFiles) FOnDropFiles(*this);
 }

@@ -38,6 +38,12 @@ public:
     void SetFileName(const String& name) { FFileName = name; }
     void SetOnBeforeDrop(TOnBeforeDropEvent e) { FOnBeforeDrop = std::move(e); }
     bool DragFlag() const { return FDragFlag; }
+    // Whether a drag of this control's file is under way (the toolkit's drag loop is running).
+    bool Dragging() const { return FDragging; }
+    // For an owner that no longer wants the control while its drag runs: the control is deleted
+    // once the drag has ended, since it is the drag's source and its drag object's parent.
+    void DeleteWhenDragEnds() { FDeleteWhenDragEnds = true; }
+    bool DeletionPending() const { return FDeleteWhenDragEnds; }
     // The data object of the latest drag, or none.
     TFileDataObject* LastDataObject() const { return fdo.Get(); }
 
@@ -55,6 +61,8 @@ protected:
 
 private:
     bool FDragFlag = false;
+    bool FDragging = false;
+    bool FDeleteWhenDragEnds = false;
     QPoint FDragStartPos;
     String FFileName;
     ComPtr<TFileDataObject> fdo;

@@ -277,14 +277,23 @@ bool TForm1::MakeThumbnail(const QString& path) {
 
 void TForm1::ClearThumbnails() {
     const std::vector<TDDImage*> thumbs = Thumbnails();
-    for (auto it = thumbs.rbegin(); it != thumbs.rend(); ++it) delete *it;
+    for (auto it = thumbs.rbegin(); it != thumbs.rend(); ++it) {
+        if ((*it)->Dragging()) {
+            // A scan that starts inside a thumbnail's drag (a timer, a folder choice) must not
+            // free the drag's source: it goes from the list now and is deleted after the drag.
+            (*it)->hide();
+            (*it)->DeleteWhenDragEnds();
+        } else {
+            delete *it;
+        }
+    }
     FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(0));
 }
 
 std::vector<TDDImage*> TForm1::Thumbnails() const {
     std::vector<TDDImage*> thumbs;
     for (QObject* child : FThumbnailHolder->children())
-        if (auto* t = qobject_cast<TDDImage*>(child)) thumbs.push_back(t);
+        if (auto* t = qobject_cast<TDDImage*>(child); t && !t->DeletionPending()) thumbs.push_back(t);
     return thumbs;
 }
 

@@ -153,7 +153,12 @@ public:
     HRESULT QueryGetData(FORMATETC* f) override {
         if (!f || f->cfFormat != CF_HDROP || f->dwAspect != DVASPECT_CONTENT || !(f->tymed & TYMED_HGLOBAL))
             return DV_E_FORMATETC;
-        return FMime && FMime->hasUrls() ? S_OK : DV_E_FORMATETC;
+        // Files only: addresses of other machines (a browser's picture, an sftp or smb place) are
+        // no file list, and a drag of nothing else is refused.
+        if (!FMime) return DV_E_FORMATETC;
+        for (const QUrl& url : FMime->urls())
+            if (url.isLocalFile()) return S_OK;
+        return DV_E_FORMATETC;
     }
     HRESULT GetCanonicalFormatEtc(FORMATETC* in, FORMATETC* out) override {
         if (in && out) *out = *in, out->ptd = nullptr;
@@ -183,8 +188,11 @@ POINTL ScreenPoint(QWidget* widget, QPointF local) {
     return POINTL{p.x(), p.y()};
 }
 
+// Accepts as a copy, or refuses. Qt cannot answer copy to a source that does not offer it (it
+// would answer the source's own action, a move, and the source would delete its file), so such
+// a drag is refused.
 void Answer(QDropEvent* event, uint32_t effect) {
-    if (effect & DROPEFFECT_COPY) {
+    if ((effect & DROPEFFECT_COPY) && (event->possibleActions() & Qt::CopyAction)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {

@@ -12,6 +12,7 @@ HRESULT ScriptedDragDropService::DoDragDrop(IDataObject* dataObject, IDropSource
     HWND current = nullptr;
     uint32_t answered = DROPEFFECT_NONE;
     for (const Step& step : steps) {
+        if (step.during) step.during();
         const HRESULT hr = source->QueryContinueDrag(step.escape, step.keyState);
         log.push_back("query " + std::to_string(hr));
         IDropTarget* target = current ? RegisteredTarget(current) : nullptr;

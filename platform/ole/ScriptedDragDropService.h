@@ -3,6 +3,7 @@
 // records what the source and the targets answered.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
         uint32_t keyState = MK_LBUTTON;
         bool escape = false;
         POINTL pt{};
+        // What the toolkit's drag loop runs meanwhile (timers, other events), before this step.
+        std::function<void()> during{};
     };
     // The steps the next DoDragDrop plays; it ends at the first drop or cancel, or cancels after
     // the last step.

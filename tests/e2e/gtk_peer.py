@@ -2,7 +2,10 @@
 """A GTK 3 peer for drag-and-drop tests: a window titled TITLE that either accepts dropped files
 (prints "received ACTION URI..." per drop) or, given --source FILE..., drags those files out.
 
-  gtk_peer.py --title TITLE [--source FILE... | --text-source TEXT]
+  gtk_peer.py --title TITLE [--source FILE... [--move-only] | --uri-source URI... | --text-source TEXT]
+
+A file source prints "drag-end ACTION" when its drag ends, and "deleted" if the target asked it to delete
+its data (a move).
 """
 import argparse
 import sys
@@ -19,6 +22,8 @@ def main():
     parser.add_argument("--title", required=True)
     parser.add_argument("--source", nargs="*")
     parser.add_argument("--text-source", help="drag this text out (no files)")
+    parser.add_argument("--uri-source", nargs="*", help="drag these addresses out as they stand")
+    parser.add_argument("--move-only", action="store_true", help="offer the files for a move only")
     args = parser.parse_args()
 
     window = Gtk.Window(title=args.title)
@@ -32,16 +37,23 @@ def main():
         area.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
         area.drag_source_add_text_targets()
         area.connect("drag-data-get", lambda w, c, data, i, t: data.set_text(args.text_source, -1))
-    elif args.source is not None:
-        uris = [GLib.filename_to_uri(f, None) for f in args.source]
-        area.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], Gdk.DragAction.COPY)
+    elif args.source is not None or args.uri_source is not None:
+        if args.source is not None:
+            uris = [GLib.filename_to_uri(f, None) for f in args.source]
+        else:
+            uris = args.uri_source
+        actions = Gdk.DragAction.MOVE if args.move_only else Gdk.DragAction.COPY
+        area.drag_source_set(Gdk.ModifierType.BUTTON1_MASK, [], actions)
         area.drag_source_add_uri_targets()
+        area.connect("drag-data-delete", lambda w, c: print("deleted", flush=True))
 
         def on_get(widget, context, data, info, time):
             data.set_uris(uris)
 
         def on_end(widget, context):
-            print("drag-end", flush=True)
+            # The action the target answered, as the source sees it ("none" for a refused drop).
+            action = context.get_selected_action()
+            print("drag-end", action.value_nicks[0] if action else "none", flush=True)
 
         area.connect("drag-data-get", on_get)
         area.connect("drag-end", on_end)

@@ -94,6 +94,46 @@ xdotool mousemove 300 100; sleep 0.3
 xdotool mousemove 310 100; sleep 0.3
 xdotool mouseup 1; sleep 1
 [ "$(grep -c '^drop ' "$work/tarvelo1")" -eq 1 ]; check "text alone is refused" $?
+kill "${pids[-1]}" 2>/dev/null
+
+drag_from() {  # x y: from a GTK window onto the panel
+  xdotool mousemove "$1" "$2" mousedown 1; sleep 0.2
+  xdotool mousemove $(($1 + 20)) "$2"; sleep 0.2
+  xdotool mousemove 300 100; sleep 0.3
+  xdotool mousemove 310 100; sleep 0.3
+  xdotool mouseup 1; sleep 1
+}
+
+# 5. A source that offers only a move is never told its file was moved (the drop is refused:
+#    Qt cannot answer copy to it).
+start "$work/gtk4" /usr/bin/python3 "$here/gtk_peer.py" --title "GTK Move" --source "${files[0]}" --move-only
+wait_for "$work/gtk4" ready 10
+place "GTK Move" 500 600
+drag_from 550 630
+wait_for "$work/gtk4" drag-end 5
+! grep -q deleted "$work/gtk4"; check "a move-only source is never asked to delete its file" $?
+! grep -q "drag-end move" "$work/gtk4"; check "a move-only source is never told its file was moved" $?
+[ "$(grep -c '^drop ' "$work/tarvelo1")" -eq 1 ]; check "a move-only drag is refused" $?
+[ -f "${files[0]}" ]; check "the file is still there" $?
+kill "${pids[-1]}" 2>/dev/null
+
+# 6. Addresses of other machines only are refused, and change nothing; a mix gives its files.
+start "$work/gtk5" /usr/bin/python3 "$here/gtk_peer.py" --title "GTK Remote" \
+  --uri-source "https://example.invalid/a.jpg" "sftp://host.invalid/b.jpg"
+wait_for "$work/gtk5" ready 10
+place "GTK Remote" 500 600
+drag_from 550 630
+[ "$(grep -c '^drop ' "$work/tarvelo1")" -eq 1 ]; check "remote addresses alone are refused" $?
+kill "${pids[-1]}" 2>/dev/null
+mixed_uri=$(/usr/bin/python3 -c 'import sys; from gi.repository import GLib; print(GLib.filename_to_uri(sys.argv[1], None))' "${files[1]}")
+start "$work/gtk6" /usr/bin/python3 "$here/gtk_peer.py" --title "GTK Mixed" \
+  --uri-source "https://example.invalid/a.jpg" "$mixed_uri"
+wait_for "$work/gtk6" ready 10
+place "GTK Mixed" 500 600
+drag_from 550 630
+wait_for "$work/tarvelo1" "^drop 1 " 5
+grep -qxF "drop 1 ${files[1]}" "$work/tarvelo1"; check "a mix of addresses gives its local file, percent-escapes decoded" $?
+kill "${pids[-1]}" 2>/dev/null
 
 # The harness ends cleanly; under the sanitizers, nothing leaked or was freed twice.
 touch "$work/quit"

@@ -7,10 +7,13 @@
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 
 #include "exif/ExifInfo.h"
 #include "ole/QtDragDropService.h"
+#include "ole/ScriptedDragDropService.h"
 #include "support/TestFiles.h"
 #include "viewer/Unit1.h"
 
@@ -228,6 +231,40 @@ TEST_F(Window, ClosingDuringAScanStopsItAfterTheCurrentEntry) {
     EXPECT_GT(placed, 0);
     EXPECT_LT(placed, 30) << "the scan stopped at the close";
     EXPECT_EQ(static_cast<int>(form->Thumbnails().size()), placed) << "every placed thumbnail is counted";
+}
+
+TEST_F(Window, AScanThatStartsDuringAThumbnailsDragNeverFreesTheDragSource) {
+    SavePicture(desktop + "/a.png", 40, 30);
+    SavePicture(desktop + "/b.png", 40, 30);
+    QDir().mkpath(desktop + "/other");
+    SavePicture(desktop + "/other/x.png", 20, 20);
+    Open();
+    ASSERT_EQ(ThumbnailNames(), (QStringList{"a.png", "b.png"}));
+    QPointer<TDDImage> dragged = form->Thumbnails().front();
+    // The drag loop runs a folder change (as the delayed change or the scan's timer would),
+    // then the button is released over nothing.
+    ScriptedDragDropService scripted;
+    SetDragDropService(&scripted);
+    bool scanned = false;
+    scripted.Script({{nullptr, MK_LBUTTON, false, {}, [&] {
+                          form->SelectFolder(desktop + "/other");
+                          form->ShellTreeView1Change();
+                          scanned = true;
+                      }},
+                     {nullptr, 0}});
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), dragged->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dragged, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 10), dragged->mapToGlobal(QPointF(30, 10)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dragged, &move);
+    SetDragDropService(&service);
+    EXPECT_EQ(scripted.dragsRun, 1);
+    EXPECT_TRUE(scanned);
+    EXPECT_EQ(ThumbnailNames(), QStringList{"x.png"}) << "the new folder's list, without the dragged one";
+    ASSERT_FALSE(dragged.isNull()) << "alive until the drag has ended";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dragged.isNull()) << "deleted once the drag has ended";
 }
 
 }  // namespace
