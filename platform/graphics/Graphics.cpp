@@ -12,6 +12,38 @@ EInvalidGraphic::EInvalidGraphic(const std::string& reason) : Exception(u"無効
 
 namespace {
 
+// The most bytes a decoder's whole-picture coefficient buffer may take for one component in a
+// bounded decode: 2 bytes a pixel, so about 134 megapixels.
+constexpr int64_t kMaxCoefficientBytes = int64_t{256} << 20;
+
+// Whether libjpeg-turbo must hold the whole picture's coefficients to decode it, whatever the
+// scale: progressive (and other multi-scan) pictures, whose first scan does not carry every
+// component. Baseline single-scan pictures are decoded row by row.
+bool NeedsWholePictureBuffer(const std::vector<uint8_t>& jpeg) {
+    int components = 0;
+    for (size_t i = 2; i + 4 <= jpeg.size();) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] == 0xFF) {
+            ++i;  // stray and fill bytes
+            continue;
+        }
+        const uint8_t marker = jpeg[i + 1];
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE) return true;
+            if (i + 9 < jpeg.size()) components = jpeg[i + 9];
+        }
+        if (marker == 0xDA) return i + 4 < jpeg.size() && jpeg[i + 4] < components;
+        if (marker == 0xD9 || length < 2) return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
 struct TjHandle {
     tjhandle h;
     explicit TjHandle(bool compress) : h(compress ? tjInitCompress() : tjInitDecompress()) {
@@ -129,6 +161,9 @@ TBitmap TJPEGImage::Decode(int minWidth, int minHeight, int64_t maxPixels) const
     }
     if (!found) throw EInvalidGraphic("picture too large to decode");
     if (!foundFitting) best = largest;
+    // Reducing does not reduce what a progressive picture's decode holds.
+    if (maxPixels > 0 && int64_t{FWidth} * FHeight * 2 > kMaxCoefficientBytes && NeedsWholePictureBuffer(FData))
+        throw EInvalidGraphic("progressive picture too large to decode");
     TBitmap bitmap;
     bitmap.SetSizeUncleared(TJSCALED(FWidth, best), TJSCALED(FHeight, best));
     // Damaged data stops the decode at its first warning and fails: a truncated or corrupt

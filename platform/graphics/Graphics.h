@@ -83,7 +83,9 @@ public:
     // Decodes the picture, reduced by the largest of libjpeg-turbo's factors (1/2, 1/4, 1/8) that
     // keeps it at least minWidth x minHeight (0: full size). With maxPixels, never to more pixels
     // than that: a picture too large for the wanted scale is decoded at the largest factor that
-    // fits, and EInvalidGraphic when even 1/8 does not. EInvalidGraphic on damaged data.
+    // fits, and EInvalidGraphic when even 1/8 does not, or when the picture is progressive and
+    // over about 134 megapixels (its decode holds the whole picture's coefficients at any scale).
+    // EInvalidGraphic on damaged data.
     TBitmap Decode(int minWidth = 0, int minHeight = 0, int64_t maxPixels = 0) const;
 
 private:

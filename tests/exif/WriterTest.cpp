@@ -139,6 +139,24 @@ TEST_F(Thumbnails, AnEmbeddedThumbnailClaimingAHugeSizeIsNotDecodedWhole) {
     EXPECT_THROW(info.GetThumbnail(bitmap), EInvalidGraphic);
 }
 
+TEST(Decoding, AHugeProgressivePictureIsRefusedBeforeItsDecodeHoldsIt) {
+    // 45 bytes (after one found by fuzzing): a progressive frame of 40000 x 20000. At 1/8 it would
+    // fit the pixel bound, but its decode would hold every coefficient of the picture, 1.6 GB.
+    TMemoryStream s(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00,
+                          0x60, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x4E, 0x20, 0x9C, 0x40, 0x01,
+                          0x01, 0x11, 0x00, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0xFF, 0xD9});
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(s);
+    ASSERT_EQ(jpeg.Width(), 40000);
+    try {
+        jpeg.Decode(0, 0, int64_t{1} << 25);
+        ADD_FAILURE() << "decoded";
+    } catch (const EInvalidGraphic& e) {
+        // Refused for its size, before the decoder starts (not for its missing data after it).
+        EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    }
+}
+
 TEST(Decoding, APixelBoundPicksTheLargestScaleUnderIt) {
     TMemoryStream s(Picture(64, 48));
     TJPEGImage jpeg;
