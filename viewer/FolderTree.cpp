@@ -1,9 +1,13 @@
 #include "FolderTree.h"
 
+#include <QCollator>
 #include <QDir>
+#include <QLocale>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
+
+#include <algorithm>
 
 #include "ViewerLogic.h"
 
@@ -11,6 +15,23 @@ namespace tarvelo {
 
 namespace {
 const char16_t kComputer[] = u"コンピューター";
+}
+
+QStringList InFileManagerOrder(QStringList names) {
+    // The C locale has no collation (Qt compares code points there, numbers included): the
+    // window's own language stands in for it.
+    QLocale locale;
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::Japanese, QLocale::Japan);
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Equal under the collation (names that differ in case only): by their code points, so the
+    // order never depends on the order the folder gave.
+    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
 }
 
 QString TFolderTreeModel::DesktopFolder() {

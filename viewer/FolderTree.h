@@ -6,8 +6,13 @@
 
 #include <QStandardItemModel>
 #include <QString>
+#include <QStringList>
 
 namespace tarvelo {
+
+// Names in the order people see them in their file manager: natural (IMG_2 before IMG_10, テスト2
+// before テスト10), without regard to case, by the locale's collation.
+QStringList InFileManagerOrder(QStringList names);
 
 class TFolderTreeModel : public QStandardItemModel {
 public:

@@ -219,9 +219,9 @@ void TForm1::ShellTreeView1Change() {
 }
 
 void TForm1::ListFolder(const QString& folder, const std::function<bool()>& running) {
-    // Name order, without regard to case: a Linux directory gives its entries in no useful order.
+    // The file manager's order: a Linux directory gives its entries in no useful order.
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList names = InFileManagerOrder(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted));
     for (const QString& name : names) {
         if (!running()) break;
         const QFileInfo info(dir, name);

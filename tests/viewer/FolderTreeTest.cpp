@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include "support/TestFiles.h"
 #include "viewer/FolderTree.h"
 
@@ -72,6 +74,23 @@ TEST_F(FolderTree, ChildrenLoadWhenExpandedAndPathsAreFoundOnTheWayDown) {
     ASSERT_TRUE(found.isValid());
     EXPECT_EQ(PathOf(found), deep);
     EXPECT_FALSE(model.FindPath(home + "/Desktop/missing").isValid());
+}
+
+TEST(FolderOrder, NaturalCaseInsensitiveAsFileManagersShowIt) {
+    const QStringList shuffled = {"IMG_10.jpg", "img_2.jpg", "IMG_1.jpg", "テスト10.jpg", "テスト2.jpg", "b.png", "A.png",
+                                  "a.png", "IMG_002.jpg"};
+    const QStringList ordered = InFileManagerOrder(shuffled);
+    auto before = [&](const char* a, const char* b) {
+        return ordered.indexOf(QString::fromUtf8(a)) < ordered.indexOf(QString::fromUtf8(b));
+    };
+    EXPECT_TRUE(before("IMG_1.jpg", "img_2.jpg")) << ordered.join(" ").toStdString();
+    EXPECT_TRUE(before("img_2.jpg", "IMG_10.jpg")) << ordered.join(" ").toStdString();
+    EXPECT_TRUE(before("テスト2.jpg", "テスト10.jpg")) << ordered.join(" ").toStdString();
+    EXPECT_TRUE(before("A.png", "b.png") && before("a.png", "b.png")) << ordered.join(" ").toStdString();
+    EXPECT_EQ(InFileManagerOrder(ordered), ordered) << "a stable order";
+    QStringList reversed = shuffled;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(InFileManagerOrder(reversed), ordered) << "whatever order the folder gave";
 }
 
 }  // namespace
