@@ -8,6 +8,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <vector>
 
 #include "ViewerLogic.h"
 
@@ -96,22 +97,32 @@ void TFolderTreeModel::EnsureLoaded(const QModelIndex& index) {
 }
 
 QModelIndex TFolderTreeModel::FindPath(const QString& path) {
-    QModelIndex current = RootIndex();
     const QString target = QDir::cleanPath(path);
-    while (current.isValid()) {
-        if (QDir::cleanPath(current.data(PathRole).toString()) == target) return current;
-        EnsureLoaded(current);
-        QModelIndex next;
-        for (int r = 0; r < rowCount(current); ++r) {
-            const QModelIndex child = index(r, 0, current);
-            const QString p = QDir::cleanPath(child.data(PathRole).toString());
-            if (!p.isEmpty() && (target == p || target.startsWith(p == "/" ? p : p + "/"))) {
-                next = child;
-                break;
-            }
+    return FindBelow(RootIndex(), target);
+}
+
+QModelIndex TFolderTreeModel::FindBelow(const QModelIndex& node, const QString& target) {
+    const QString here = QDir::cleanPath(node.data(PathRole).toString());
+    if (!here.isEmpty() && here == target) return node;
+    EnsureLoaded(node);
+    // The child on the way to the target: the one whose folder holds it (the deepest such, as a
+    // volume's folder lies inside "/"), else a virtual node ("コンピューター") that may hold it.
+    QModelIndex best;
+    int bestLength = -1;
+    std::vector<QModelIndex> virtualNodes;
+    for (int r = 0; r < rowCount(node); ++r) {
+        const QModelIndex child = index(r, 0, node);
+        const QString p = QDir::cleanPath(child.data(PathRole).toString());
+        if (child.data(PathRole).toString().isEmpty()) {
+            if (child.data().isValid()) virtualNodes.push_back(child);
+        } else if ((target == p || target.startsWith(p == "/" ? p : p + "/")) && p.size() > bestLength) {
+            best = child;
+            bestLength = static_cast<int>(p.size());
         }
-        current = next;
     }
+    if (best.isValid()) return FindBelow(best, target);
+    for (const QModelIndex& v : virtualNodes)
+        if (const QModelIndex found = FindBelow(v, target); found.isValid()) return found;
     return {};
 }
 

@@ -26,12 +26,14 @@ public:
     QModelIndex RootIndex() const { return index(0, 0); }
     // Loads the node's children the first time it is expanded.
     void EnsureLoaded(const QModelIndex& index);
-    // The item for a folder path among the loaded nodes, loading the way down from the root.
+    // The item for a folder path, loading the way down from the root; folders outside the
+    // desktop's tree are reached through the "コンピューター" node.
     QModelIndex FindPath(const QString& path);
 
 private:
     QStandardItem* MakeFolderItem(const QString& path, const QString& name);
     void AddChildrenOf(QStandardItem* item, const QString& path);
+    QModelIndex FindBelow(const QModelIndex& node, const QString& target);
 };
 
 }  // namespace tarvelo

@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QImageReader>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -45,6 +48,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Timer_Search->setInterval(10);
     connect(Timer_Search, &QTimer::timeout, this, &TForm1::Timer_SearchTimer);
     Timer_Search->start();
+    qApp->installEventFilter(this);
 }
 
 TForm1::~TForm1() {
@@ -188,7 +192,23 @@ QString TForm1::SelectedFolderPath() const {
 
 void TForm1::SelectFolder(const QString& path) {
     const QModelIndex i = folders->FindPath(path);
-    if (i.isValid()) ShellTreeView1->setCurrentIndex(i);
+    if (!i.isValid()) return;
+    for (QModelIndex up = i.parent(); up.isValid(); up = up.parent()) ShellTreeView1->expand(up);
+    ShellTreeView1->setCurrentIndex(i);
+    ShellTreeView1->scrollTo(i);
+}
+
+bool TForm1::OpenPath(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isReadable()) return false;
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    if (!folders->FindPath(folder).isValid()) return false;
+    SelectFolder(folder);
+    // Listed by the scan timer (as at start), not a second time by the change's own delay.
+    FChangeDelay->stop();
+    if (!Timer_Search->isActive()) Timer_Search->start();
+    if (info.isFile()) MyShowPicture(info.absoluteFilePath());
+    return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -340,6 +360,67 @@ void TForm1::CB_AutoClick() {
     } else {
         dap->setWidgetResizable(false);
         sc_sizeChange();
+    }
+}
+
+// ---- the keyboard ----
+
+void TForm1::ShowThumbnail(TDDImage* thumb) {
+    SB_Imgs->ensureWidgetVisible(thumb, 0, kThumbnailMargin);
+    MyShowPicture(thumb->toolTip());
+}
+
+void TForm1::ShowListed(int step) {
+    const std::vector<TDDImage*> thumbs = Thumbnails();
+    if (thumbs.empty()) return;
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    int at = -1;
+    for (size_t i = 0; i < thumbs.size(); ++i)
+        if (thumbs[i]->toolTip() == shown) at = static_cast<int>(i);
+    // Nothing of the list shown yet: the first step shows the first (or last) picture.
+    const int next = at < 0 ? (step > 0 ? 0 : static_cast<int>(thumbs.size()) - 1)
+                            : std::clamp(at + step, 0, static_cast<int>(thumbs.size()) - 1);
+    ShowThumbnail(thumbs[static_cast<size_t>(next)]);
+}
+
+void TForm1::ShowFirstOrLast(bool last) {
+    const std::vector<TDDImage*> thumbs = Thumbnails();
+    if (!thumbs.empty()) ShowThumbnail(last ? thumbs.back() : thumbs.front());
+}
+
+void TForm1::SetZoom(int percent) {
+    CB_Auto->setChecked(false);
+    sc_size->setValue(percent);
+}
+
+void TForm1::SetAuto() { CB_Auto->setChecked(true); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool inTree = widget == ShellTreeView1 || ShellTreeView1->isAncestorOf(widget);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (key->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Left:
+            if (inTree) return false;  // the tree's own arrows move through folders
+            ShowListed(key->key() == Qt::Key_Right ? 1 : -1);
+            return true;
+        case Qt::Key_Space:
+        case Qt::Key_PageDown: ShowListed(1); return true;
+        case Qt::Key_Backspace:
+        case Qt::Key_PageUp: ShowListed(-1); return true;
+        case Qt::Key_Home:
+        case Qt::Key_End: ShowFirstOrLast(key->key() == Qt::Key_End); return true;
+        case Qt::Key_Plus: SetZoom(sc_size->value() + sc_size->pageStep()); return true;
+        case Qt::Key_Minus: SetZoom(sc_size->value() - sc_size->pageStep()); return true;
+        case Qt::Key_0:
+        case Qt::Key_Asterisk: SetAuto(); return true;
+        case Qt::Key_1: SetZoom(100); return true;
+        case Qt::Key_F5: ShellTreeView1Change(); return true;
+        default: return false;
     }
 }
 

@@ -68,6 +68,13 @@ public:
     void ResetExifPanel();
     void FillExifPanel(const QString& filename);
     void ClearThumbnails();
+    // Opens what the program was started with: a folder is listed, a file's folder is listed and
+    // the file shown. False (nothing changes) when there is no such file or folder.
+    bool OpenPath(const QString& path);
+    // The listed pictures by keyboard: the one `step` places from the shown one (clamped to the
+    // list), or the first or last; the list scrolls to keep it in view.
+    void ShowListed(int step);
+    void ShowFirstOrLast(bool last);
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecodeThumbnails(bool full) { FFullDecode = full; }
 
@@ -84,12 +91,18 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The viewer's keys, wherever the focus is in this window (the tree keeps its arrows).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
     void ListFolder(const QString& folder, const std::function<bool()>& running);
     bool MakeThumbnail(const QString& path);
     void ShowRows();
+    void ShowThumbnail(TDDImage* thumb);
+    // Sets the zoom (turning "Auto" off), or turns "Auto" on.
+    void SetZoom(int percent);
+    void SetAuto();
 
     TExifSummary FSummary;
     QWidget* FThumbnailHolder = nullptr;

@@ -1,6 +1,7 @@
 // Tarvelo: the program's start. The drag cursor is installed, the application and its look are set
 // up, the main window is made and the event loop runs until it is closed.
 #include <QApplication>
+#include <cstdio>
 
 #include "Unit1.h"
 #include "WindowProbe.h"
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
         if (const QString stateFile = qEnvironmentVariable("TARVELO_STATE_FILE"); !stateFile.isEmpty())
             new TWindowProbe(Form1, stateFile);  // owned by the window
         Form1.SetFullDecodeThumbnails(qEnvironmentVariableIsSet("TARVELO_FULL_DECODE"));
+        // "Open with": a picture or a folder given on the command line (or by the desktop entry).
+        const QStringList args = QApplication::arguments();
+        if (args.size() > 1 && !Form1.OpenPath(args[1]))
+            std::fprintf(stderr, "tarvelo: %s: no such file or folder that can be read\n", qPrintable(args[1]));
         Form1.show();
         rc = app.exec();
     }

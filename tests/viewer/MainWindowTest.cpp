@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QUrl>
 
 #include "exif/ExifInfo.h"
@@ -265,6 +266,78 @@ TEST_F(Window, AScanThatStartsDuringAThumbnailsDragNeverFreesTheDragSource) {
     ASSERT_FALSE(dragged.isNull()) << "alive until the drag has ended";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dragged.isNull()) << "deleted once the drag has ended";
+}
+
+TEST_F(Window, StartingWithAFileListsItsFolderAndShowsIt) {
+    // A folder outside the desktop's tree: reached through "コンピューター".
+    test::TempDir elsewhere;
+    const QString folder = QString::fromStdString(elsewhere.Path());
+    SavePicture(folder + "/one.png", 40, 30);
+    SavePicture(folder + "/two.png", 40, 30);
+    SavePicture(desktop + "/desk.png", 40, 30);
+    form = std::make_unique<TForm1>();
+    ASSERT_TRUE(form->OpenPath(folder + "/two.png"));
+    form->show();
+    SettleScan(*form);
+    EXPECT_EQ(form->SelectedFolderPath(), folder);
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"one.png", "two.png"}));
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), folder + "/two.png");
+    EXPECT_EQ(form->VLE->rowCount(), 29);
+    // A folder alone is listed; what does not exist changes nothing.
+    ASSERT_TRUE(form->OpenPath(desktop));
+    SettleScan(*form);
+    EXPECT_EQ(ThumbnailNames(), QStringList{"desk.png"});
+    EXPECT_FALSE(form->OpenPath(folder + "/missing.png"));
+    SettleScan(*form);
+    EXPECT_EQ(ThumbnailNames(), QStringList{"desk.png"});
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), folder + "/two.png");
+}
+
+TEST_F(Window, TheKeysMoveThroughTheListedPicturesAndZoom) {
+    for (int i = 1; i <= 5; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i), 40, 30);
+    Open();
+    auto shown = [&] { return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(); };
+    QWidget* elsewhere = form->VLE;  // the keys work wherever the focus is
+    QTest::keyClick(elsewhere, Qt::Key_Right);
+    EXPECT_EQ(shown(), "p1.png") << "nothing shown yet: the first";
+    for (int i = 0; i < 3; ++i) QTest::keyClick(elsewhere, Qt::Key_Right);
+    EXPECT_EQ(shown(), "p4.png");
+    QTest::keyClick(elsewhere, Qt::Key_Left);
+    EXPECT_EQ(shown(), "p3.png");
+    QTest::keyClick(elsewhere, Qt::Key_Space);
+    QTest::keyClick(elsewhere, Qt::Key_PageDown);
+    EXPECT_EQ(shown(), "p5.png");
+    QTest::keyClick(elsewhere, Qt::Key_Right);
+    EXPECT_EQ(shown(), "p5.png") << "the last stays the last";
+    QTest::keyClick(elsewhere, Qt::Key_Backspace);
+    QTest::keyClick(elsewhere, Qt::Key_PageUp);
+    EXPECT_EQ(shown(), "p3.png");
+    QTest::keyClick(elsewhere, Qt::Key_Home);
+    EXPECT_EQ(shown(), "p1.png");
+    QTest::keyClick(elsewhere, Qt::Key_End);
+    EXPECT_EQ(shown(), "p5.png");
+    // In the tree the arrows keep moving through folders.
+    QTest::keyClick(form->ShellTreeView1, Qt::Key_Left);
+    EXPECT_EQ(shown(), "p5.png");
+    // Zoom: + and - step the bar ("Auto" off), 1 is 100 %, 0 and * turn "Auto" on.
+    QTest::keyClick(elsewhere, Qt::Key_Plus);
+    EXPECT_FALSE(form->CB_Auto->isChecked());
+    EXPECT_EQ(form->sc_size->value(), 125);
+    QTest::keyClick(elsewhere, Qt::Key_Minus);
+    QTest::keyClick(elsewhere, Qt::Key_Minus);
+    EXPECT_EQ(form->sc_size->value(), 75);
+    QTest::keyClick(elsewhere, Qt::Key_0);
+    EXPECT_TRUE(form->CB_Auto->isChecked());
+    QTest::keyClick(elsewhere, Qt::Key_1);
+    EXPECT_FALSE(form->CB_Auto->isChecked());
+    EXPECT_EQ(form->sc_size->value(), 100);
+    QTest::keyClick(elsewhere, Qt::Key_Asterisk);
+    EXPECT_TRUE(form->CB_Auto->isChecked());
+    // F5 lists the folder again.
+    SavePicture(desktop + "/p6.png", 40, 30);
+    QTest::keyClick(elsewhere, Qt::Key_F5);
+    SettleScan(*form);
+    EXPECT_EQ(ThumbnailNames().size(), 6);
 }
 
 }  // namespace
