@@ -106,6 +106,13 @@ TEST(Reader, AnXmpSegmentBeforeTheExifSegmentIsPassedOver) {
     EXPECT_EQ(info.Entrys()[0].GetStringData(), u"Canon");
 }
 
+// Reads the stream with every report suppressed and recorded.
+void ReadSuppressed(TExifInfo& info, Recorder& r, TStream& s) {
+    r.suppress = true;
+    r.Attach(info);
+    info.ReadExifData(s);
+}
+
 struct FailureCase {
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
     const char* name;
@@ -196,9 +203,7 @@ TEST(Reader, ManyEntriesPointingAtTheSameLargeBlockAreBounded) {
     TMemoryStream s(test::JpegWithExif(b.Build()));
     TExifInfo info;
     Recorder r;
-    r.suppress = true;
-    r.Attach(info);
-    info.ReadExifData(s);
+    ReadSuppressed(info, r, s);
     EXPECT_EQ(r.events.back(), "error -5");
     EXPECT_LT(info.Entrys().Count(), 500) << "at most 4 MiB and twice the stream's bytes";
 }
@@ -211,9 +216,7 @@ TEST(Reader, MemoryIsBoundedByWhatTheValuesTakeNotByTheFilesBytes) {
     TMemoryStream s(test::JpegWithExif(b.Build()) + Bytes(1000000, 0x55));
     TExifInfo info;
     Recorder r;
-    r.suppress = true;
-    r.Attach(info);
-    info.ReadExifData(s);
+    ReadSuppressed(info, r, s);
     EXPECT_EQ(r.codes, std::vector<int32_t>{-5});
     int64_t values = 0;
     for (int32_t i = 0; i < info.Entrys().Count(); ++i) values += info.Entrys()[i].DataCount();
@@ -229,9 +232,7 @@ TEST(Reader, BothCollectionsShareOneBound) {
     TMemoryStream s(test::JpegWithExif(b.Build()) + Bytes(80000, 0x55));
     TExifInfo info;
     Recorder r;
-    r.suppress = true;
-    r.Attach(info);
-    info.ReadExifData(s);
+    ReadSuppressed(info, r, s);
     EXPECT_EQ(info.Entrys().Count(), 1);
     EXPECT_EQ(info.ThmEntrys().Count(), 0) << "what IFD0 took is gone from IFD1's share";
     // The same entry read alone fits.
