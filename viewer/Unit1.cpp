@@ -11,6 +11,8 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
+#include <QSettings>
 #include <QImageReader>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -49,6 +51,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(Timer_Search, &QTimer::timeout, this, &TForm1::Timer_SearchTimer);
     Timer_Search->start();
     qApp->installEventFilter(this);
+    RestoreSettings();
 }
 
 TForm1::~TForm1() {
@@ -217,7 +220,44 @@ void TForm1::closeEvent(QCloseEvent* event) {
         scan.RequestStop();
         QCoreApplication::processEvents();
     }
+    SaveSettings();
     event->accept();
+}
+
+// ---- what is kept between runs ----
+
+namespace {
+// In the XDG config folder: $XDG_CONFIG_HOME/tarvelo/tarvelo.conf.
+QSettings Settings() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo"); }
+}  // namespace
+
+void TForm1::SaveSettings() {
+    QSettings settings = Settings();
+    settings.setValue("window/rect", geometry());
+    settings.setValue("window/maximized", isMaximized());
+    settings.setValue("window/columns", Splitter3->saveState());
+    settings.setValue("window/left", Splitter1->saveState());
+    settings.setValue("view/auto", CB_Auto->isChecked());
+    settings.setValue("view/zoom", sc_size->value());
+    const QString folder = SelectedFolderPath();
+    if (!folder.isEmpty()) settings.setValue("browse/folder", folder);
+}
+
+void TForm1::RestoreSettings() {
+    QSettings settings = Settings();
+    const QRect rect = settings.value("window/rect").toRect();
+    // A place that lies off every screen there is now (a screen since taken away) is not used.
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(rect)) onScreen = true;
+    if (rect.isValid() && onScreen) setGeometry(rect);
+    if (settings.value("window/maximized").toBool()) setWindowState(windowState() | Qt::WindowMaximized);
+    Splitter3->restoreState(settings.value("window/columns").toByteArray());
+    Splitter1->restoreState(settings.value("window/left").toByteArray());
+    if (settings.contains("view/zoom")) sc_size->setValue(settings.value("view/zoom").toInt());
+    if (settings.contains("view/auto")) CB_Auto->setChecked(settings.value("view/auto").toBool());
+    const QString folder = settings.value("browse/folder").toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) OpenPath(folder);
 }
 
 // ---- the folder scan ----

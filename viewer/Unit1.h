@@ -100,6 +100,9 @@ private:
     bool MakeThumbnail(const QString& path);
     void ShowRows();
     void ShowThumbnail(TDDImage* thumb);
+    // Window geometry, the splitters, the zoom mode and the last folder, kept with QSettings.
+    void SaveSettings();
+    void RestoreSettings();
     // Sets the zoom (turning "Auto" off), or turns "Auto" on.
     void SetZoom(int percent);
     void SetAuto();

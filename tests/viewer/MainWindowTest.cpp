@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QSettings>
 #include <QTest>
 #include <QUrl>
 
@@ -46,6 +48,8 @@ protected:
         QDir().mkpath(desktop + "/sub");
         qputenv("HOME", home.toUtf8());
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        // Qt reads the config folder once a process: each test's own folder is given again.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/.config");
     }
     void TearDown() override {
         form.reset();
@@ -338,6 +342,40 @@ TEST_F(Window, TheKeysMoveThroughTheListedPicturesAndZoom) {
     QTest::keyClick(elsewhere, Qt::Key_F5);
     SettleScan(*form);
     EXPECT_EQ(ThumbnailNames().size(), 6);
+}
+
+TEST_F(Window, GeometryPanesZoomAndFolderAreKeptBetweenRuns) {
+    QDir().mkpath(desktop + "/kept");
+    SavePicture(desktop + "/kept/k.png", 40, 30);
+    Open();
+    form->setGeometry(40, 30, 700, 450);
+    form->Splitter3->setSizes({200, 300, 200});
+    form->CB_Auto->setChecked(false);
+    form->sc_size->setValue(150);
+    form->SelectFolder(desktop + "/kept");
+    SettleScan(*form);
+    const QList<int> columns = form->Splitter3->sizes();
+    form->close();
+    ASSERT_TRUE(QFileInfo(home + "/.config/tarvelo/tarvelo.conf").isFile()) << "under the XDG config folder";
+    form = std::make_unique<TForm1>();
+    form->show();
+    SettleScan(*form);
+    EXPECT_EQ(form->geometry(), QRect(40, 30, 700, 450));
+    EXPECT_EQ(form->Splitter3->sizes(), columns);
+    EXPECT_FALSE(form->CB_Auto->isChecked());
+    EXPECT_EQ(form->sc_size->value(), 150);
+    EXPECT_EQ(form->SelectedFolderPath(), desktop + "/kept");
+    EXPECT_EQ(ThumbnailNames(), QStringList{"k.png"});
+    form.reset();
+    // A place off every screen (a screen since taken away) is not used.
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo");
+    settings.setValue("window/rect", QRect(20000, 20000, 700, 450));
+    settings.sync();
+    form = std::make_unique<TForm1>();
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->availableGeometry().intersects(form->geometry());
+    EXPECT_TRUE(onScreen) << form->geometry().x() << "," << form->geometry().y();
 }
 
 }  // namespace
