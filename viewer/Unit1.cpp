@@ -435,7 +435,30 @@ void TForm1::SetZoom(int percent) {
 
 void TForm1::SetAuto() { CB_Auto->setChecked(true); }
 
+void TForm1::SetFullScreen(bool on) {
+    if (on == FFullScreen) return;
+    FFullScreen = on;
+    // The picture alone on black, fitted; everything else as it was when it ends.
+    for (QWidget* w : {Panel2, Panel5, Panel3}) w->setVisible(!on);
+    if (on) {
+        FAutoBeforeFullScreen = CB_Auto->isChecked();
+        SetAuto();
+        ImageMain->SetCenter(true);
+        dap->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: black; border: 0; }");
+        showFullScreen();
+    } else {
+        dap->setStyleSheet(QString());
+        ImageMain->SetCenter(false);
+        CB_Auto->setChecked(FAutoBeforeFullScreen);
+        showNormal();
+    }
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ImageMain) {
+        SetFullScreen(!FFullScreen);
+        return true;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
@@ -460,6 +483,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Asterisk: SetAuto(); return true;
         case Qt::Key_1: SetZoom(100); return true;
         case Qt::Key_F5: ShellTreeView1Change(); return true;
+        case Qt::Key_F11: SetFullScreen(!FFullScreen); return true;
+        case Qt::Key_Escape:
+            if (!FFullScreen) return false;
+            SetFullScreen(false);
+            return true;
         default: return false;
     }
 }

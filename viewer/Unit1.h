@@ -75,6 +75,10 @@ public:
     // list), or the first or last; the list scrolls to keep it in view.
     void ShowListed(int step);
     void ShowFirstOrLast(bool last);
+    // Full screen: the picture alone on black, fitted, with the same keys (F11, a double click on
+    // the picture, Esc to leave).
+    void SetFullScreen(bool on);
+    bool FullScreen() const { return FFullScreen; }
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecodeThumbnails(bool full) { FFullDecode = full; }
 
@@ -111,6 +115,8 @@ private:
     QWidget* FThumbnailHolder = nullptr;
     QTimer* FChangeDelay = nullptr;
     bool FFullDecode = false;
+    bool FFullScreen = false;
+    bool FAutoBeforeFullScreen = true;
 };
 
 // The program's look: the style sheet of resources/, the font, the drag cursor.

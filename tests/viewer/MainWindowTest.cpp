@@ -378,5 +378,30 @@ TEST_F(Window, GeometryPanesZoomAndFolderAreKeptBetweenRuns) {
     EXPECT_TRUE(onScreen) << form->geometry().x() << "," << form->geometry().y();
 }
 
+TEST_F(Window, FullScreenShowsThePictureAloneWithTheSameKeys) {
+    for (int i = 1; i <= 3; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i), 40, 30);
+    Open();
+    QTest::keyClick(form->VLE, Qt::Key_Home);
+    QTest::keyClick(form->VLE, Qt::Key_1);  // 100 %: full screen fits, and gives it back after
+    ASSERT_FALSE(form->CB_Auto->isChecked());
+    QTest::keyClick(form->VLE, Qt::Key_F11);
+    EXPECT_TRUE(form->FullScreen());
+    EXPECT_TRUE(form->CB_Auto->isChecked()) << "fitted";
+    EXPECT_TRUE(form->ImageMain->Center());
+    for (QWidget* hidden : {form->Panel2, form->Panel5, form->Panel3}) EXPECT_TRUE(hidden->isHidden());
+    QTest::keyClick(form->ImageMain, Qt::Key_Right);
+    EXPECT_EQ(QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(), "p2.png");
+    QTest::keyClick(form->ImageMain, Qt::Key_Escape);
+    EXPECT_FALSE(form->FullScreen());
+    EXPECT_FALSE(form->CB_Auto->isChecked()) << "the zoom as it was";
+    EXPECT_FALSE(form->ImageMain->Center());
+    for (QWidget* shown : {form->Panel2, form->Panel5, form->Panel3}) EXPECT_FALSE(shown->isHidden());
+    // A double click on the picture toggles it too.
+    QTest::mouseDClick(form->ImageMain, Qt::LeftButton);
+    EXPECT_TRUE(form->FullScreen());
+    QTest::mouseDClick(form->ImageMain, Qt::LeftButton);
+    EXPECT_FALSE(form->FullScreen());
+}
+
 }  // namespace
 }  // namespace tarvelo
