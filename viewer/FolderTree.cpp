@@ -18,20 +18,25 @@ namespace {
 const char16_t kComputer[] = u"コンピューター";
 }
 
-QStringList InFileManagerOrder(QStringList names) {
+TFileManagerOrder::TFileManagerOrder() {
     // The C locale has no collation (Qt compares code points there, numbers included): the
     // window's own language stands in for it.
     QLocale locale;
     if (locale.language() == QLocale::C) locale = QLocale(QLocale::Japanese, QLocale::Japan);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    FCollator = QCollator(locale);
+    FCollator.setNumericMode(true);
+    FCollator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+bool TFileManagerOrder::operator()(const QString& a, const QString& b) const {
     // Equal under the collation (names that differ in case only): by their code points, so the
     // order never depends on the order the folder gave.
-    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
-        const int c = collator.compare(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    const int c = FCollator.compare(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QStringList InFileManagerOrder(QStringList names) {
+    std::stable_sort(names.begin(), names.end(), TFileManagerOrder());
     return names;
 }
 

@@ -4,6 +4,7 @@
 // folders and what CanAddFolder refuses are left out; nothing watches the file system.
 #pragma once
 
+#include <QCollator>
 #include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,16 @@ namespace tarvelo {
 // Names in the order people see them in their file manager: natural (IMG_2 before IMG_10, テスト2
 // before テスト10), without regard to case, by the locale's collation.
 QStringList InFileManagerOrder(QStringList names);
+
+// That order as a comparison, for finding a name's place in a list already in it.
+class TFileManagerOrder {
+public:
+    TFileManagerOrder();
+    bool operator()(const QString& a, const QString& b) const;
+
+private:
+    QCollator FCollator;
+};
 
 class TFolderTreeModel : public QStandardItemModel {
 public:

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,7 +12,10 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QImageReader>
 #include <QUrl>
@@ -29,6 +33,22 @@ QWidget* Panel(QWidget* parent) {
     return p;
 }
 
+// The pictures a folder lists, in the file manager's order: files with a picture's extension that
+// are not hidden.
+QFileInfoList PicturesIn(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names = InFileManagerOrder(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted));
+    QFileInfoList pictures;
+    for (const QString& name : names) {
+        const QFileInfo info(dir, name);
+        if (!info.isHidden() && IsPictureFileName(name.toStdString())) pictures.push_back(info);
+    }
+    return pictures;
+}
+
+// How many unchanged looks a file that cannot be read gets before it is left alone.
+constexpr int kFailedLooks = 3;
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
@@ -45,6 +65,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ImageMain->SetProportional(true);
     ImageMain->SetStretch(true);
     dap->setWidget(ImageMain);
+
+    // The listed folder is watched: a burst of changes is looked at once, 150 ms after the last.
+    FWatcher = new QFileSystemWatcher(this);
+    FFolderChanged = new QTimer(this);
+    FFolderChanged->setSingleShot(true);
+    FFolderChanged->setInterval(150);
+    connect(FFolderChanged, &QTimer::timeout, this, &TForm1::SyncFolder);
+    connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { FFolderChanged->start(); });
+    connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { FFolderChanged->start(); });
+    FAddTimer = new QTimer(this);
+    FAddTimer->setSingleShot(true);
+    FAddTimer->setInterval(0);
+    connect(FAddTimer, &QTimer::timeout, this, &TForm1::AddPendingThumbnail);
+    FRetryTimer = new QTimer(this);
+    FRetryTimer->setInterval(700);
+    connect(FRetryTimer, &QTimer::timeout, this, &TForm1::RetryFailedFiles);
 
     Timer_Search = new QTimer(this);
     Timer_Search->setInterval(10);
@@ -93,6 +129,11 @@ void TForm1::BuildLayout() {
     FThumbnailHolder->resize(245, ThumbnailListHeight(0));
     SB_Imgs->setWidget(FThumbnailHolder);
     SB_Imgs->setWidgetResizable(false);
+    // The list's two columns and its scroll bar fit side by side: never a horizontal bar.
+    SB_Imgs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FShownMark = new QFrame(FThumbnailHolder);
+    FShownMark->setObjectName("ShownMark");
+    FShownMark->hide();
     Splitter1->setSizes({232, 275});
 
     // Middle column: the zoom bar above the picture pane.
@@ -279,23 +320,31 @@ void TForm1::ShellTreeView1Change() {
 }
 
 void TForm1::ListFolder(const QString& folder, const std::function<bool()>& running) {
+    // From now on this folder is watched, so that what changes in it while it is listed is seen.
+    if (!FWatcher->directories().isEmpty()) FWatcher->removePaths(FWatcher->directories());
+    FListedFolder = folder;
+    FWatcher->addPath(folder);
     // The file manager's order: a Linux directory gives its entries in no useful order.
-    const QDir dir(folder);
-    const QStringList names = InFileManagerOrder(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted));
-    for (const QString& name : names) {
+    const QFileInfoList pictures = PicturesIn(folder);
+    for (const QFileInfo& info : pictures) {
         if (!running()) break;
-        const QFileInfo info(dir, name);
-        if (!info.isHidden() && IsPictureFileName(name.toStdString()) && MakeThumbnail(info.absoluteFilePath())) {
+        const QString path = info.absoluteFilePath();
+        if (MakeThumbnail(path, scan.NextPlace(), [] { QCoreApplication::processEvents(); })) {
             scan.ThumbnailPlaced();
             FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(scan.ImgCounter()));
+            if (path == QString::fromStdU16String(ImageMain->FileName())) UpdateShownMark();
             emit ThumbnailPlaced();
+        } else {
+            FFailed.insert(path, {info.size(), info.lastModified(), 0});
+            FRetryTimer->start();
         }
         QCoreApplication::processEvents();
     }
 }
 
-bool TForm1::MakeThumbnail(const QString& path) {
-    const TSize place = scan.NextPlace();
+TDDImage* TForm1::MakeThumbnail(const QString& path, TSize place, const std::function<void()>& whileReading) {
+    // What the file looked like when it was read: a later change remakes the thumbnail.
+    const QDateTime modified = QFileInfo(path).lastModified();
     auto* thumb = new TDDImage(FThumbnailHolder);
     thumb->hide();
     thumb->setGeometry(place.width, place.height, kThumbnailBox, kThumbnailBox);
@@ -317,36 +366,43 @@ bool TForm1::MakeThumbnail(const QString& path) {
             loaded = true;
         }
     } else {
-        // A 12-megapixel JPEG takes some 30 ms to decode even at 1/8 scale: the window processes
-        // its events while it is read as well as after each entry. Whatever runs there may run
-        // after an entry too; the thumbnail being made is hidden and known to no handler yet.
+        // A 12-megapixel JPEG takes some 30 ms to decode even at 1/8 scale: the scan has the
+        // window process its events while it is read as well as after each entry. Whatever runs
+        // there may run after an entry too; the thumbnail being made is hidden and known to no
+        // handler yet.
         const QSize box(kThumbnailBox, kThumbnailBox);
-        loaded = thumb->LoadReduced(path, known ? QSize(held.width, held.height) : box, known,
-                                    [] { QCoreApplication::processEvents(); });
+        loaded = thumb->LoadReduced(path, known ? QSize(held.width, held.height) : box, known, whileReading);
     }
     if (!loaded) {
         delete thumb;
-        return false;
+        return nullptr;
     }
     thumb->setToolTip(path);
+    thumb->setProperty("modified", modified);
     thumb->SetFileName(path.toStdU16String());
     connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
     thumb->show();
-    return true;
+    return thumb;
+}
+
+void TForm1::RemoveThumbnail(TDDImage* thumb) {
+    if (thumb->Dragging()) {
+        // A scan or a change of the folder inside a thumbnail's drag (a timer, a folder choice)
+        // must not free the drag's source: it goes from the list now and is deleted after the drag.
+        thumb->hide();
+        thumb->DeleteWhenDragEnds();
+    } else {
+        delete thumb;
+    }
 }
 
 void TForm1::ClearThumbnails() {
     const std::vector<TDDImage*> thumbs = Thumbnails();
-    for (auto it = thumbs.rbegin(); it != thumbs.rend(); ++it) {
-        if ((*it)->Dragging()) {
-            // A scan that starts inside a thumbnail's drag (a timer, a folder choice) must not
-            // free the drag's source: it goes from the list now and is deleted after the drag.
-            (*it)->hide();
-            (*it)->DeleteWhenDragEnds();
-        } else {
-            delete *it;
-        }
-    }
+    for (auto it = thumbs.rbegin(); it != thumbs.rend(); ++it) RemoveThumbnail(*it);
+    FPendingAdds.clear();
+    FFailed.clear();
+    FRetryTimer->stop();
+    FShownMark->hide();
     FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(0));
 }
 
@@ -354,7 +410,143 @@ std::vector<TDDImage*> TForm1::Thumbnails() const {
     std::vector<TDDImage*> thumbs;
     for (QObject* child : FThumbnailHolder->children())
         if (auto* t = qobject_cast<TDDImage*>(child); t && !t->DeletionPending()) thumbs.push_back(t);
+    // Their places are the list's order.
+    std::stable_sort(thumbs.begin(), thumbs.end(), [](const TDDImage* a, const TDDImage* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
     return thumbs;
+}
+
+void TForm1::Relayout() {
+    const std::vector<TDDImage*> thumbs = Thumbnails();
+    for (size_t i = 0; i < thumbs.size(); ++i) {
+        const TSize place = ThumbnailPlace(static_cast<int>(i), 0);
+        thumbs[i]->move(place.width, place.height);
+    }
+    FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(static_cast<int>(thumbs.size())));
+    UpdateShownMark();
+}
+
+// ---- the folder watch ----
+
+void TForm1::SyncFolder() {
+    // A scan lists the folder as it finds it; the changes are looked at once it has ended.
+    if (scan.Phase() != TScanPhase::Idle || Timer_Search->isActive()) {
+        FFolderChanged->start();
+        return;
+    }
+    // The shown file, replaced in place (an editor saved it): read again.
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    const QFileInfo shownInfo(shown);
+    if (!shown.isEmpty() && shownInfo.isFile() && shownInfo.lastModified() != FShownModified) MyShowPicture(shown);
+    WatchShownFile();
+    if (FListedFolder.isEmpty() || !QFileInfo(FListedFolder).isDir()) return;
+    if (!FWatcher->directories().contains(FListedFolder)) FWatcher->addPath(FListedFolder);  // made anew
+
+    QHash<QString, QFileInfo> onDisk;
+    const QFileInfoList pictures = PicturesIn(FListedFolder);
+    for (const QFileInfo& info : pictures) onDisk.insert(info.absoluteFilePath(), info);
+    // Thumbnails of files that went, or changed since they were made, are taken out.
+    bool removed = false;
+    QSet<QString> listed;
+    for (TDDImage* thumb : Thumbnails()) {
+        const auto it = onDisk.constFind(thumb->toolTip());
+        if (it == onDisk.cend() || it->lastModified() != thumb->property("modified").toDateTime()) {
+            RemoveThumbnail(thumb);
+            removed = true;
+        } else {
+            listed.insert(thumb->toolTip());
+        }
+    }
+    // New and changed files are queued in list order; a file that could not be read waits until
+    // it changes.
+    for (auto it = FFailed.begin(); it != FFailed.end();)
+        it = onDisk.contains(it.key()) ? std::next(it) : FFailed.erase(it);
+    const QSet<QString> pending(FPendingAdds.cbegin(), FPendingAdds.cend());
+    for (const QFileInfo& info : pictures) {
+        const QString path = info.absoluteFilePath();
+        if (listed.contains(path) || pending.contains(path)) continue;
+        const auto failed = FFailed.constFind(path);
+        if (failed != FFailed.cend() && failed->size == info.size() && failed->modified == info.lastModified()) continue;
+        FFailed.remove(path);
+        FPendingAdds.push_back(path);
+    }
+    if (removed) Relayout();
+    if (!FPendingAdds.isEmpty()) FAddTimer->start();
+}
+
+void TForm1::AddPendingThumbnail() {
+    if (scan.Phase() != TScanPhase::Idle) return;  // a scan lists the folder whole and clears the queue
+    while (!FPendingAdds.isEmpty()) {
+        const QString path = FPendingAdds.takeFirst();
+        const QFileInfo info(path);
+        if (!info.isFile() || QFileInfo(info.absolutePath()) != QFileInfo(FListedFolder)) continue;
+        std::vector<TDDImage*> thumbs = Thumbnails();
+        if (std::any_of(thumbs.begin(), thumbs.end(), [&](const TDDImage* t) { return t->toolTip() == path; }))
+            continue;
+        // Made without yielding to the event loop (one picture at a time keeps the window
+        // responsive), so that nothing can change the list while it is being made.
+        TDDImage* made = MakeThumbnail(path, ThumbnailPlace(static_cast<int>(thumbs.size()), 0), {});
+        if (!made) {
+            FFailed.insert(path, {info.size(), info.lastModified(), 0});
+            FRetryTimer->start();
+            break;
+        }
+        // Into its place in the list's order; those after it move on by one.
+        const TFileManagerOrder before;
+        const auto at = std::upper_bound(thumbs.begin(), thumbs.end(), info.fileName(), [&](const QString& name, const TDDImage* t) {
+            return before(name, QFileInfo(t->toolTip()).fileName());
+        });
+        thumbs.insert(at, made);
+        for (size_t i = 0; i < thumbs.size(); ++i) {
+            const TSize place = ThumbnailPlace(static_cast<int>(i), 0);
+            thumbs[i]->move(place.width, place.height);
+        }
+        FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(static_cast<int>(thumbs.size())));
+        UpdateShownMark();
+        emit ThumbnailPlaced();
+        break;
+    }
+    if (!FPendingAdds.isEmpty()) FAddTimer->start();
+}
+
+void TForm1::RetryFailedFiles() {
+    // A file still being copied in was read too early: it is queued again once it has changed,
+    // and left alone after a few looks that find it unchanged (a damaged file).
+    bool watching = false;
+    for (auto it = FFailed.begin(); it != FFailed.end(); ++it) {
+        if (it->unchangedLooks >= kFailedLooks) continue;
+        const QFileInfo info(it.key());
+        if (info.exists() && (info.size() != it->size || info.lastModified() != it->modified)) {
+            it->size = -1;  // differs from the file: the next look at the folder queues it
+            FFolderChanged->start();
+        } else {
+            ++it->unchangedLooks;
+        }
+        watching = watching || it->unchangedLooks < kFailedLooks;
+    }
+    if (!watching) FRetryTimer->stop();
+}
+
+void TForm1::WatchShownFile() {
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    QStringList others = FWatcher->files();
+    others.removeAll(shown);
+    if (!others.isEmpty()) FWatcher->removePaths(others);
+    // A file replaced by renaming another onto it is no longer watched: it is watched again.
+    if (!shown.isEmpty() && QFileInfo(shown).isFile() && !FWatcher->files().contains(shown)) FWatcher->addPath(shown);
+}
+
+void TForm1::UpdateShownMark() {
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    for (TDDImage* thumb : Thumbnails())
+        if (!shown.isEmpty() && thumb->toolTip() == shown) {
+            FShownMark->setGeometry(thumb->geometry().adjusted(-3, -3, 3, 3));
+            FShownMark->show();
+            FShownMark->lower();
+            return;
+        }
+    FShownMark->hide();
 }
 
 // ---- showing a picture ----
@@ -371,14 +563,19 @@ void TForm1::MyDropFiles(TDragAcceptPanel& sender) {
 void TForm1::MyShowPicture(const QString& filename) {
     if (!IsPictureFileName(filename.toStdString())) return;
     if (!QFileInfo(filename).isFile()) return;
-    // The same file (exact path: names keep their case) is not shown again.
-    if (QString::fromStdU16String(ImageMain->FileName()) == filename) return;
+    // The same file (exact path: names keep their case) is not shown again, unless it has been
+    // written since it was read.
+    const QDateTime modified = QFileInfo(filename).lastModified();
+    if (QString::fromStdU16String(ImageMain->FileName()) == filename && modified == FShownModified) return;
     try {
         // A picture that fails to load changes nothing: the reset follows a successful load.
         if (!ImageMain->LoadFromFile(filename)) return;
         ResetExifPanel();
         ImageMain->SetFileName(filename.toStdU16String());
+        FShownModified = modified;
         sc_sizeChange();
+        UpdateShownMark();
+        WatchShownFile();
         FillExifPanel(filename);
     } catch (...) {
         // Nothing is reported.
@@ -454,9 +651,72 @@ void TForm1::SetFullScreen(bool on) {
     }
 }
 
+void TForm1::ZoomAt(QPoint at, int steps) {
+    const QSize picture = ImageMain->PictureSize();
+    if (picture.isEmpty() || steps == 0) return;
+    // The picture's point under `at`, as a fraction of the picture.
+    const QRect before = ImageMain->DestRect().translated(ImageMain->pos());
+    if (before.isEmpty()) return;
+    const double fx = std::clamp((at.x() - before.x()) / double(before.width()), 0.0, 1.0);
+    const double fy = std::clamp((at.y() - before.y()) / double(before.height()), 0.0, 1.0);
+    // From the zoom on show ("Auto" shows its own), 1.25 times a notch; at least one percent.
+    const int current = CB_Auto->isChecked() ? qRound(before.width() * 100.0 / picture.width()) : sc_size->value();
+    int next = std::clamp(qRound(current * std::pow(1.25, steps)), sc_size->minimum(), sc_size->maximum());
+    if (next == current) next = std::clamp(current + (steps > 0 ? 1 : -1), sc_size->minimum(), sc_size->maximum());
+    SetZoom(next);
+    const QRect after = ImageMain->DestRect();
+    dap->horizontalScrollBar()->setValue(qRound(after.x() + fx * after.width() - at.x()));
+    dap->verticalScrollBar()->setValue(qRound(after.y() + fy * after.height() - at.y()));
+}
+
+bool TForm1::PictureMouse(QEvent* event) {
+    QScrollBar* h = dap->horizontalScrollBar();
+    QScrollBar* v = dap->verticalScrollBar();
+    switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            SetFullScreen(!FFullScreen);
+            return true;
+        case QEvent::MouseButtonPress: {
+            // The middle button, or the left one with Shift, pans; a plain left drag stays the
+            // file's drag.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool pan = mouse->button() == Qt::MiddleButton ||
+                             (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ShiftModifier));
+            if (!pan) return false;
+            FPanning = true;
+            FPanFrom = mouse->globalPosition().toPoint();
+            FPanScrollFrom = QPoint(h->value(), v->value());
+            ImageMain->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!FPanning) return false;
+            const QPoint moved = static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - FPanFrom;
+            h->setValue(FPanScrollFrom.x() - moved.x());
+            v->setValue(FPanScrollFrom.y() - moved.y());
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!FPanning) return false;
+            FPanning = false;
+            ImageMain->unsetCursor();
+            return true;
+        default: return false;
+    }
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick && watched == ImageMain) {
-        SetFullScreen(!FFullScreen);
+    if (watched == ImageMain && PictureMouse(event)) return true;
+    if (event->type() == QEvent::Wheel && (watched == ImageMain || watched == dap->viewport())) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
+        // Ctrl and the wheel zoom about the pointer; a touchpad's small steps add up to notches.
+        FWheelDelta += wheel->angleDelta().y();
+        const int steps = FWheelDelta / 120;
+        FWheelDelta %= 120;
+        const QPoint at = dap->viewport()->mapFrom(static_cast<QWidget*>(watched), wheel->position().toPoint());
+        ZoomAt(at, steps);
         return true;
     }
     if (event->type() != QEvent::KeyPress) return false;

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QFileSystemWatcher>
+#include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -82,8 +86,15 @@ public:
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecodeThumbnails(bool full) { FFullDecode = full; }
 
-    // The thumbnails in the order they were made.
+    // The thumbnails in list order.
     std::vector<TDDImage*> Thumbnails() const;
+    // The frame that marks the shown picture's thumbnail (hidden when it is not listed).
+    QFrame* ShownMark() const { return FShownMark; }
+    // The folder being listed or last listed, which is watched for changes.
+    QString ListedFolder() const { return FListedFolder; }
+    // Zooms by `steps` wheel notches (1.25 times each) keeping the picture's point under `at`
+    // (in the pane's viewport) where it is.
+    void ZoomAt(QPoint at, int steps);
     // The folder the tree has selected (empty for a virtual node).
     QString SelectedFolderPath() const;
     void SelectFolder(const QString& path);
@@ -101,7 +112,18 @@ protected:
 private:
     void BuildLayout();
     void ListFolder(const QString& folder, const std::function<bool()>& running);
-    bool MakeThumbnail(const QString& path);
+    TDDImage* MakeThumbnail(const QString& path, TSize place, const std::function<void()>& whileReading);
+    // The listed folder has changed on disk: thumbnails of files that went or changed are taken
+    // out, new and changed files are queued to be made one at a time, and the shown picture is
+    // read again when its file was replaced.
+    void SyncFolder();
+    void AddPendingThumbnail();
+    void RetryFailedFiles();
+    // Every thumbnail at its place in list order, and the list's height.
+    void Relayout();
+    void RemoveThumbnail(TDDImage* thumb);
+    void UpdateShownMark();
+    void WatchShownFile();
     void ShowRows();
     void ShowThumbnail(TDDImage* thumb);
     // Window geometry, the splitters, the zoom mode and the last folder, kept with QSettings.
@@ -117,6 +139,31 @@ private:
     bool FFullDecode = false;
     bool FFullScreen = false;
     bool FAutoBeforeFullScreen = true;
+    QDateTime FShownModified;  // the shown file's modification time when it was read
+
+    // The folder watch.
+    QFileSystemWatcher* FWatcher = nullptr;
+    QString FListedFolder;
+    QTimer* FFolderChanged = nullptr;  // gathers a burst of changes into one look at the folder
+    QTimer* FAddTimer = nullptr;       // makes the next queued thumbnail from the event loop
+    QTimer* FRetryTimer = nullptr;     // looks again at files that could not be read
+    QStringList FPendingAdds;
+    // A file that could not be made into a thumbnail, with what it looked like then: tried
+    // again when it changes (a copy still being written), left out while it does not.
+    struct TFailed {
+        qint64 size = -1;
+        QDateTime modified;
+        int unchangedLooks = 0;
+    };
+    QHash<QString, TFailed> FFailed;
+    QFrame* FShownMark = nullptr;
+
+    // Panning the picture with the middle button or Shift and the left button.
+    bool PictureMouse(QEvent* event);
+    bool FPanning = false;
+    QPoint FPanFrom;
+    QPoint FPanScrollFrom;
+    int FWheelDelta = 0;
 };
 
 // The program's look: the style sheet of resources/, the font, the drag cursor.

@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cstdio>
+#include <functional>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QMimeData>
@@ -401,6 +406,186 @@ TEST_F(Window, FullScreenShowsThePictureAloneWithTheSameKeys) {
     EXPECT_TRUE(form->FullScreen());
     QTest::mouseDClick(form->ImageMain, Qt::LeftButton);
     EXPECT_FALSE(form->FullScreen());
+}
+
+// Waits (up to five seconds) until `done` holds, letting the window run.
+bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Puts a file in place the way programs that save do: written under another name, then renamed.
+void ReplaceByRename(const QString& path, int w, int h, const QDateTime& modified) {
+    const QString temporary = path + ".part";
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(temporary, QFileInfo(path).suffix().toLatin1().constData()));
+    QFile file(temporary);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    file.close();
+    ASSERT_EQ(::rename(temporary.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
+}
+
+TEST_F(Window, TheListFollowsTheFolderAsItChangesWithoutListingItAgain) {
+    for (const char* name : {"p1.png", "p3.png", "p5.png"}) SavePicture(desktop + "/" + name, 40, 30);
+    Open();
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    ASSERT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/p3.png");
+    const std::vector<TDDImage*> before = form->Thumbnails();
+    const QPointer<TDDImage> p3 = before[1];
+    auto placesInOrder = [&] {
+        const std::vector<TDDImage*> thumbs = form->Thumbnails();
+        for (size_t i = 0; i < thumbs.size(); ++i) {
+            const TSize place = ThumbnailPlace(static_cast<int>(i), 0);
+            if (thumbs[i]->pos() != QPoint(place.width, place.height)) return false;
+        }
+        return true;
+    };
+    auto markedIs = [&](const QString& name) {
+        for (TDDImage* t : form->Thumbnails())
+            if (QFileInfo(t->toolTip()).fileName() == name)
+                return form->ShownMark()->isVisible() && form->ShownMark()->geometry().contains(t->geometry()) &&
+                       form->ShownMark()->geometry() != t->geometry();
+        return false;
+    };
+    EXPECT_TRUE(markedIs("p3.png")) << "the shown picture is marked";
+
+    // Added: each in its place in the list's order.
+    SavePicture(desktop + "/p4.png", 40, 30);
+    SavePicture(desktop + "/p2.png", 40, 30);
+    test::WriteFile((desktop + "/notes.txt").toStdString(), test::FromString("not a picture"));
+    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames().size() == 5; })) << ThumbnailNames().join(",").toStdString();
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}));
+    EXPECT_TRUE(placesInOrder());
+    EXPECT_EQ(form->Thumbnails()[2], p3.data()) << "the list was not made again";
+    EXPECT_EQ(form->scan.Phase(), TScanPhase::Idle);
+    EXPECT_TRUE(markedIs("p3.png")) << "the mark moves with its thumbnail";
+
+    // Removed and renamed.
+    ASSERT_TRUE(QFile::remove(desktop + "/p1.png"));
+    ASSERT_TRUE(QFile::rename(desktop + "/p5.png", desktop + "/p0.png"));
+    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"p0.png", "p2.png", "p3.png", "p4.png"}; }))
+        << ThumbnailNames().join(",").toStdString();
+    EXPECT_TRUE(placesInOrder());
+    EXPECT_EQ(form->Thumbnails()[2], p3.data());
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/p3.png") << "still shown";
+
+    // A file still being written when it is first seen is listed once it is whole; a damaged one
+    // leaves no gap.
+    test::WriteFile((desktop + "/p6.png").toStdString(), {});
+    test::WriteFile((desktop + "/p7.png").toStdString(), test::FromString("damaged"));
+    QApplication::processEvents(QEventLoop::AllEvents, 400);
+    QTest::qWait(400);
+    EXPECT_EQ(ThumbnailNames().size(), 4);
+    SavePicture(desktop + "/p6.png", 40, 30);
+    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames().size() == 5; }));
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"p0.png", "p2.png", "p3.png", "p4.png", "p6.png"}));
+    EXPECT_TRUE(placesInOrder());
+
+    // Another folder is watched instead.
+    form->SelectFolder(desktop + "/sub");
+    ASSERT_TRUE(WaitFor([&] { return form->ListedFolder() == desktop + "/sub"; }));
+    SettleScan(*form);
+    SavePicture(desktop + "/p8.png", 40, 30);
+    SavePicture(desktop + "/sub/s.png", 40, 30);
+    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames().size() == 1; }));
+    QTest::qWait(300);
+    EXPECT_EQ(ThumbnailNames(), QStringList{"s.png"});
+    EXPECT_FALSE(form->ShownMark()->isVisible()) << "the shown picture is not in this list";
+}
+
+TEST_F(Window, TheShownFileIsReadAgainWhenItIsReplaced) {
+    SavePicture(desktop + "/edited.jpg", 40, 30);
+    Open();
+    form->MyShowPicture(desktop + "/edited.jpg");
+    ASSERT_EQ(form->ImageMain->PictureSize(), QSize(40, 30));
+    ASSERT_EQ(form->VLE->item(0, 1)->text(), "");
+    // An editor saves it: another picture, with a maker, under the same name.
+    const QDateTime later = QFileInfo(desktop + "/edited.jpg").lastModified().addSecs(5);
+    ReplaceByRename(desktop + "/edited.jpg", 80, 60, later.addSecs(-1));
+    {
+        TExifInfo info;
+        info.SetMake(u"EDITOR");
+        ASSERT_TRUE(info.WriteExif((desktop + "/edited.jpg").toStdString(), false));
+        QFile file(desktop + "/edited.jpg");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(WaitFor([&] { return form->ImageMain->PictureSize() == QSize(80, 60); }));
+    ASSERT_TRUE(WaitFor([&] { return form->VLE->item(0, 1)->text() == "EDITOR"; }));
+    // Its thumbnail is made again as well.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<TDDImage*> thumbs = form->Thumbnails();
+        return thumbs.size() == 1 && thumbs[0]->PictureSize() == QSize(80, 60);
+    }));
+    // Written again in place (no rename): still followed.
+    SavePicture(desktop + "/edited.jpg", 50, 50);
+    {
+        QFile file(desktop + "/edited.jpg");
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(later.addSecs(5), QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(WaitFor([&] { return form->ImageMain->PictureSize() == QSize(50, 50); }));
+}
+
+TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
+    SavePicture(desktop + "/big.png", 1600, 1200);
+    Open();
+    form->resize(900, 600);
+    form->MyShowPicture(desktop + "/big.png");
+    QTest::keyClick(form->VLE, Qt::Key_1);
+    QWidget* viewport = form->dap->viewport();
+    QScrollBar* h = form->dap->horizontalScrollBar();
+    QScrollBar* v = form->dap->verticalScrollBar();
+    h->setValue(300);
+    v->setValue(200);
+    auto wheel = [&](QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    // The picture's point under the pointer stays under it.
+    const QPoint at(120, 90);
+    const QPointF point((h->value() + at.x()) / 1.0, (v->value() + at.y()) / 1.0);
+    wheel(at, 120, Qt::ControlModifier);
+    EXPECT_EQ(form->sc_size->value(), 125);
+    EXPECT_NEAR((h->value() + at.x()) / 1.25, point.x(), 1.0);
+    EXPECT_NEAR((v->value() + at.y()) / 1.25, point.y(), 1.0);
+    wheel(at, -240, Qt::ControlModifier);
+    EXPECT_EQ(form->sc_size->value(), 80);
+    EXPECT_NEAR((h->value() + at.x()) / 0.8, point.x(), 2.0);
+    // Without Ctrl the wheel scrolls as before; from "Auto" it starts from the fitted size.
+    wheel(at, 120, Qt::NoModifier);
+    EXPECT_EQ(form->sc_size->value(), 80);
+    QTest::keyClick(form->VLE, Qt::Key_0);
+    const int fitted = qRound(form->ImageMain->DestRect().width() * 100.0 / 1600);
+    wheel(at, 120, Qt::ControlModifier);
+    EXPECT_FALSE(form->CB_Auto->isChecked());
+    EXPECT_EQ(form->sc_size->value(), qRound(fitted * 1.25));
+
+    // Panning: the middle button, or Shift and the left button.
+    QTest::keyClick(form->VLE, Qt::Key_1);
+    for (auto [button, modifiers] : {std::pair{Qt::MiddleButton, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                     std::pair{Qt::LeftButton, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        h->setValue(400);
+        v->setValue(300);
+        QWidget* picture = form->ImageMain;
+        const QPoint from = picture->mapFrom(viewport, QPoint(200, 200));
+        const QPoint to = from + QPoint(-50, -30);
+        QMouseEvent press(QEvent::MouseButtonPress, from, picture->mapToGlobal(from), button, button, modifiers);
+        QApplication::sendEvent(picture, &press);
+        QMouseEvent move(QEvent::MouseMove, to, picture->mapToGlobal(to), Qt::NoButton, button, modifiers);
+        QApplication::sendEvent(picture, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, picture->mapToGlobal(to), button, Qt::NoButton, modifiers);
+        QApplication::sendEvent(picture, &release);
+        EXPECT_EQ(h->value(), 450) << button;
+        EXPECT_EQ(v->value(), 330) << button;
+        EXPECT_FALSE(form->ImageMain->Dragging());
+    }
 }
 
 }  // namespace
