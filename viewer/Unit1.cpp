@@ -58,6 +58,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     dap->setObjectName("dap");
     dap->setFrameShape(QFrame::NoFrame);
     dap->setWidgetResizable(true);  // "Auto": the picture fills the pane
+    // The pane takes the focus when a picture is chosen, so that the arrows that follow go to
+    // the pictures and not to the tree.
+    dap->setFocusPolicy(Qt::StrongFocus);
     P_MainImg->layout()->addWidget(dap);
     dap->SetOnDropFiles([this](TDragAcceptPanel& p) { MyDropFiles(p); });
     ImageMain = new TDDImage(dap);
@@ -251,7 +254,10 @@ bool TForm1::OpenPath(const QString& path) {
     // Listed by the scan timer (as at start), not a second time by the change's own delay.
     FChangeDelay->stop();
     if (!Timer_Search->isActive()) Timer_Search->start();
-    if (info.isFile()) MyShowPicture(info.absoluteFilePath());
+    if (info.isFile()) {
+        MyShowPicture(info.absoluteFilePath());
+        dap->setFocus();
+    }
     return true;
 }
 
@@ -554,6 +560,7 @@ void TForm1::UpdateShownMark() {
 void TForm1::ImgClick(TDDImage* sender) {
     const QString path = sender->toolTip();
     if (QFileInfo(path).isFile()) MyShowPicture(path);
+    dap->setFocus();
 }
 
 void TForm1::MyDropFiles(TDragAcceptPanel& sender) {
@@ -724,6 +731,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool inTree = widget == ShellTreeView1 || ShellTreeView1->isAncestorOf(widget);
+    // Ctrl+Q and Ctrl+W close the window, as in the desktop's other viewers.
+    if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Q || key->key() == Qt::Key_W)) {
+        close();
+        return true;
+    }
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     switch (key->key()) {
         case Qt::Key_Right:

@@ -54,6 +54,15 @@ void TWindowProbe::WriteStateFile() {
     for (const TSummaryRow& row : FWindow.Summary().Rows())
         rows.append(QJsonArray{QString::fromStdU16String(row.label), QString::fromStdU16String(row.value)});
     state["rows"] = rows;
+    // Where the picture is drawn, on the screen (its centre), and the window's place.
+    const QPoint picture = FWindow.ImageMain->mapToGlobal(FWindow.ImageMain->DestRect().center());
+    state["pictureX"] = picture.x();
+    state["pictureY"] = picture.y();
+    const QRect window = FWindow.geometry();
+    state["window"] = QJsonArray{window.x(), window.y(), window.width(), window.height()};
+    state["fullScreen"] = FWindow.FullScreen();
+    state["listedFolder"] = FWindow.ListedFolder();
+    state["zoom"] = FWindow.CB_Auto->isChecked() ? 0 : FWindow.sc_size->value();
     state["mapEnabled"] = FWindow.B_OpenGoogleMap->isEnabled();
     const QPoint button = FWindow.B_OpenGoogleMap->mapToGlobal(QPoint(70, 12));
     state["mapX"] = button.x();

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The viewer's habits in the real program under Xvfb, driven by xdotool: started with a file it
+# shows that file; Right three times shows the fourth picture; a file added to the folder gets its
+# thumbnail; F11 fills the screen with the picture on black and Esc leaves; quit and start again
+# gives the same geometry and folder. Pictures are solid colours, so a pixel says which is shown.
+#   run-habits-e2e.sh TARVELO
+set -u
+tarvelo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool convert import /usr/bin/python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+export LSAN_OPTIONS="suppressions=$here/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+. "$here/xvfb-session.sh"
+start_xvfb_session 1280x800
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME/Desktop" "$work/pics"
+pics=$work/pics
+
+state() { /usr/bin/python3 -c "import json,sys; s=json.load(open('$work/state.json')); print(eval(sys.argv[1]))" "$1"; }
+wait_state() {  # python condition on s, seconds
+  for _ in $(seq $(( $2 * 10 ))); do [ "$(state "$1" 2>/dev/null)" = True ] && return 0; sleep 0.1; done
+  return 1
+}
+# The colour of the screen's pixel at X Y, as "r,g,b" from 0 to 255.
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'; }
+# Whether the pixel at X Y is near the colour R,G,B (JPEG-free PNGs, but scaled edges blend).
+pixel_is() {
+  /usr/bin/python3 -c "import sys; a=[int(v) for v in sys.argv[1].split(',')]; b=[int(v) for v in sys.argv[2].split(',')]; sys.exit(0 if len(a)==3 and max(abs(x-y) for x,y in zip(a,b)) <= 24 else 1)" \
+    "$(pixel "$1" "$2")" "$3"
+}
+picture_is() { pixel_is "$(state "s['pictureX']")" "$(state "s['pictureY']")" "$1"; }
+start() {
+  TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$@" >>"$work/tarvelo.log" 2>&1 &
+  app=$!
+  pids+=($app)
+  rm -f "$work/state.json"
+  id=$(timeout 15 xdotool search --sync --name '^Tarvelo$' | head -n 1)
+}
+
+convert -size 300x200 xc:'rgb(230,20,20)' "$pics/a1.png"
+convert -size 300x200 xc:'rgb(20,200,20)' "$pics/a2.png"
+convert -size 300x200 xc:'rgb(20,20,230)' "$pics/a3.png"
+convert -size 300x200 xc:'rgb(240,220,10)' "$pics/a4.png"
+convert -size 300x200 xc:'rgb(220,20,220)' "$pics/a5.png"
+
+start "$pics/a1.png"
+[ -n "$id" ]; check "the window opens" $?
+# Tall enough for three rows of thumbnails below the tree.
+xdotool windowsize "$id" 1000 780; xdotool windowmove "$id" 30 10; sleep 0.3
+wait_state "s['shown'] == '$pics/a1.png' and len(s['thumbnails']) == 5 and s['searching'] == 0" 20
+check "started with a file: its folder is listed and the file shown" $?
+sleep 0.3
+picture_is 230,20,20; check "the file's pixels are on the screen" $?
+
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+for _ in 1 2 3; do xdotool key --window "$id" Right 2>/dev/null; sleep 0.2; done
+wait_state "s['shown'] == '$pics/a4.png'" 5; check "Right three times shows the fourth picture" $?
+sleep 0.3
+picture_is 240,220,10; check "the fourth picture's pixels are on the screen" $?
+
+convert -size 300x200 xc:'rgb(20,210,210)' "$work/a6.png" && mv "$work/a6.png" "$pics/a6.png"
+wait_state "[t['path'] for t in s['thumbnails']][-1] == '$pics/a6.png'" 10
+check "a file added to the folder gets its thumbnail" $?
+sleep 0.3
+pixel_is "$(state "s['thumbnails'][5]['screenX']")" "$(state "s['thumbnails'][5]['screenY']")" 20,210,210
+check "the new thumbnail's pixels are on the screen" $?
+[ "$(state "s['shown']")" = "$pics/a4.png" ]; check "the shown picture stays shown" $?
+
+xdotool key --window "$id" F11 2>/dev/null
+wait_state "s['fullScreen']" 5; check "F11: full screen" $?
+sleep 0.5
+pixel_is 2 2 0,0,0 && picture_is 240,220,10; check "full screen: the picture alone on black" $?
+xdotool key --window "$id" Right 2>/dev/null; sleep 0.3
+wait_state "s['shown'] == '$pics/a5.png'" 5; check "full screen: the same keys" $?
+xdotool key --window "$id" Escape 2>/dev/null
+wait_state "not s['fullScreen']" 5; check "Esc leaves full screen" $?
+
+# Quit and start again: the same place, size and folder.
+xdotool windowsize "$id" 900 560; xdotool windowmove "$id" 60 50; sleep 0.5
+before=$(state "s['window']")
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$app" 2>/dev/null; check "closing ends the program" $?
+start
+wait_state "s['listedFolder'] == '$pics' and len(s['thumbnails']) == 6 and s['searching'] == 0" 20
+check "started again: the same folder is listed" $?
+[ "$(state "s['window']")" = "$before" ]; check "started again: the same geometry ($before)" $?
+
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+! grep -q "ERROR: AddressSanitizer\|runtime error" "$work/tarvelo.log"; check "no sanitizer report" $?
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
