@@ -276,12 +276,40 @@ uint32_t TExifInfo::ReadDirectoryAt(TStream& stream, int64_t position, TExifIFD 
 }
 
 bool TExifInfo::ReadExifBlock(TStream& stream) {
-    int64_t base = 0;
-    uint32_t ifd0 = 0;
     try {
         stream.SetPosition(FApp1Position);
         stream.Seek(2, TSeekOrigin::soCurrent);
         SkipExifHeader(stream);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return ReadTiffStructure(stream);
+}
+
+void TExifInfo::ReadTiffData(TStream& stream) {
+    FEntrys.Clear();
+    FThmEntrys.Clear();
+    DoUpdate();
+    FJpegWidth = FJpegHeight = 0;
+    FApp1Position = -1;
+    // Only a TIFF header is read as one: "II" or "MM", then 42 in that order.
+    uint8_t header[4] = {};
+    const int64_t start = stream.Position();
+    const int64_t n = stream.Read(header, sizeof header);
+    stream.SetPosition(start);
+    const bool intel = header[0] == 'I' && header[1] == 'I' && header[2] == 42 && header[3] == 0;
+    const bool motorola = header[0] == 'M' && header[1] == 'M' && header[2] == 0 && header[3] == 42;
+    if (n < 4 || !(intel || motorola)) {
+        DoError(EXIF_ERR_NOT_EXIF);
+    } else if (!ReadTiffStructure(stream)) {
+        DoError(EXIF_ERR_INVALID_STREAM);
+    }
+}
+
+bool TExifInfo::ReadTiffStructure(TStream& stream) {
+    int64_t base = 0;
+    uint32_t ifd0 = 0;
+    try {
         base = stream.Position();
         ifd0 = ReadTiffHeader(stream);
     } catch (const std::exception&) {

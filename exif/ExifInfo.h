@@ -39,6 +39,11 @@ public:
     void SetImageFileName(const std::string& fileName);
     // Reads the JPEG that starts at the stream's position.
     void ReadExifData(TStream& stream);
+    // Reads an EXIF block held without a JPEG around it: the TIFF structure (byte order mark,
+    // 42, the first directory's offset) that starts at the stream's position, as HEIF, AVIF and
+    // WebP files carry it and as a TIFF file is. No APP1 segment is looked for; the JPEG size
+    // stays unknown (0).
+    void ReadTiffData(TStream& stream);
     // True when an APP1 segment carrying an EXIF block is found; position and engine unchanged.
     bool IsExif(TStream& stream);
     // The same for a file; EFOpenError when it cannot be opened.
@@ -352,6 +357,8 @@ protected:
     // The frame size, the APP1 search and the walk, with their reports.
     void ReadFrom(TStream& stream);
     bool ReadExifBlock(TStream& stream);
+    // Reads the TIFF structure whose header is at the stream's position.
+    bool ReadTiffStructure(TStream& stream);
     uint32_t ReadTiffHeader(TStream& stream);
     uint32_t ReadIFD(TStream& stream, TExifIFD ifd);
     void ReadThmIFD(TStream& stream, TExifIFD ifd);

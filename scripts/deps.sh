@@ -7,11 +7,13 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   # libraries
-  qt6-base-dev libturbojpeg0-dev libgl-dev
+  qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libgl-dev libheif-dev
+  # WebP and TIFF pictures for Qt's image readers (HEIF and AVIF are read by our own format)
+  qt6-image-formats-plugins
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the tests check against and make fixtures with
-  libimage-exiftool-perl exiv2 imagemagick
+  libimage-exiftool-perl exiv2 imagemagick libheif-examples webp libvips-tools
   # the real window under a virtual X server, and a GTK drag-and-drop peer
   xvfb xauth xdotool python3-gi gir1.2-gtk-3.0
   # Japanese glyphs for the user interface

@@ -1,5 +1,7 @@
 #include "ExifSummary.h"
 
+#include "PictureFile.h"
+
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -211,10 +213,9 @@ void TExifSummary::Fill(TStream& stream) {
     BeginFilling();
     try {
         TExifInfo info;
-        if (!info.IsExif(stream)) return;
         // A block read in part still shows what was read: reports let the read go on.
         info.SetOnError([](TExifInfo&, int32_t, bool& allowError) { allowError = false; });
-        info.ReadExifData(stream);
+        if (!ReadPictureExif(stream, info)) return;
         FillRows(info);
     } catch (...) {
         // Nothing is reported: the rows not yet filled stay empty.

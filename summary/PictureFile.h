@@ -1,18 +1,24 @@
 // What kind of picture a file holds, by its first bytes (as the tools check what they are given;
-// the viewer lists files by their extension, IsPictureFileName).
+// the viewer lists files by their extension, IsPictureFileName), and where its EXIF block is.
 #pragma once
 
 #include <string>
 
 namespace tarvelo {
 
+class TExifInfo;
 class TStream;
 
-enum class TPictureKind { None, Jpeg, Gif, Png, Bmp, Ico };
+enum class TPictureKind { None, Jpeg, Gif, Png, Bmp, Ico, Tiff, Webp, Heif, Avif };
 
 // By the file's first bytes; None when they are no picture's. EFOpenError when it cannot be opened.
 TPictureKind PictureKindByContent(const std::string& fileName);
 // The same for a stream's bytes from its position, which is left where it was.
 TPictureKind PictureKindByContent(TStream& stream);
+
+// Reads the EXIF block of the picture at the stream's position into `info`, wherever its kind
+// keeps it: a JPEG's APP1 segment, a TIFF file's own structure, a WebP file's "EXIF" chunk, a
+// HEIF or AVIF file's Exif item. False (and `info` not read) when the picture has none.
+bool ReadPictureExif(TStream& stream, TExifInfo& info);
 
 }  // namespace tarvelo

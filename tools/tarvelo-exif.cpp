@@ -60,6 +60,22 @@ const char* KindName(TExifIFD ifd) {
     return "?";
 }
 
+const char* KindName(TPictureKind kind) {
+    switch (kind) {
+        case TPictureKind::Jpeg: return "JPEG";
+        case TPictureKind::Gif: return "GIF";
+        case TPictureKind::Png: return "PNG";
+        case TPictureKind::Bmp: return "BMP";
+        case TPictureKind::Ico: return "ICO";
+        case TPictureKind::Tiff: return "TIFF";
+        case TPictureKind::Webp: return "WebP";
+        case TPictureKind::Heif: return "HEIF";
+        case TPictureKind::Avif: return "AVIF";
+        case TPictureKind::None: break;
+    }
+    return "unknown";
+}
+
 void PrintEntries(const char* collection, const TEntryItems& items) {
     for (int32_t i = 0; i < items.Count(); ++i) {
         const TEntryItem& item = items[i];
@@ -72,8 +88,19 @@ void PrintEntries(const char* collection, const TEntryItems& items) {
 bool ListEntries(const std::string& file) {
     TExifInfo info;
     bool ok = true;
+    TPictureKind kind = TPictureKind::None;
     try {
-        info.SetImageFileName(file);
+        kind = PictureKindByContent(file);
+    } catch (const std::exception&) {
+        // What cannot be opened is reported by the engine's own read below.
+    }
+    try {
+        if (kind == TPictureKind::Jpeg || kind == TPictureKind::None) {
+            info.SetImageFileName(file);
+        } else if (TFileStream stream(file, TFileStream::Mode::fmOpenRead); !ReadPictureExif(stream, info)) {
+            Error(file, "has no EXIF block");
+            ok = false;
+        }
     } catch (const std::exception& e) {
         Error(file, e.what());
         ok = false;
@@ -207,6 +234,17 @@ int SetProperties(const std::vector<std::string>& args) {
     if (settings.empty() || file.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    // Only a JPEG is written: another kind of picture keeps its EXIF block elsewhere.
+    try {
+        const TPictureKind kind = PictureKindByContent(file);
+        if (kind != TPictureKind::Jpeg && kind != TPictureKind::None) {
+            std::fprintf(stderr, "tarvelo-exif: %s: --set writes JPEG files only; this is a %s picture\n", file.c_str(),
+                         KindName(kind));
+            return 2;
+        }
+    } catch (const std::exception&) {
+        // What cannot be opened is reported by the read below.
     }
     // The file is replaced by a new one: other hard links to it would keep the old content, and
     // the owner and group can only be kept where the system allows it.

@@ -44,7 +44,9 @@ std::string ExtensionOf(const std::string& name) {
 
 bool IsPictureFileName(const std::string& name) {
     const std::string ext = ExtensionOf(name);
-    return ext == ".jpg" || ext == ".jpeg" || ext == ".gif" || ext == ".png" || ext == ".bmp" || ext == ".ico";
+    static constexpr const char* kExtensions[] = {".jpg",  ".jpeg", ".gif",  ".png",  ".bmp",  ".ico",
+                                                  ".webp", ".tif",  ".tiff", ".heic", ".heif", ".avif"};
+    return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](const char* e) { return ext == e; });
 }
 
 bool CanAddFolder(bool isFolder, const std::string& parsingName, const std::string& displayName) {

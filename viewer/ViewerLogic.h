@@ -29,7 +29,8 @@ int ThumbnailListHeight(int count);
 TSize ThumbnailBitmapSize(int width, int height);
 // A picture's size at a zoom of `percent`: each side * percent / 100, the fraction dropped.
 TSize ZoomedSize(int width, int height, int percent);
-// One of .jpg .jpeg .gif .png .bmp .ico, compared without regard to case.
+// One of .jpg .jpeg .gif .png .bmp .ico .webp .tif .tiff .heic .heif .avif, compared without
+// regard to case.
 bool IsPictureFileName(const std::string& name);
 // The tree's filter: false keeps a folder out (not a folder, a blank parsing name, the control
 // panel, the recycle bin, a .zip/.cab/.lzh archive).

@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include "YieldingFile.h"
+#include "heif/HeifImageIO.h"
 
 #include <QImageReader>
 #include <QMouseEvent>
@@ -14,7 +15,7 @@ constexpr qint64 kYieldIntervalMs = 10;
 
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+TImage::TImage(QWidget* parent) : QWidget(parent) { RegisterHeifImageFormat(); }
 
 TImage::~TImage() = default;
 

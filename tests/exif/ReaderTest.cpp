@@ -84,6 +84,35 @@ TEST(Reader, AJpegInsideALargerStreamIsReadAtItsPosition) {
     EXPECT_EQ(info.Entrys()[1].GetStringData(), u"Canon EOS 40D");
 }
 
+TEST(Reader, ATiffBlockWithoutAJpegAroundItIsReadAtItsPosition) {
+    for (const bool bigEndian : {false, true}) {
+        TiffBuilder b = CameraBlock(bigEndian);
+        TMemoryStream s(Bytes(40, 0x55) + b.Build());
+        s.SetPosition(40);
+        TExifInfo info;
+        info.ReadTiffData(s);
+        EXPECT_EQ(info.Entrys()[1].GetStringData(), u"Canon EOS 40D") << bigEndian;
+        EXPECT_EQ(info.JpegWidth(), 0);
+    }
+    // Nothing but a TIFF header is read as one: not a JPEG (no segment is looked for), not
+    // another byte-order mark.
+    TiffBuilder other(true);
+    other.mark = "XY";
+    const Bytes notTiff[] = {test::JpegWithExif(CameraBlock(false).Build()), other.Build(), Bytes{'I', 'I'}, Bytes{}};
+    for (const Bytes& bytes : notTiff) {
+        TMemoryStream s(bytes);
+        TExifInfo info;
+        std::vector<int32_t> reports;
+        info.SetOnError([&](TExifInfo&, int32_t code, bool& allow) {
+            reports.push_back(code);
+            allow = false;
+        });
+        info.ReadTiffData(s);
+        EXPECT_EQ(reports, std::vector<int32_t>{EXIF_ERR_NOT_EXIF}) << bytes.size();
+        EXPECT_EQ(info.Entrys().Count(), 0);
+    }
+}
+
 TEST(Reader, AnyOtherByteOrderMarkReadsBigEndian) {
     TiffBuilder b(true);
     b.mark = "XY";

@@ -206,6 +206,57 @@ TEST_F(Summary, APartlyDamagedBlockShowsWhatWasRead) {
     EXPECT_TRUE(s.MapLink().enabled);
 }
 
+// A RIFF WebP file: the "RIFF" header, then the chunks given (id, payload), padded to even sizes.
+Bytes Webp(const std::vector<std::pair<std::string, Bytes>>& chunks) {
+    Bytes body = {'W', 'E', 'B', 'P'};
+    auto put32 = [](Bytes& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    for (const auto& [id, payload] : chunks) {
+        body.insert(body.end(), id.begin(), id.end());
+        put32(body, static_cast<uint32_t>(payload.size()));
+        body.insert(body.end(), payload.begin(), payload.end());
+        if (payload.size() % 2) body.push_back(0);
+    }
+    Bytes file = {'R', 'I', 'F', 'F'};
+    put32(file, static_cast<uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST_F(Summary, TheBlockIsReadWhereverTheKindOfPictureKeepsIt) {
+    auto block = [](bool bigEndian) {
+        TiffBuilder b(bigEndian);
+        b.ifd0 = {Entry::Ascii(0x010F, "Maker")};
+        b.gps = {Entry::Ascii(1, "S"), Entry::Rational(2, {{33, 1}, {51, 1}, {0, 1}}), Entry::Ascii(3, "E"),
+                 Entry::Rational(4, {{151, 1}, {12, 1}, {0, 1}})};
+        return b.Build();
+    };
+    const Bytes exifPrefix = {'E', 'x', 'i', 'f', 0, 0};
+    Bytes prefixed = exifPrefix;
+    const Bytes little = block(false);
+    prefixed.insert(prefixed.end(), little.begin(), little.end());
+    const Bytes oddChunk = {1, 2, 3};  // padded to four bytes in the file
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"a TIFF file, Intel order", little},
+        {"a TIFF file, Motorola order", block(true)},
+        {"a WebP EXIF chunk", Webp({{"VP8X", Bytes(10, 0)}, {"ICCP", oddChunk}, {"EXIF", little}})},
+        {"a WebP EXIF chunk with the JPEG segment's prefix", Webp({{"VP8 ", Bytes(10, 0)}, {"EXIF", prefixed}})},
+    };
+    for (const auto& c : cases) {
+        const TExifSummary s = OfBytes(c.file);
+        EXPECT_EQ(Value(s, 1), u"Maker") << c.name;
+        EXPECT_EQ(s.MapLink().address, kHostPrefix + u"/maps?q=-33.85000000,151.20000000&hl=ja") << c.name;
+    }
+    // A WebP file without the chunk, or with one that runs past the file's end, has no rows.
+    Bytes cut = Webp({{"EXIF", little}});
+    cut.erase(cut.end() - 8, cut.end());
+    for (const Bytes& none : {Webp({{"VP8 ", Bytes(10, 0)}}), cut}) EXPECT_TRUE(FilledRows(OfBytes(none)).empty());
+}
+
 TEST_F(Summary, RowRules) {
     struct Case {
         const char* name;

@@ -153,6 +153,44 @@ TEST_F(Tool, ThumbnailAndSet) {
     EXPECT_EQ(Exif({"--thumbnail", thumb}).status, 2);
 }
 
+// HEIF, AVIF, WebP and TIFF files made by their own encoders, tagged by exiftool: the rows and
+// the map come from their EXIF blocks, and writing is refused with the file left as it was.
+TEST_F(Tool, OtherKindsOfPictureShowTheirRowsAndAreNotWritten) {
+    for (const char* program : {"convert", "exiftool", "heif-enc", "cwebp"})
+        if (!test::HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
+    const std::string source = dir.File("source.jpg");
+    ASSERT_EQ(test::Run({"convert", "-size", "64x48", "xc:teal", source}).status, 0);
+    const struct {
+        std::string name;
+        std::vector<std::string> make;
+    } kinds[] = {
+        {"p.heic", {"heif-enc", "-q", "50", source, "-o", dir.File("p.heic")}},
+        {"p.avif", {"heif-enc", "-A", source, "-o", dir.File("p.avif")}},
+        {"p.webp", {"cwebp", "-quiet", source, "-o", dir.File("p.webp")}},
+        {"p.tif", {"convert", source, dir.File("p.tif")}},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string file = dir.File(kind.name);
+        ASSERT_EQ(test::Run(kind.make).status, 0);
+        const test::RunResult tag =
+            test::Run({"exiftool", "-q", "-overwrite_original", "-Make=FormatCam", "-GPSLatitude=35.5", "-GPSLatitudeRef=N",
+                       "-GPSLongitude=139.25", "-GPSLongitudeRef=E", file});
+        ASSERT_EQ(tag.status, 0) << tag.err;
+        const test::RunResult r = Exif({file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "メーカー=FormatCam");
+        EXPECT_NE(r.out.find("\nmap=https://maps.google.com/maps?q=35.50000000,139.25000000&hl=ja\n"), std::string::npos)
+            << r.out;
+        EXPECT_NE(Exif({"--entries", file}).out.find("main eiTIFF 0x010f 2 10\n"), std::string::npos);
+        const Bytes before = test::ReadFile(file);
+        const test::RunResult set = Exif({"--set", "Artist=someone", file});
+        EXPECT_EQ(set.status, 2);
+        EXPECT_NE(set.err.find("--set writes JPEG files only"), std::string::npos) << set.err;
+        EXPECT_EQ(test::ReadFile(file), before);
+    }
+}
+
 TEST_F(Tool, UsageErrorsAndMissingFiles) {
     EXPECT_EQ(Exif({}).status, 2);
     EXPECT_EQ(Exif({"--entries"}).status, 2);

@@ -81,7 +81,7 @@ TEST_F(Window, StartListsTheDesktopTwoPerRowInNameOrderClosingUpOverDamagedFiles
     SavePicture(desktop + "/C.bmp", 50, 50);
     SavePicture(desktop + "/a.jpg", 100, 300);
     test::WriteFile((desktop + "/A0-damaged.jpg").toStdString(), test::FromString("\xFF\xD8 not a picture"));
-    SavePicture(desktop + "/notes.txt.png.tif", 10, 10, "PNG");
+    SavePicture(desktop + "/notes.txt.png.psd", 10, 10, "PNG");
     SavePicture(desktop + "/.hidden.jpg", 10, 10);
     SavePicture(desktop + "/sub/inner.jpg", 10, 10);
     Open();
@@ -586,6 +586,88 @@ TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
         EXPECT_EQ(v->value(), 330) << button;
         EXPECT_FALSE(form->ImageMain->Dragging());
     }
+}
+
+// Which quarter of a picture is red (the others are grey): 0 top left, 1 top right, 2 bottom
+// left, 3 bottom right; -1 when none is.
+int RedQuarter(const QImage& image) {
+    int found = -1;
+    for (int q = 0; q < 4; ++q) {
+        const QColor c = image.pixelColor((q % 2) * image.width() / 2 + image.width() / 4,
+                                          (q / 2) * image.height() / 2 + image.height() / 4);
+        if (c.red() > 180 && c.green() < 90) found = found == -1 ? q : -2;
+    }
+    return found;
+}
+
+// The eight EXIF orientations: the pane and the thumbnails show the picture upright.
+TEST_F(Window, TheExifOrientationTurnsThePictureInThePaneAndInTheThumbnails) {
+    // Stored 240 x 120, red in its top left quarter.
+    QImage stored(240, 120, QImage::Format_RGB32);
+    stored.fill(Qt::gray);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 120; ++x) stored.setPixel(x, y, qRgb(230, 20, 20));
+    // Orientation -> where the red quarter is seen, upright.
+    const int seen[9] = {-1, 0, 1, 3, 2, 0, 1, 3, 2};
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QString path = QString("%1/o%2.jpg").arg(desktop).arg(orientation);
+        ASSERT_TRUE(stored.save(path, "JPEG", 95));
+        TExifInfo info;
+        TEntryItem& entry = info.Entrys().AddTag(0x0112);
+        entry.SetIFD(eiTIFF);
+        entry.AddData(uint64_t(orientation), ftShort);
+        ASSERT_TRUE(info.WriteExif(path.toStdString(), false));
+    }
+    Open();
+    const std::vector<TDDImage*> thumbs = form->Thumbnails();
+    ASSERT_EQ(thumbs.size(), 8u);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const bool turned = orientation >= 5;
+        const QImage thumb = thumbs[static_cast<size_t>(orientation - 1)]->CurrentImage();
+        EXPECT_EQ(thumb.size(), turned ? QSize(50, 100) : QSize(100, 50));
+        EXPECT_EQ(RedQuarter(thumb), seen[orientation]);
+        form->MyShowPicture(thumbs[static_cast<size_t>(orientation - 1)]->toolTip());
+        EXPECT_EQ(form->ImageMain->PictureSize(), turned ? QSize(120, 240) : QSize(240, 120));
+        EXPECT_EQ(RedQuarter(form->ImageMain->CurrentImage()), seen[orientation]);
+    }
+}
+
+// Pictures of the formats phones and cameras write today are listed, thumbnailed and shown, and
+// a HEIF picture's EXIF rows fill as a JPEG's do.
+TEST_F(Window, HeifAvifWebpAndTiffPicturesAreListedShownAndTheirRowsFilled) {
+    if (!test::HaveProgram("heif-enc") || !test::HaveProgram("exiftool")) GTEST_SKIP() << "heif-enc or exiftool missing";
+    QImage picture(160, 120, QImage::Format_RGB32);
+    picture.fill(QColor(20, 160, 150));
+    ASSERT_TRUE(picture.save(desktop + "/source.png"));
+    ASSERT_TRUE(picture.save(desktop + "/w.webp", "WEBP", 90));
+    ASSERT_TRUE(picture.save(desktop + "/t.tif", "TIFF"));
+    for (const auto& [name, avif] : {std::pair{"h.heic", false}, std::pair{"a.avif", true}}) {
+        std::vector<std::string> make = {"heif-enc", "-q", "80", (desktop + "/source.png").toStdString(), "-o",
+                                         (desktop + "/" + name).toStdString()};
+        if (avif) make.insert(make.begin() + 1, "-A");
+        ASSERT_EQ(test::Run(make).status, 0) << name;
+    }
+    ASSERT_TRUE(QFile::remove(desktop + "/source.png"));
+    ASSERT_EQ(test::Run({"exiftool", "-q", "-overwrite_original", "-Make=PhoneMaker", "-GPSLatitude=35.25",
+                         "-GPSLatitudeRef=N", "-GPSLongitude=139.5", "-GPSLongitudeRef=E", (desktop + "/h.heic").toStdString()})
+                  .status,
+              0);
+    Open();
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"a.avif", "h.heic", "t.tif", "w.webp"}));
+    for (TDDImage* thumb : form->Thumbnails()) {
+        SCOPED_TRACE(thumb->toolTip().toStdString());
+        EXPECT_EQ(thumb->PictureSize(), QSize(100, 75));
+        form->MyShowPicture(thumb->toolTip());
+        EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), thumb->toolTip());
+        EXPECT_EQ(form->ImageMain->PictureSize(), QSize(160, 120));
+        const QColor centre = form->ImageMain->CurrentImage().pixelColor(80, 60);
+        EXPECT_NEAR(centre.green(), 160, 24);
+        EXPECT_NEAR(centre.red(), 20, 24);
+    }
+    form->MyShowPicture(desktop + "/h.heic");
+    EXPECT_EQ(form->VLE->item(0, 1)->text(), "PhoneMaker");
+    EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
 }
 
 }  // namespace

@@ -53,9 +53,10 @@ TEST(ViewerLogic, ZoomArithmetic) {
 }
 
 TEST(ViewerLogic, PictureNamesAndTheFolderFilter) {
-    for (const char* yes : {"a.jpg", "PHOTO.JPG", "b.JpEg", "/x/c.gif", "d.png", "e.bmp", "f.ico", "dir.x/g.png"})
+    for (const char* yes : {"a.jpg", "PHOTO.JPG", "b.JpEg", "/x/c.gif", "d.png", "e.bmp", "f.ico", "dir.x/g.png",
+                            "h.webp", "i.tif", "j.TIFF", "IMG_0001.HEIC", "k.heif", "l.avif"})
         EXPECT_TRUE(IsPictureFileName(yes)) << yes;
-    for (const char* no : {"photo.jpe", "photo.tif", "photo", "dir.jpg/name", ".jpgx", "a.jpg.txt"})
+    for (const char* no : {"photo.jpe", "photo.tiff2", "photo", "dir.jpg/name", ".jpgx", "a.jpg.txt", "a.heics"})
         EXPECT_FALSE(IsPictureFileName(no)) << no;
     EXPECT_TRUE(CanAddFolder(true, "/home/u/Pictures", "Pictures"));
     EXPECT_FALSE(CanAddFolder(false, "/home/u/file", "file"));
