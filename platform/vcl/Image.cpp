@@ -1,11 +1,14 @@
 #include "Image.h"
 
+#include "JpegRegion.h"
 #include "YieldingFile.h"
 #include "heif/HeifImageIO.h"
 
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
+#include <mutex>
 
 namespace tarvelo {
 
@@ -15,11 +18,60 @@ constexpr qint64 kYieldIntervalMs = 10;
 
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent) { RegisterHeifImageFormat(); }
+TImage::TImage(QWidget* parent) : QWidget(parent) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterHeifImageFormat();
+        // Qt refuses pictures over 256 MB decoded by default: a 100-megapixel PNG is 400 MB.
+        QImageReader::setAllocationLimit(kAllocationLimitMB);
+    });
+}
 
 TImage::~TImage() = default;
 
-bool TImage::LoadFromFile(const QString& fileName) { return LoadReduced(fileName, QSize()); }
+void TImage::Forget() {
+    FSource.clear();
+    FTransform = QImageIOHandler::TransformationNone;
+    FStoredSize = FFullSize = QSize();
+    FRegion = TRegion{};
+    FReduced = QImage();
+    FRatio = 1;
+}
+
+bool TImage::LoadFromFile(const QString& fileName) {
+    QImageReader probe(fileName);
+    probe.setAutoTransform(true);
+    if (probe.format() != "jpeg" || probe.imageCount() > 1) {
+        if (!LoadReduced(fileName, QSize())) return false;
+        FRatio = devicePixelRatioF();
+        return true;
+    }
+    // A JPEG is held at the largest of libjpeg-turbo's reductions (1, 1/2, 1/4, 1/8) that stays
+    // within kHeldPixels; a zoom beyond it decodes the part it shows. A progressive file keeps
+    // all its coefficients while it is decoded: that counts against the same bound.
+    TJpegHeader header;
+    if (!ReadJpegHeader(fileName, header) || header.size.isEmpty()) return false;
+    int denominator = 1;
+    while (denominator < 8 &&
+           qint64{header.size.width() / denominator} * (header.size.height() / denominator) > kHeldPixels)
+        denominator *= 2;
+    const QImage held = DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator,
+                                         kHeldPixels * 4 + kRegionBytes * 3);
+    if (held.isNull()) return false;
+    const QImageIOHandler::Transformations transform = probe.transformation();
+    FMovie.reset();
+    Forget();
+    FImage = Upright(held, transform);
+    if (denominator > 1) {
+        FSource = fileName;
+        FTransform = transform;
+        FStoredSize = header.size;
+        FFullSize = UprightSize(header.size, transform);
+    }
+    FRatio = devicePixelRatioF();
+    update();
+    return true;
+}
 
 bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact,
                          const std::function<void()>& whileReading) {
@@ -69,6 +121,7 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact,
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     FMovie.reset();
+    Forget();
     FImage = std::move(image);
     update();
     return true;
@@ -76,19 +129,32 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact,
 
 void TImage::SetPicture(const QImage& image) {
     FMovie.reset();
+    Forget();
     FImage = image;
+    update();
+}
+
+void TImage::SetPictureRatio(qreal ratio) {
+    FRatio = ratio > 0 ? ratio : 1;
     update();
 }
 
 void TImage::Clear() {
     FMovie.reset();
+    Forget();
     FImage = QImage();
     update();
 }
 
-QSize TImage::PictureSize() const {
+QSize TImage::FullSize() const {
     if (FMovie) return FMovie->currentImage().size();
-    return FImage.size();
+    return FFullSize.isValid() ? FFullSize : FImage.size();
+}
+
+QSize TImage::PictureSize() const {
+    const QSize full = FullSize();
+    if (FRatio == 1 || full.isEmpty()) return full;
+    return QSize(std::max(1, qRound(full.width() / FRatio)), std::max(1, qRound(full.height() / FRatio)));
 }
 
 QImage TImage::CurrentImage() const { return FMovie ? FMovie->currentImage() : FImage; }
@@ -122,12 +188,70 @@ QRect TImage::DestRect() const {
     return QRect(at, size);
 }
 
-void TImage::paintEvent(QPaintEvent*) {
-    const QImage image = CurrentImage();
-    if (image.isNull()) return;
+void TImage::paintEvent(QPaintEvent* event) {
+    if (FMovie) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(DestRect(), FMovie->currentImage());
+        return;
+    }
+    if (FImage.isNull()) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(DestRect(), image);
+    const QRect dest = DestRect();
+    DrawPicture(painter, dest, event->rect().intersected(dest));
+}
+
+void TImage::DrawPicture(QPainter& painter, const QRect& dest, const QRect& exposed) {
+    if (exposed.isEmpty() || dest.isEmpty()) return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize full = FullSize();
+    const qreal scale = dest.width() * ratio / full.width();  // device pixels per picture pixel
+    const qreal heldScale = qreal(FImage.width()) / full.width();
+    if (!FSource.isEmpty() && scale > heldScale * 1.01) {
+        // The finest reduction that still has a pixel for every device pixel.
+        int denominator = 1;
+        while (denominator < 8 && 1.0 / (denominator * 2) >= scale) denominator *= 2;
+        const qreal perLogical = qreal(full.width()) / dest.width();  // picture pixels per logical pixel
+        const QRect need = QRectF((exposed.x() - dest.x()) * perLogical, (exposed.y() - dest.y()) * perLogical,
+                                  exposed.width() * perLogical, exposed.height() * perLogical)
+                               .toAlignedRect()
+                               .intersected(QRect(QPoint(0, 0), full));
+        if (FRegion.denominator != denominator || !FRegion.rect.contains(need)) {
+            // What is shown and as much again on every side, for scrolling, within the bound.
+            QRect wide = need.adjusted(-need.width(), -need.height(), need.width(), need.height())
+                             .intersected(QRect(QPoint(0, 0), full));
+            if (qint64{wide.width() / denominator + 1} * (wide.height() / denominator + 1) * 4 > kRegionBytes / 2) wide = need;
+            const QRect stored = StoredRect(wide, FStoredSize, FTransform);
+            QImage part = DecodeJpegRegion(FSource, stored, denominator, kRegionBytes * 3);
+            FRegion = TRegion{};
+            if (!part.isNull()) {
+                // The decoded pixels cover the stored rectangle rounded out to the reduction.
+                const QRectF covered(stored.x() / denominator * denominator, stored.y() / denominator * denominator,
+                                     part.width() * denominator, part.height() * denominator);
+                FRegion.rect = UprightRect(covered, FStoredSize, FTransform).toAlignedRect();
+                FRegion.denominator = denominator;
+                FRegion.image = Upright(part, FTransform);
+            }
+        }
+        if (!FRegion.image.isNull()) {
+            const qreal perPicture = qreal(dest.width()) / full.width();  // logical pixels per picture pixel
+            const QRectF target(dest.x() + FRegion.rect.x() * perPicture, dest.y() + FRegion.rect.y() * perPicture,
+                                FRegion.rect.width() * perPicture, FRegion.rect.height() * perPicture);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() * ratio < FRegion.image.width());
+            painter.drawImage(target, FRegion.image);
+            return;
+        }
+    }
+    const QSize target = (QSizeF(dest.size()) * ratio).toSize();
+    if (target.width() < FImage.width() && !target.isEmpty()) {
+        // Reduced smoothly (area-averaged) once for this size, then drawn pixel for pixel.
+        if (FReduced.size() != target) FReduced = FImage.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter.drawImage(QRectF(dest), FReduced);
+    } else {
+        // At or above one picture pixel per device pixel: sharp pixel edges, as for inspection.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(QRectF(dest), FImage);
+    }
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {

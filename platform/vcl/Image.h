@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <QImage>
+#include <QImageIOHandler>
+#include <QPainter>
 #include <QMovie>
 #include <QWidget>
 #include <memory>
@@ -19,8 +21,11 @@ public:
     explicit TImage(QWidget* parent = nullptr);
     ~TImage() override;
 
-    // Loads a picture file (JPEG, GIF with its animation, PNG, BMP, ICO), shown upright according
-    // to its EXIF orientation; false (and the picture on show kept) when it cannot be read.
+    // Loads a picture file (JPEG, GIF with its animation, PNG, BMP, ICO, WebP, TIFF, HEIF, AVIF),
+    // shown upright according to its EXIF orientation; false (and the picture on show kept) when
+    // it cannot be read. A JPEG is held reduced (at most kHeldPixels) and the parts a zoom shows
+    // beyond that are decoded from the file when drawn, so pictures of any size show in bounded
+    // memory. Other formats are read whole, up to Qt's allocation limit (kAllocationLimitMB).
     bool LoadFromFile(const QString& fileName);
     // Loads a picture reduced to fit within `box` (never enlarged), or with `exact` to exactly
     // that size when it is larger; libjpeg-turbo's scaled decoding makes large JPEGs cheap.
@@ -30,14 +35,24 @@ public:
     bool LoadReduced(const QString& fileName, QSize box, bool exact = false,
                      const std::function<void()>& whileReading = {});
     void SetPicture(const QImage& image);
+    // The picture's pixels per logical pixel at 100 % (the screen's device pixel ratio, so that a
+    // picture pixel is a device pixel); PictureSize is in logical pixels.
+    void SetPictureRatio(qreal ratio);
     void Clear();
 
     bool Empty() const { return FImage.isNull() && !FMovie; }
-    // The size of the picture as loaded (the upright one).
+    // The size of the picture as loaded (the upright one), in logical pixels at 100 %.
     QSize PictureSize() const;
+    // The whole picture's size in its own pixels (upright), however much of it is held.
+    QSize FullSize() const;
     bool Animated() const { return FMovie != nullptr; }
-    // The picture as shown now (the current frame of an animation).
+    // The picture as held now (the current frame of an animation; a large JPEG reduced).
     QImage CurrentImage() const;
+
+    // The bounds of memory for a picture on show.
+    static constexpr qint64 kHeldPixels = qint64{16} << 20;       // a JPEG's reduced copy
+    static constexpr qint64 kRegionBytes = qint64{96} << 20;      // a part decoded for a zoom
+    static constexpr int kAllocationLimitMB = 1024;               // other formats, read whole
     QMovie* Movie() const { return FMovie.get(); }
 
     bool Proportional() const { return FProportional; }
@@ -63,7 +78,28 @@ protected:
     virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
 private:
+    // Draws the picture into `dest` where `exposed` needs it: from the held copy when it has
+    // pixels enough (smoothly reduced once per size), else from a part decoded from the file (a
+    // JPEG held reduced); above one picture pixel per device pixel without smoothing.
+    void DrawPicture(QPainter& painter, const QRect& dest, const QRect& exposed);
+    void Forget();
+
     QImage FImage;
+    // A JPEG held reduced: the file, its orientation, its stored size, and what was decoded last
+    // for a zoom beyond the held copy.
+    QString FSource;
+    QImageIOHandler::Transformations FTransform = QImageIOHandler::TransformationNone;
+    QSize FStoredSize;
+    QSize FFullSize;  // upright, picture pixels; empty when FImage is the whole picture
+    qreal FRatio = 1;
+    struct TRegion {
+        QRect rect;  // upright picture pixels
+        int denominator = 0;
+        QImage image;
+    };
+    TRegion FRegion;
+    // The held picture smoothly reduced to the size last drawn, made once per size.
+    QImage FReduced;
     std::unique_ptr<QMovie> FMovie;
     bool FProportional = false;
     bool FStretch = false;

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "exif/ExifInfo.h"
+#include "support/LargeJpeg.h"
 #include "support/TestFiles.h"
 #include "vcl/Image.h"
 #include "vcl/YieldingFile.h"
@@ -183,6 +185,91 @@ TEST(LoadWhileYieldingFailures, DamagedAndMissingFilesFailAndKeepThePictureOnSho
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(image.LoadReduced(name, QSize(100, 100), false, count));
         EXPECT_EQ(image.PictureSize(), QSize(40, 30));
+    }
+}
+
+// Whether `c` is within `tolerance` of the colour `want` on every channel.
+bool Near(QColor c, test::Rgb want, int tolerance = 14) {
+    return std::abs(c.red() - want.r) <= tolerance && std::abs(c.green() - want.g) <= tolerance &&
+           std::abs(c.blue() - want.b) <= tolerance;
+}
+
+// A 41-megapixel JPEG, stored turned by its EXIF orientation or not: held reduced, and every zoom
+// shows the right pixels in the right place (the parts beyond the held copy decoded from the
+// file).
+TEST(LargePictures, AJpegOverTheBoundIsHeldReducedAndShowsTheRightPixelsAtEveryZoom) {
+    test::TempDir dir;
+    const int w = 8192, h = 5000;
+    const QString name = QString::fromStdString(dir.File("large.jpg"));
+    ASSERT_TRUE(test::WriteLargeJpeg(name.toStdString(), w, h));
+    for (const int orientation : {1, 6, 3}) {
+        SCOPED_TRACE(orientation);
+        {
+            TExifInfo info;
+            TEntryItem& entry = info.Entrys().AddTag(0x0112);
+            entry.SetIFD(eiTIFF);
+            entry.AddData(uint64_t(orientation), ftShort);
+            ASSERT_TRUE(info.WriteExif(name.toStdString(), false));
+        }
+        // Upright picture pixel -> the stored one whose colour it shows.
+        const bool turned = orientation == 6;
+        const QSize full = turned ? QSize(h, w) : QSize(w, h);
+        auto stored = [&](int x, int y) {
+            if (orientation == 6) return QPoint(y, h - 1 - x);
+            if (orientation == 3) return QPoint(w - 1 - x, h - 1 - y);
+            return QPoint(x, y);
+        };
+        TImage image;
+        image.SetProportional(true);
+        image.SetStretch(true);
+        ASSERT_TRUE(image.LoadFromFile(name));
+        EXPECT_EQ(image.FullSize(), full);
+        EXPECT_EQ(image.PictureSize(), full);
+        EXPECT_EQ(image.CurrentImage().size(), full / 2) << "held at half size: within the bound";
+        // Fitted, at 100 % about the middle, and at 800 %: the grabbed pixels at the centres of
+        // blocks have the blocks' colours.
+        for (const int percent : {5, 100, 800}) {
+            SCOPED_TRACE(percent);
+            image.resize(full * percent / 100);
+            const QRect area = percent == 5 ? image.rect() : QRect(full.width() * percent / 200, full.height() * percent / 200, 400, 300);
+            const QImage shot = image.grab(area).toImage();
+            // Points of the grab, far enough from the edges of the stored picture's blocks that
+            // compression leaves their colours alone, have their blocks' colours.
+            int checked = 0;
+            for (int y = 2; y < shot.height() - 2; y += 7)
+                for (int x = 2; x < shot.width() - 2; x += 7) {
+                    const QPoint picture = (area.topLeft() + QPoint(x, y)) * 100 / percent;
+                    if (picture.x() >= full.width() || picture.y() >= full.height()) continue;
+                    const QPoint from = stored(picture.x(), picture.y());
+                    const int edge = percent == 5 ? 60 : 16;  // a grabbed pixel averages 20 x 20 when fitted
+                    if (std::abs(from.x() % 256 - 128) > 128 - edge || std::abs(from.y() % 256 - 128) > 128 - edge) continue;
+                    ++checked;
+                    EXPECT_TRUE(Near(shot.pixelColor(x, y), test::LargeJpegColour(from.x(), from.y())))
+                        << x << "," << y << " of the grab";
+                }
+            EXPECT_GT(checked, 0);
+        }
+    }
+}
+
+// A fitted picture is reduced by averaging areas, not by sampling: one-pixel stripes become an
+// even grey. Zoomed in, each picture pixel is a sharp square of its own colour.
+TEST(LargePictures, FittedIsAveragedAndZoomedInIsSharp) {
+    QImage stripes(403, 301, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x) stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    TImage image;
+    image.SetProportional(true);
+    image.SetStretch(true);
+    image.SetPicture(stripes);
+    image.resize(97, 72);
+    const QImage fitted = image.grab().toImage();
+    for (int x = 2; x < 95; ++x) EXPECT_NEAR(qGray(fitted.pixel(x, 30)), 128, 24) << x;
+    image.resize(403 * 8, 301 * 8);
+    const QImage zoomed = image.grab(QRect(80, 80, 64, 64)).toImage();
+    for (int x = 0; x < 64; ++x) {
+        const int gray = qGray(zoomed.pixel(x, 10));
+        EXPECT_EQ(gray, ((80 + x) / 8) % 2 ? 255 : 0) << x;
     }
 }
 
