@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -134,6 +135,9 @@ void TForm1::BuildLayout() {
     SB_Imgs->setWidgetResizable(false);
     // The list's two columns and its scroll bar fit side by side: never a horizontal bar.
     SB_Imgs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Room for the two columns, the margin on both sides and the vertical bar beside them.
+    SB_Imgs->setMinimumWidth(2 * kThumbnailMargin + kThumbnailColumns * kThumbnailCell - (kThumbnailCell - kThumbnailBox) +
+                             SB_Imgs->verticalScrollBar()->sizeHint().width() + 2 * SB_Imgs->frameWidth());
     FShownMark = new QFrame(FThumbnailHolder);
     FShownMark->setObjectName("ShownMark");
     FShownMark->hide();
@@ -197,6 +201,12 @@ void TForm1::BuildLayout() {
     VLE->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     VLE->setColumnWidth(0, 91);
     VLE->setColumnWidth(1, 86);
+    // The values take the width the pane has left (a full value shows as a tooltip); a row can be
+    // selected and copied.
+    VLE->horizontalHeader()->setStretchLastSection(true);
+    VLE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VLE->setSelectionBehavior(QAbstractItemView::SelectRows);
+    VLE->setTextElideMode(Qt::ElideRight);
     VLE->verticalHeader()->setDefaultSectionSize(18);
     right->addWidget(VLE, 1);
 
@@ -206,7 +216,7 @@ void TForm1::BuildLayout() {
     Splitter3->setStretchFactor(0, 0);
     Splitter3->setStretchFactor(1, 1);
     Splitter3->setStretchFactor(2, 0);
-    Splitter3->setSizes({249, 544, 185});
+    Splitter3->setSizes({std::max(249, SB_Imgs->minimumWidth() + 4), 544, 185});
 
     // Bindings.
     connect(sc_size, &QScrollBar::valueChanged, this, [this] { sc_sizeChange(); });
@@ -364,11 +374,17 @@ TDDImage* TForm1::MakeThumbnail(const QString& path, TSize place, const std::fun
     if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     const TSize held = ThumbnailBitmapSize(size.width(), size.height());
     const bool known = size.isValid() && held.width > 0 && held.height > 0;
+    // Held for device pixels (twice the cell's pixels on a 2x screen), never more than the
+    // picture has; laid out in logical pixels.
+    const qreal ratio = FThumbnailHolder->devicePixelRatioF();
+    const QSize device = known ? QSize(std::min(size.width(), qRound(held.width * ratio)),
+                                       std::min(size.height(), qRound(held.height * ratio)))
+                               : QSize();
     bool loaded = false;
     if (FFullDecode && known) {
         QImage full(path);
         if (!full.isNull()) {
-            thumb->SetPicture(full.scaled(held.width, held.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            thumb->SetPicture(full.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             loaded = true;
         }
     } else {
@@ -376,13 +392,15 @@ TDDImage* TForm1::MakeThumbnail(const QString& path, TSize place, const std::fun
         // window process its events while it is read as well as after each entry. Whatever runs
         // there may run after an entry too; the thumbnail being made is hidden and known to no
         // handler yet.
-        const QSize box(kThumbnailBox, kThumbnailBox);
-        loaded = thumb->LoadReduced(path, known ? QSize(held.width, held.height) : box, known, whileReading);
+        const QSize box = QSize(kThumbnailBox, kThumbnailBox) * ratio;
+        loaded = thumb->LoadReduced(path, known ? device : box, known, whileReading);
     }
     if (!loaded) {
         delete thumb;
         return nullptr;
     }
+    if (known && !thumb->Animated()) thumb->SetPictureRatio(qreal(thumb->CurrentImage().width()) / held.width);
+    else if (!thumb->Animated()) thumb->SetPictureRatio(ratio);
     thumb->setToolTip(path);
     thumb->setProperty("modified", modified);
     thumb->SetFileName(path.toStdU16String());
@@ -731,6 +749,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (!widget || widget->window() != this) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool inTree = widget == ShellTreeView1 || ShellTreeView1->isAncestorOf(widget);
+    // Ctrl+C in the EXIF list copies the selected rows as "label<TAB>value" lines.
+    if (key->matches(QKeySequence::Copy) && (widget == VLE || VLE->isAncestorOf(widget))) {
+        CopyExifRows();
+        return true;
+    }
     // Ctrl+Q and Ctrl+W close the window, as in the desktop's other viewers.
     if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_Q || key->key() == Qt::Key_W)) {
         close();
@@ -783,9 +806,23 @@ void TForm1::ShowRows() {
     const auto& rows = FSummary.Rows();
     VLE->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        VLE->setItem(r, 0, new QTableWidgetItem(QString::fromStdU16String(rows[static_cast<size_t>(r)].label)));
-        VLE->setItem(r, 1, new QTableWidgetItem(QString::fromStdU16String(rows[static_cast<size_t>(r)].value)));
+        const QString label = QString::fromStdU16String(rows[static_cast<size_t>(r)].label);
+        const QString value = QString::fromStdU16String(rows[static_cast<size_t>(r)].value);
+        auto* labelItem = new QTableWidgetItem(label);
+        labelItem->setToolTip(label);
+        auto* valueItem = new QTableWidgetItem(value);
+        valueItem->setToolTip(value);
+        VLE->setItem(r, 0, labelItem);
+        VLE->setItem(r, 1, valueItem);
     }
+}
+
+void TForm1::CopyExifRows() {
+    QStringList lines;
+    for (int r = 0; r < VLE->rowCount(); ++r)
+        if (VLE->selectionModel()->isRowSelected(r, QModelIndex()) && VLE->item(r, 0) && VLE->item(r, 1))
+            lines << VLE->item(r, 0)->text() + "\t" + VLE->item(r, 1)->text();
+    if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join("\n"));
 }
 
 void TForm1::B_OpenGoogleMapClick() {

@@ -69,6 +69,8 @@ public:
     void B_100PercentClick();
     void CB_AutoClick();
     void B_OpenGoogleMapClick();
+    // Copies the EXIF list's selected rows, "label<TAB>value" a line.
+    void CopyExifRows();
     void ResetExifPanel();
     void FillExifPanel(const QString& filename);
     void ClearThumbnails();

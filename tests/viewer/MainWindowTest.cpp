@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
@@ -668,6 +669,58 @@ TEST_F(Window, HeifAvifWebpAndTiffPicturesAreListedShownAndTheirRowsFilled) {
     form->MyShowPicture(desktop + "/h.heic");
     EXPECT_EQ(form->VLE->item(0, 1)->text(), "PhoneMaker");
     EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
+}
+
+// Nothing is cut off or covered: the values take the pane's width, a full value shows as a
+// tooltip, rows are copied with Ctrl+C; the thumbnails' two columns stay clear of the scroll bar.
+TEST_F(Window, TheListsFitTheirPanesAndExifRowsCanBeCopied) {
+    for (int i = 0; i < 9; ++i) SavePicture(QString("%1/p%2.jpg").arg(desktop).arg(i), 64, 48);
+    {
+        TExifInfo info;
+        info.SetMake(u"A MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT");
+        ASSERT_TRUE(info.WriteExif((desktop + "/p0.jpg").toStdString(), false));
+    }
+    Open();
+    form->resize(984, 512);
+    form->Splitter3->setSizes({10, 600, 300});  // as narrow as the left column may be
+    QApplication::processEvents();
+    // The thumbnails: the vertical bar is there (nine do not fit), the horizontal never.
+    EXPECT_TRUE(form->SB_Imgs->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->SB_Imgs->horizontalScrollBar()->isVisible());
+    for (TDDImage* thumb : form->Thumbnails())
+        EXPECT_LE(thumb->geometry().right(), form->SB_Imgs->viewport()->width()) << "covered by the bar";
+    // The EXIF list.
+    form->MyShowPicture(desktop + "/p0.jpg");
+    QApplication::processEvents();
+    const QTableWidget* list = form->VLE;
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width()) << "values take the rest";
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(list->item(0, 1)->toolTip(), "A MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT");
+    form->VLE->selectRow(0);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(form->VLE, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("メーカー\tA MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT"));
+}
+
+// At a device pixel ratio of 2 (run by ctest with QT_SCALE_FACTOR=2): thumbnails and the picture
+// are held for device pixels and laid out in logical ones; 100 % is a picture pixel per device pixel.
+TEST_F(Window, AtRatioTwoThumbnailsAndThePictureAreSharp) {
+    if (qApp->devicePixelRatio() < 2) GTEST_SKIP() << "run with QT_SCALE_FACTOR=2 (ctest does)";
+    SavePicture(desktop + "/p.png", 400, 300);
+    SavePicture(desktop + "/small.png", 60, 40);
+    Open();
+    const std::vector<TDDImage*> thumbs = form->Thumbnails();
+    ASSERT_EQ(thumbs.size(), 2u);
+    EXPECT_EQ(thumbs[0]->geometry(), QRect(10, 10, 100, 100)) << "logical layout";
+    EXPECT_EQ(thumbs[0]->CurrentImage().size(), QSize(200, 150)) << "device pixels";
+    EXPECT_EQ(thumbs[0]->PictureSize(), QSize(100, 75));
+    EXPECT_EQ(thumbs[1]->PictureSize(), QSize(60, 40)) << "a small picture the size it has at ratio 1";
+    const QImage grabbed = thumbs[0]->grab().toImage();
+    EXPECT_EQ(grabbed.size(), QSize(200, 200));
+    form->MyShowPicture(desktop + "/p.png");
+    QTest::keyClick(form->VLE, Qt::Key_1);
+    EXPECT_EQ(form->ImageMain->size(), QSize(200, 150)) << "100 %: one picture pixel per device pixel";
+    EXPECT_EQ(form->ImageMain->grab().toImage().size(), QSize(400, 300));
 }
 
 }  // namespace
