@@ -58,6 +58,19 @@ void TWindowProbe::WriteStateFile() {
     const QPoint picture = FWindow.ImageMain->mapToGlobal(FWindow.ImageMain->DestRect().center());
     state["pictureX"] = picture.x();
     state["pictureY"] = picture.y();
+    // The pane's centre on the screen, and the picture pixel shown there (upright, full size).
+    QWidget* viewport = FWindow.dap->viewport();
+    const QPoint paneCentre = viewport->rect().center();
+    const QPoint paneOnScreen = viewport->mapToGlobal(paneCentre);
+    state["paneX"] = paneOnScreen.x();
+    state["paneY"] = paneOnScreen.y();
+    const QRect dest = FWindow.ImageMain->DestRect();
+    const QPoint inPicture = FWindow.ImageMain->mapFrom(viewport, paneCentre) - dest.topLeft();
+    const QSize full = FWindow.ImageMain->FullSize();
+    if (!dest.isEmpty()) {
+        state["panePictureX"] = qint64(inPicture.x()) * full.width() / dest.width();
+        state["panePictureY"] = qint64(inPicture.y()) * full.height() / dest.height();
+    }
     const QRect window = FWindow.geometry();
     state["window"] = QJsonArray{window.x(), window.y(), window.width(), window.height()};
     state["fullScreen"] = FWindow.FullScreen();

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Today's pictures in the real program under Xvfb: a 48-megapixel and a 200-megapixel JPEG made
+# here show when clicked, fitted and at 100 % (their pixels on the screen), with the process's
+# peak memory reported; a HEIC and a WebP file show, and the HEIC's EXIF rows fill.
+#   run-pictures-e2e.sh TARVELO MAKE-LARGE-JPEG
+set -u
+tarvelo=$1
+make_large=$2
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool convert import exiftool heif-enc cwebp /usr/bin/python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+export LSAN_OPTIONS="suppressions=$here/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+. "$here/xvfb-session.sh"
+start_xvfb_session 1280x800
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
+mkdir -p "$HOME/Desktop" "$work/pics"
+pics=$work/pics
+
+state() { /usr/bin/python3 -c "import json,sys; s=json.load(open('$work/state.json')); print(eval(sys.argv[1]))" "$1"; }
+wait_state() {  # python condition on s, seconds
+  for _ in $(seq $(( $2 * 10 ))); do [ "$(state "$1" 2>/dev/null)" = True ] && return 0; sleep 0.1; done
+  return 1
+}
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'; }
+near() {  # colour colour tolerance
+  /usr/bin/python3 -c "import sys; a=[int(v) for v in sys.argv[1].split(',')]; b=[int(v) for v in sys.argv[2].split(',')]; sys.exit(0 if len(a)==3 and max(abs(x-y) for x,y in zip(a,b)) <= int(sys.argv[3]) else 1)" "$1" "$2" "$3"
+}
+# The colour make-large-jpeg gives the block of pixel X Y.
+block_colour() { /usr/bin/python3 -c "import sys; i,j=int(sys.argv[1])//256,int(sys.argv[2])//256; print(f'{30+(i*67+j*13)%200},{30+(i*29+j*71)%200},{30+(i*11+j*37)%200}')" "$1" "$2"; }
+peak_mib() { awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$app/status"; }
+click_thumbnail() {  # path
+  local n
+  n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")
+  xdotool mousemove "$(state "s['thumbnails'][$n]['screenX']")" "$(state "s['thumbnails'][$n]['screenY']")" click 1
+}
+
+"$make_large" 8000 6000 "$pics/a48.jpg" && "$make_large" 16320 12240 "$pics/b200.jpg"
+check "the large JPEGs are made" $?
+convert -size 640x480 xc:'rgb(200,60,40)' "$work/c.png" && heif-enc -q 80 "$work/c.png" -o "$pics/c.heic" >/dev/null &&
+  exiftool -q -overwrite_original -Make=PhoneMaker -Model=Phone15 -GPSLatitude=35.25 -GPSLatitudeRef=N \
+    -GPSLongitude=139.5 -GPSLongitudeRef=E "$pics/c.heic"
+check "the HEIC file is made and tagged" $?
+convert -size 640x480 xc:'rgb(40,90,210)' "$work/d.png" && cwebp -quiet "$work/d.png" -o "$pics/d.webp"
+check "the WebP file is made" $?
+
+TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$pics" >"$work/tarvelo.log" 2>&1 &
+app=$!
+pids+=($app)
+id=$(timeout 15 xdotool search --sync --name '^Tarvelo$' | head -n 1)
+xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
+wait_state "len(s['thumbnails']) == 4 and s['searching'] == 0" 60; check "the four pictures are listed" $?
+
+for big in a48:8000:6000 b200:16320:12240; do
+  IFS=: read -r name w h <<<"$big"
+  file=$pics/$name.jpg
+  click_thumbnail "$file"
+  wait_state "s['shown'] == '$file'" 30; check "$name: shown when clicked" $?
+  sleep 0.5
+  x=$(state "s['pictureX']"); y=$(state "s['pictureY']")
+  near "$(pixel "$x" "$y")" "$(block_colour $((w / 2)) $((h / 2)))" 16; check "$name: fitted, its pixels on the screen" $?
+  echo "peak memory after $name fitted: $(peak_mib) MiB"
+  xdotool key --window "$id" 1 2>/dev/null
+  wait_state "s['zoom'] == 100" 5; check "$name: 100 %" $?
+  sleep 1
+  x=$(state "s['paneX']"); y=$(state "s['paneY']")
+  px=$(state "s['panePictureX']"); py=$(state "s['panePictureY']")
+  near "$(pixel "$x" "$y")" "$(block_colour "$px" "$py")" 16; check "$name: at 100 %, the pixels under the pane's centre" $?
+  echo "peak memory after $name at 100 %: $(peak_mib) MiB"
+  xdotool key --window "$id" 0 2>/dev/null
+done
+
+click_thumbnail "$pics/c.heic"
+wait_state "s['shown'] == '$pics/c.heic'" 10; check "HEIC: shown when clicked" $?
+sleep 0.3
+near "$(pixel "$(state "s['pictureX']")" "$(state "s['pictureY']")")" 200,60,40 20; check "HEIC: its pixels on the screen" $?
+wait_state "s['rows'][0] == ['メーカー', 'PhoneMaker'] and s['rows'][1][1] == 'Phone15' and s['mapEnabled']" 5
+check "HEIC: the EXIF rows fill and the map button is on" $?
+click_thumbnail "$pics/d.webp"
+wait_state "s['shown'] == '$pics/d.webp'" 10; check "WebP: shown when clicked" $?
+sleep 0.3
+near "$(pixel "$(state "s['pictureX']")" "$(state "s['pictureY']")")" 40,90,210 20; check "WebP: its pixels on the screen" $?
+
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+! grep -q "ERROR: AddressSanitizer\|runtime error" "$work/tarvelo.log"; check "no sanitizer report" $?
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
