@@ -145,6 +145,33 @@ if readmem:
             memory_goal.append((f"Reading the {name} file within 16 MiB + 4x its size", kib * 1024 <= bound,
                                 f"{kib / 1024:.1f} MiB of {bound / 2**20:.1f} MiB"))
 
+# 6. Showing a large JPEG: time and peak memory beside vips (bench/show-picture.sh).
+show = {}  # (picture, view, way) -> (peak KiB, ms)
+show_path = os.path.join(work, "show.txt")
+if os.path.exists(show_path):
+    for line in open(show_path):
+        m = re.match(r"(\S+) (\S+) (.+) (\d+) (\d+)$", line.strip())
+        if m:
+            show[(m.group(1), m.group(2), m.group(3))] = (int(m.group(4)), int(m.group(5)))
+if show:
+    lines += ["", "## 6. Showing a large JPEG in a 1000 x 700 pane (whole processes, median of 5)", "",
+              "The pictures are baseline JPEGs of 8000 x 6000 and 16320 x 12240 made row by row "
+              "(bench-make-large-jpeg). Tarvelo loads the picture as the pane does (held reduced within "
+              "16 MP by DCT scaling) and draws it fitted, or at 100 % about the centre (that part decoded from the "
+              "file). vipsthumbnail makes the same fitted size; `vips extract_area` cuts the same centre.", "",
+              "| picture | view | way | peak memory (MiB) | time (ms) |", "|---|---|---|---|---|"]
+    for (picture, view, way), (kib, ms) in show.items():
+        lines.append(f"| {picture} | {view} | {way} | {kib / 1024:.1f} | {ms} |")
+    for picture in ("48mp", "200mp"):
+        for view in ("fitted", "centre"):
+            if (picture, view, "tarvelo") in show:
+                kib = show[(picture, view, "tarvelo")][0]
+                memory_goal.append((f"Showing the {picture} JPEG {view} within 400 MB", kib * 1024 <= 400 * 10**6,
+                                    f"{kib / 1024:.1f} MiB"))
+        fitted_peer = show.get((picture, "fitted", "vipsthumbnail"))
+        if fitted_peer and (picture, "fitted", "tarvelo") in show:
+            ratios[f"Show {picture} fitted: tarvelo / vipsthumbnail"] = show[(picture, "fitted", "tarvelo")][1] / fitted_peer[1]
+
 lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
 for k, v in ratios.items():
     lines.append(f"| {k} | {v:.2f} |")

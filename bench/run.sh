@@ -57,8 +57,11 @@ bench/window-listing.sh "$count" >"$work/window.txt"
 # 5. Peak memory and time of one file's read: a crafted file and a camera-like one, beside exiv2.
 bench/read-memory.sh "$work/readmem" >"$work/readmem.txt"
 
+# 6. Showing a 48- and a 200-megapixel JPEG, fitted and at 100 %, beside vips.
+bench/show-picture.sh "$work/show" >"$work/show.txt"
+
 # The raw results stay in build/bench/results: bench/report.py can turn them into the report again.
 rm -rf build/bench/results && cp -r "$work" build/bench/results &&
-  rm -rf build/bench/results/folder build/bench/results/readmem build/bench/results/*.jpg
+  rm -rf build/bench/results/folder build/bench/results/readmem build/bench/results/show build/bench/results/*.jpg
 /usr/bin/python3 bench/report.py build/bench/results docs/performance.md docs/performance.png
 cat docs/performance.md
