@@ -216,7 +216,8 @@ void TForm1::BuildLayout() {
     Splitter3->setStretchFactor(0, 0);
     Splitter3->setStretchFactor(1, 1);
     Splitter3->setStretchFactor(2, 0);
-    Splitter3->setSizes({std::max(249, SB_Imgs->minimumWidth() + 4), 544, 185});
+    // The EXIF pane wide enough for a camera's maker and model without eliding them.
+    Splitter3->setSizes({std::max(249, SB_Imgs->minimumWidth() + 4), 480, 250});
 
     // Bindings.
     connect(sc_size, &QScrollBar::valueChanged, this, [this] { sc_sizeChange(); });

@@ -195,7 +195,7 @@ TEST_F(Window, TheExifPaneAndTheMapButton) {
     EXPECT_FALSE(form->B_OpenGoogleMap->isEnabled());
     EXPECT_TRUE(form->B_OpenGoogleMap->property("address").toString().isEmpty());
     EXPECT_EQ(form->VLE->columnWidth(0), 91);
-    EXPECT_EQ(form->VLE->columnWidth(1), 86);
+    EXPECT_EQ(form->VLE->columnWidth(1), form->VLE->viewport()->width() - 91) << "the values take the rest";
 }
 
 TEST_F(Window, ChoosingAnotherFolderDuringAScanRestartsItForTheLastChoice) {
