@@ -252,6 +252,22 @@ TEST(LargePictures, AJpegOverTheBoundIsHeldReducedAndShowsTheRightPixelsAtEveryZ
     }
 }
 
+// Qt refuses pictures of more than 128 MB decoded unless told otherwise: a 36-megapixel PNG
+// (137 MB) shows.
+TEST(LargePictures, APngOverQtsDefaultLimitShows) {
+    test::TempDir dir;
+    const QString name = QString::fromStdString(dir.File("large.png"));
+    {
+        QImage picture(6000, 6000, QImage::Format_RGB32);
+        picture.fill(QColor(10, 120, 90));
+        ASSERT_TRUE(picture.save(name, "PNG", 100));
+    }
+    TImage image;
+    ASSERT_TRUE(image.LoadFromFile(name));
+    EXPECT_EQ(image.PictureSize(), QSize(6000, 6000));
+    EXPECT_EQ(image.CurrentImage().pixelColor(3000, 3000), QColor(10, 120, 90));
+}
+
 // A fitted picture is reduced by averaging areas, not by sampling: one-pixel stripes become an
 // even grey. Zoomed in, each picture pixel is a sharp square of its own colour.
 TEST(LargePictures, FittedIsAveragedAndZoomedInIsSharp) {
