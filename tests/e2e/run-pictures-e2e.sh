@@ -83,6 +83,34 @@ near "$(pixel "$(state "s['pictureX']")" "$(state "s['pictureY']")")" 40,90,210 
 
 xdotool key --window "$id" ctrl+q 2>/dev/null
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+
+# At a device pixel ratio of 2: a picture of two-pixel stripes, whose thumbnail at 100 x 75
+# logical pixels is 200 x 150 device pixels of one-pixel stripes; drawn for logical pixels
+# instead, every pixel of it would be the same grey.
+mkdir -p "$work/stripes"
+convert -size 400x300 xc: -fx '(i % 4) >= 2' -type TrueColor "$work/stripes/s.png"
+rm -f "$work/state.json"
+QT_SCALE_FACTOR=2 TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$work/stripes/s.png" >>"$work/tarvelo.log" 2>&1 &
+app=$!
+pids+=($app)
+id=$(timeout 15 xdotool search --sync --name '^Tarvelo$' | head -n 1)
+xdotool windowsize "$id" 1260 790; xdotool windowmove "$id" 0 0
+wait_state "len(s['thumbnails']) == 1 and s['shown'].endswith('s.png')" 20; check "ratio 2: listed and shown" $?
+sleep 0.5
+# Device pixels along a row through the thumbnail's middle: one-pixel stripes.
+x=$(( $(state "s['thumbnails'][0]['screenX']") * 2 )); y=$(( $(state "s['thumbnails'][0]['screenY']") * 2 ))
+import -window root -crop "40x1+$((x - 20))+$y" -depth 8 txt:- >"$work/row.txt"
+/usr/bin/python3 - "$work/row.txt" <<'PY'
+import re, sys
+greys = [int(m.group(1)) for m in (re.search(r"\((\d+),", l) for l in open(sys.argv[1]).readlines()[1:]) if m]
+# Neighbouring device pixels differ by most of the range (black beside white), all along.
+steps = [abs(a - b) for a, b in zip(greys, greys[1:])]
+sys.exit(0 if len(steps) == 39 and min(steps) > 150 else 1)
+PY
+check "ratio 2: the thumbnail is drawn with device pixels" $?
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+
 ! grep -q "ERROR: AddressSanitizer\|runtime error" "$work/tarvelo.log"; check "no sanitizer report" $?
 
 echo "$passed passed, $failed failed"
