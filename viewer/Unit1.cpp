@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
+#include <QThread>
+#include <atomic>
 #include <QImageReader>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -71,6 +73,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     dap->setWidget(ImageMain);
 
     // The listed folder is watched: a burst of changes is looked at once, 150 ms after the last.
+    // Thumbnails: from the desktop's shared cache, the embedded EXIF thumbnail or a reduced
+    // decode, made on one worker a core.
+    const bool writeCache = QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo")
+                                .value("thumbnails/writeSharedCache", true)
+                                .toBool() &&
+                            qgetenv("TARVELO_NO_CACHE_WRITE") != "1";
+    FCache = std::make_shared<const TThumbnailCache>(QString(), writeCache);
+    FMaker = [cache = FCache, this](const QString& path, qreal ratio) {
+        return MakeThumbnailImage(path, ratio, cache.get(), FFullDecode);
+    };
+    FPool = new QThreadPool(this);
+    FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     FWatcher = new QFileSystemWatcher(this);
     FFolderChanged = new QTimer(this);
     FFolderChanged->setSingleShot(true);
@@ -97,6 +111,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 TForm1::~TForm1() {
     // FormDestroy: a scan still marked running is asked to stop.
     scan.RequestStop();
+    // The workers end before the window they report to.
+    FPool->clear();
+    FPool->waitForDone();
 }
 
 void TForm1::BuildLayout() {
@@ -343,23 +360,66 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
     FWatcher->addPath(folder);
     // The file manager's order: a Linux directory gives its entries in no useful order.
     const QFileInfoList pictures = PicturesIn(folder);
-    for (const QFileInfo& info : pictures) {
-        if (!running()) break;
-        const QString path = info.absoluteFilePath();
-        if (MakeThumbnail(path, scan.NextPlace(), [] { QCoreApplication::processEvents(); })) {
+    // The bitmaps are made on the workers, a few pictures ahead of the one to be placed; this
+    // thread only places them, in list order. A job not yet begun when the scan stops is dropped.
+    struct TJob {
+        QString path;
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> done{false};
+        TThumbnail made;
+    };
+    std::vector<std::shared_ptr<TJob>> jobs;
+    jobs.reserve(static_cast<size_t>(pictures.size()));
+    const size_t ahead = static_cast<size_t>(4 * FPool->maxThreadCount() + 8);
+    const qreal ratio = FThumbnailHolder->devicePixelRatioF();
+    const TThumbnailMaker maker = FMaker;
+    size_t next = 0;
+    auto submit = [&] {
+        while (jobs.size() < static_cast<size_t>(pictures.size()) && jobs.size() < next + ahead) {
+            auto job = std::make_shared<TJob>();
+            job->path = pictures[static_cast<qsizetype>(jobs.size())].absoluteFilePath();
+            jobs.push_back(job);
+            FPool->start([job, maker, ratio] {
+                if (!job->cancelled.load()) job->made = maker(job->path, ratio);
+                job->done.store(true, std::memory_order_release);
+                // Wakes the scan's wait below.
+                QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+            });
+        }
+    };
+    submit();
+    while (next < jobs.size() && running()) {
+        const std::shared_ptr<TJob> job = jobs[next];
+        if (!job->done.load(std::memory_order_acquire)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            continue;
+        }
+        ++next;
+        submit();
+        const QFileInfo info(job->path);
+        if (PlaceThumbnail(job->path, job->made, scan.NextPlace())) {
             scan.ThumbnailPlaced();
             FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(scan.ImgCounter()));
-            if (path == QString::fromStdU16String(ImageMain->FileName())) UpdateShownMark();
+            if (job->path == QString::fromStdU16String(ImageMain->FileName())) UpdateShownMark();
             emit ThumbnailPlaced();
         } else {
-            FFailed.insert(path, {info.size(), info.lastModified(), 0});
+            FFailed.insert(job->path, {info.size(), info.lastModified(), 0});
             FRetryTimer->start();
         }
         QCoreApplication::processEvents();
     }
+    // Stopped, or done: what was queued is dropped, and what runs still ends unseen.
+    for (const auto& job : jobs) job->cancelled.store(true);
+    FPool->clear();
 }
 
-TDDImage* TForm1::MakeThumbnail(const QString& path, TSize place, const std::function<void()>& whileReading) {
+TThumbnail TForm1::MakeThumbnailNow(const QString& path) const {
+    return FMaker(path, FThumbnailHolder->devicePixelRatioF());
+}
+
+TDDImage* TForm1::PlaceThumbnail(const QString& path, const TThumbnail& made, TSize place) {
+    if (made.source == TThumbnailSource::Failed) return nullptr;
+    if (made.source != TThumbnailSource::Animated && made.image.isNull()) return nullptr;
     // What the file looked like when it was read: a later change remakes the thumbnail.
     const QDateTime modified = QFileInfo(path).lastModified();
     auto* thumb = new TDDImage(FThumbnailHolder);
@@ -367,41 +427,18 @@ TDDImage* TForm1::MakeThumbnail(const QString& path, TSize place, const std::fun
     thumb->setGeometry(place.width, place.height, kThumbnailBox, kThumbnailBox);
     thumb->SetProportional(true);
     thumb->SetStretch(true);
-    // Held reduced by the size rule (decoded at reduced scale where the format allows); an
-    // animation plays scaled to the cell.
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
-    const TSize held = ThumbnailBitmapSize(size.width(), size.height());
-    const bool known = size.isValid() && held.width > 0 && held.height > 0;
-    // Held for device pixels (twice the cell's pixels on a 2x screen), never more than the
-    // picture has; laid out in logical pixels.
-    const qreal ratio = FThumbnailHolder->devicePixelRatioF();
-    const QSize device = known ? QSize(std::min(size.width(), qRound(held.width * ratio)),
-                                       std::min(size.height(), qRound(held.height * ratio)))
-                               : QSize();
-    bool loaded = false;
-    if (FFullDecode && known) {
-        QImage full(path);
-        if (!full.isNull()) {
-            thumb->SetPicture(full.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            loaded = true;
+    if (made.source == TThumbnailSource::Animated) {
+        // An animation plays scaled to the cell, from this thread.
+        const qreal ratio = FThumbnailHolder->devicePixelRatioF();
+        if (!thumb->LoadReduced(path, QSize(kThumbnailBox, kThumbnailBox) * ratio, false)) {
+            delete thumb;
+            return nullptr;
         }
     } else {
-        // A 12-megapixel JPEG takes some 30 ms to decode even at 1/8 scale: the scan has the
-        // window process its events while it is read as well as after each entry. Whatever runs
-        // there may run after an entry too; the thumbnail being made is hidden and known to no
-        // handler yet.
-        const QSize box = QSize(kThumbnailBox, kThumbnailBox) * ratio;
-        loaded = thumb->LoadReduced(path, known ? device : box, known, whileReading);
+        thumb->SetPicture(made.image);
+        // Held for device pixels, laid out in logical ones.
+        thumb->SetPictureRatio(made.held.width() > 0 ? qreal(made.image.width()) / made.held.width() : 1);
     }
-    if (!loaded) {
-        delete thumb;
-        return nullptr;
-    }
-    if (known && !thumb->Animated()) thumb->SetPictureRatio(qreal(thumb->CurrentImage().width()) / held.width);
-    else if (!thumb->Animated()) thumb->SetPictureRatio(ratio);
     thumb->setToolTip(path);
     thumb->setProperty("modified", modified);
     thumb->SetFileName(path.toStdU16String());
@@ -511,7 +548,7 @@ void TForm1::AddPendingThumbnail() {
             continue;
         // Made without yielding to the event loop (one picture at a time keeps the window
         // responsive), so that nothing can change the list while it is being made.
-        TDDImage* made = MakeThumbnail(path, ThumbnailPlace(static_cast<int>(thumbs.size()), 0), {});
+        TDDImage* made = PlaceThumbnail(path, MakeThumbnailNow(path), ThumbnailPlace(static_cast<int>(thumbs.size()), 0));
         if (!made) {
             FFailed.insert(path, {info.size(), info.lastModified(), 0});
             FRetryTimer->start();

@@ -19,8 +19,12 @@
 #include <QWidget>
 #include <vector>
 
+#include <QThreadPool>
+#include <memory>
+
 #include "summary/ExifSummary.h"
 #include "FolderTree.h"
+#include "ThumbnailMaker.h"
 #include "ViewerLogic.h"
 #include "dragdrop/DragPanelImage.h"
 
@@ -87,6 +91,12 @@ public:
     bool FullScreen() const { return FFullScreen; }
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecodeThumbnails(bool full) { FFullDecode = full; }
+    // What makes a thumbnail's bitmap, on the worker threads (tests give a scripted one).
+    using TThumbnailMaker = std::function<TThumbnail(const QString& path, qreal ratio)>;
+    void SetThumbnailMaker(TThumbnailMaker maker) { FMaker = std::move(maker); }
+    // The shared thumbnail cache used (writing it can be turned off by a setting and by
+    // TARVELO_NO_CACHE_WRITE=1).
+    const TThumbnailCache& ThumbnailCache() const { return *FCache; }
 
     // The thumbnails in list order.
     std::vector<TDDImage*> Thumbnails() const;
@@ -114,7 +124,9 @@ protected:
 private:
     void BuildLayout();
     void ListFolder(const QString& folder, const std::function<bool()>& running);
-    TDDImage* MakeThumbnail(const QString& path, TSize place, const std::function<void()>& whileReading);
+    // Puts a made thumbnail into the list at `place`; null when it failed.
+    TDDImage* PlaceThumbnail(const QString& path, const TThumbnail& made, TSize place);
+    TThumbnail MakeThumbnailNow(const QString& path) const;
     // The listed folder has changed on disk: thumbnails of files that went or changed are taken
     // out, new and changed files are queued to be made one at a time, and the shown picture is
     // read again when its file was replaced.
@@ -139,6 +151,9 @@ private:
     QWidget* FThumbnailHolder = nullptr;
     QTimer* FChangeDelay = nullptr;
     bool FFullDecode = false;
+    std::shared_ptr<const TThumbnailCache> FCache;
+    TThumbnailMaker FMaker;
+    QThreadPool* FPool = nullptr;  // the thumbnails' workers, one a core
     bool FFullScreen = false;
     bool FAutoBeforeFullScreen = true;
     QDateTime FShownModified;  // the shown file's modification time when it was read

@@ -54,6 +54,7 @@ protected:
         QDir().mkpath(desktop + "/sub");
         qputenv("HOME", home.toUtf8());
         qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
         // Qt reads the config folder once a process: each test's own folder is given again.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/.config");
     }

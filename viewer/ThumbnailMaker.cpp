@@ -1,0 +1,244 @@
+#include "ThumbnailMaker.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <cmath>
+#include <cstdio>
+
+#include "exif/ExifInfo.h"
+#include "rtl/Stream.h"
+
+namespace tarvelo {
+
+namespace {
+
+const char* const kUriKey = "Thumb::URI";
+const char* const kMTimeKey = "Thumb::MTime";
+const char* const kSizeKey = "Thumb::Size";
+
+QString FailFolderName() { return QStringLiteral("fail/tarvelo-" TARVELO_VERSION); }
+
+// An entry is current when it names the file and its modification time (whole seconds), and
+// its size when the entry gives one: a file written again within the same second is not taken
+// for the one the entry was made from.
+bool Current(const QImage& entry, const QString& uri, const QDateTime& modified, qint64 size) {
+    if (entry.isNull() || entry.text(kUriKey) != uri ||
+        entry.text(kMTimeKey) != QString::number(modified.toSecsSinceEpoch()))
+        return false;
+    const QString recorded = entry.text(kSizeKey);
+    return recorded.isEmpty() || size < 0 || recorded == QString::number(size);
+}
+
+// The picture reduced to exactly `size`, smoothly (area-averaged), in a format that scales well.
+QImage Reduced(QImage picture, QSize size) {
+    if (picture.size() == size) return picture;
+    if (picture.format() == QImage::Format_Indexed8 || picture.format() == QImage::Format_Mono ||
+        picture.format() == QImage::Format_MonoLSB)
+        picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// The embedded EXIF thumbnail of a JPEG, upright, when it shows the whole picture and has at
+// least `need` pixels; null otherwise.
+QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Transformations transform, QSize need) {
+    try {
+        TExifInfo info;
+        info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
+        TFileStream stream(path.toStdString(), TFileStream::Mode::fmOpenRead);
+        if (!info.IsExif(stream)) return {};
+        info.ReadExifData(stream);
+        const uint32_t offset = info.ThmJPEGInterchangeFormat();
+        const uint32_t length = info.ThmJPEGInterchangeFormatLength();
+        const int64_t at = info.OffsetCardinalPoint() + offset;
+        if (offset == 0 || length < 4 || length > (1u << 20) || at + length > stream.Size()) return {};
+        QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
+        stream.SetPosition(at);
+        if (stream.Read(bytes.data(), length) != length) return {};
+        QImage thumb = QImage::fromData(bytes, "JPEG");
+        if (thumb.isNull() || !ThumbnailProportionsMatch(thumb.width(), thumb.height(), stored.width(), stored.height()))
+            return {};
+        // The main picture's orientation is the thumbnail's too.
+        if (transform & QImageIOHandler::TransformationMirror || transform & QImageIOHandler::TransformationFlip)
+            thumb = thumb.mirrored(transform & QImageIOHandler::TransformationMirror, transform & QImageIOHandler::TransformationFlip);
+        if (transform & QImageIOHandler::TransformationRotate90) thumb = thumb.transformed(QTransform().rotate(90));
+        if (thumb.width() < need.width() || thumb.height() < need.height()) return {};
+        return thumb;
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
+
+// ---- the cache ----
+
+TThumbnailCache::TThumbnailCache(QString root, bool write) : FRoot(root.isEmpty() ? DefaultRoot() : root), FWrite(write) {}
+
+QString TThumbnailCache::DefaultRoot() {
+    const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
+    const QString base = !xdg.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(xdg))
+                             ? QString::fromLocal8Bit(xdg)
+                             : QDir::homePath() + "/.cache";
+    return base + "/thumbnails";
+}
+
+QString TThumbnailCache::UriOf(const QString& path) {
+    return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
+}
+
+QString TThumbnailCache::EntryName(const QString& uri) {
+    return QString::fromLatin1(QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex()) + ".png";
+}
+
+QString TThumbnailCache::EntryPath(const QString& path, bool large) const {
+    return FRoot + (large ? "/large/" : "/normal/") + EntryName(UriOf(path));
+}
+
+QString TThumbnailCache::FailurePath(const QString& path) const {
+    return FRoot + "/" + FailFolderName() + "/" + EntryName(UriOf(path));
+}
+
+QImage TThumbnailCache::Read(const QString& path, const QDateTime& modified, bool large) const {
+    QImageReader reader(EntryPath(path, large), "png");
+    const QImage entry = reader.read();
+    if (!Current(entry, UriOf(path), modified, QFileInfo(path).size())) return {};
+    return entry;
+}
+
+bool TThumbnailCache::Failed(const QString& path, const QDateTime& modified) const {
+    const QString failure = FailurePath(path);
+    if (!QFileInfo::exists(failure)) return false;
+    return Current(QImage(failure, "png"), UriOf(path), modified, QFileInfo(path).size());
+}
+
+bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, const QDateTime& modified, qint64 size,
+                                 const QImage& picture) const {
+    if (!FWrite) return false;
+    const QString folder = QFileInfo(entry).absolutePath();
+    // The folders are the user's alone (the standard asks 0700).
+    if (!QDir().mkpath(folder)) return false;
+    QFile::setPermissions(FRoot, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QImage keyed = picture;
+    keyed.setText(kUriKey, UriOf(path));
+    keyed.setText(kMTimeKey, QString::number(modified.toSecsSinceEpoch()));
+    if (size >= 0) keyed.setText(kSizeKey, QString::number(size));
+    keyed.setText("Software", "Tarvelo " TARVELO_VERSION);
+    // Written whole under a temporary name (mode 0600) and renamed over the entry, so that no
+    // program ever reads half an entry.
+    QTemporaryFile file(folder + "/.tarvelo-XXXXXX.png");
+    file.setAutoRemove(true);
+    if (!file.open() || !keyed.save(&file, "PNG")) return false;
+    if (!file.flush()) return false;
+    const QString temporary = file.fileName();
+    file.close();
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(entry).constData()) != 0) return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
+bool TThumbnailCache::Write(const QString& path, const QDateTime& modified, qint64 size, const QImage& picture,
+                            bool large) const {
+    const int side = large ? kLarge : kNormal;
+    QImage fitted = picture;
+    if (picture.width() > side || picture.height() > side)
+        fitted = Reduced(picture, picture.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return WriteEntry(EntryPath(path, large), path, modified, size, fitted);
+}
+
+bool TThumbnailCache::WriteFailure(const QString& path, const QDateTime& modified) const {
+    QImage mark(1, 1, QImage::Format_ARGB32);
+    mark.fill(Qt::transparent);
+    return WriteEntry(FailurePath(path), path, modified, QFileInfo(path).size(), mark);
+}
+
+// ---- making a thumbnail ----
+
+bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph) {
+    if (tw <= 0 || th <= 0 || pw <= 0 || ph <= 0) return false;
+    return std::abs(double(tw) * ph / pw - th) <= 1.0 && std::abs(double(th) * pw / ph - tw) <= 1.0;
+}
+
+TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache, bool fullDecode) {
+    TThumbnail result;
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    const bool large = ratio > 1;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (reader.supportsAnimation() && reader.imageCount() > 1) {
+        result.source = TThumbnailSource::Animated;
+        return result;
+    }
+    QSize stored = reader.size();
+    const QImageIOHandler::Transformations transform = reader.transformation();
+    const QSize upright = (transform & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    // The held size: logical pixels by the size rule, and device pixels for the screen (never
+    // more than the picture has).
+    const TSize rule = ThumbnailBitmapSize(upright.width(), upright.height());
+    const bool known = upright.isValid() && rule.width > 0 && rule.height > 0;
+    result.held = known ? QSize(rule.width, rule.height) : QSize();
+    const QSize device = known ? QSize(std::min(upright.width(), qRound(rule.width * ratio)),
+                                       std::min(upright.height(), qRound(rule.height * ratio)))
+                               : QSize();
+    const bool useCache = cache && !fullDecode && !path.startsWith(cache->Root() + "/");
+
+    // 1. The shared cache: a current entry with pixels enough.
+    if (useCache && known) {
+        if (cache->Failed(path, modified)) return result;
+        const QImage entry = cache->Read(path, modified, large);
+        if (!entry.isNull() && entry.width() >= device.width() && entry.height() >= device.height()) {
+            result.image = Reduced(entry, device);
+            result.source = TThumbnailSource::Cache;
+            return result;
+        }
+    }
+    const int side = large ? TThumbnailCache::kLarge : TThumbnailCache::kNormal;
+    // What the cache entry needs, and what the cell needs: the larger of the two is made.
+    const QSize entrySize = known ? upright.scaled(side, side, Qt::KeepAspectRatio).boundedTo(upright) : QSize();
+    const QSize want = known ? entrySize.expandedTo(device) : QSize();
+    QImage made;
+    // 2. The embedded EXIF thumbnail of a JPEG.
+    if (known && !fullDecode && reader.format() == "jpeg") {
+        made = EmbeddedThumbnail(path, stored, transform, device);
+        if (!made.isNull()) result.source = TThumbnailSource::Embedded;
+    }
+    // 3. The picture, decoded at reduced scale where the format allows.
+    if (made.isNull()) {
+        if (fullDecode) {
+            made = reader.read();
+        } else {
+            if (known && reader.format() == "jpeg")
+                reader.setScaledSize((transform & QImageIOHandler::TransformationRotate90) ? want.transposed() : want);
+            else if (known && (reader.format() == "heif" || reader.format() == "heic" || reader.format() == "avif"))
+                reader.setScaledSize(want);
+            made = reader.read();
+        }
+        if (!made.isNull()) result.source = TThumbnailSource::Decoded;
+    }
+    if (made.isNull()) {
+        result.source = TThumbnailSource::Failed;
+        if (useCache) cache->WriteFailure(path, modified);
+        return result;
+    }
+    if (!known) {
+        // The size was only known once decoded.
+        const TSize r = ThumbnailBitmapSize(made.width(), made.height());
+        result.held = QSize(r.width, r.height);
+    }
+    const QSize heldDevice = known ? device
+                                   : QSize(std::min(made.width(), qRound(result.held.width() * ratio)),
+                                           std::min(made.height(), qRound(result.held.height() * ratio)));
+    // Written for the desktop's other programs too.
+    if (useCache) cache->Write(path, modified, info.size(), made, large);
+    result.image = Reduced(made, heldDevice.expandedTo(QSize(1, 1)));
+    return result;
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,71 @@
+// Where a thumbnail comes from, fastest first: the desktop's shared thumbnail cache (the
+// freedesktop Thumbnail Managing Standard), the JPEG's embedded EXIF thumbnail when its
+// proportions are the picture's, else the picture decoded at reduced scale. Made on any thread:
+// nothing here touches a widget.
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include "ViewerLogic.h"
+
+namespace tarvelo {
+
+// The shared cache under $XDG_CACHE_HOME/thumbnails: normal/ (128 pixels) and large/ (256), each
+// entry a PNG named by the MD5 of the file's URI, with the URI and the file's modification time
+// in its text keys; an entry whose keys do not match the file is stale and never used. Files that
+// cannot be made into thumbnails are noted under fail/tarvelo-VERSION/ so they are not tried again
+// while unchanged.
+class TThumbnailCache {
+public:
+    // `root` is the thumbnails folder; empty for $XDG_CACHE_HOME/thumbnails (~/.cache/thumbnails).
+    explicit TThumbnailCache(QString root = {}, bool write = true);
+
+    static QString DefaultRoot();
+    // The file's URI as the standard names it (file:// and the absolute path, escaped).
+    static QString UriOf(const QString& path);
+    // MD5 of the URI in hex, and ".png".
+    static QString EntryName(const QString& uri);
+
+    QString Root() const { return FRoot; }
+    bool Writes() const { return FWrite; }
+    QString EntryPath(const QString& path, bool large) const;
+    QString FailurePath(const QString& path) const;
+
+    // The entry for the file when it is there and current (its URI and modification time match).
+    QImage Read(const QString& path, const QDateTime& modified, bool large) const;
+    // Whether the file is noted as failed, unchanged since.
+    bool Failed(const QString& path, const QDateTime& modified) const;
+    // Writes an entry (the picture reduced to fit 128 or 256 pixels), written under a temporary
+    // name and renamed, mode 0600. False when writing is off or it could not be written.
+    bool Write(const QString& path, const QDateTime& modified, qint64 size, const QImage& picture, bool large) const;
+    bool WriteFailure(const QString& path, const QDateTime& modified) const;
+
+    static constexpr int kNormal = 128;
+    static constexpr int kLarge = 256;
+
+private:
+    bool WriteEntry(const QString& entry, const QString& path, const QDateTime& modified, qint64 size,
+                    const QImage& picture) const;
+    QString FRoot;
+    bool FWrite;
+};
+
+enum class TThumbnailSource { Cache, Embedded, Decoded, Animated, Failed };
+
+struct TThumbnail {
+    QImage image;  // the held bitmap in device pixels: ThumbnailBitmapSize x ratio
+    QSize held;    // the held size in logical pixels
+    TThumbnailSource source = TThumbnailSource::Failed;
+};
+
+// Whether an embedded thumbnail of tw x th shows all of a picture of pw x ph: the same
+// proportions within one pixel of rounding either way (not 160 x 120 with black bars for 3:2).
+bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph);
+
+// The thumbnail of `path` for a device pixel ratio of `ratio`. `cache` may be null (no cache).
+// An animated picture is Animated with no image: the window plays it itself.
+TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache, bool fullDecode = false);
+
+}  // namespace tarvelo
