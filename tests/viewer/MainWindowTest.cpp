@@ -5,6 +5,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <QFile>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -722,6 +728,84 @@ TEST_F(Window, AtRatioTwoThumbnailsAndThePictureAreSharp) {
     QTest::keyClick(form->VLE, Qt::Key_1);
     EXPECT_EQ(form->ImageMain->size(), QSize(200, 150)) << "100 %: one picture pixel per device pixel";
     EXPECT_EQ(form->ImageMain->grab().toImage().size(), QSize(400, 300));
+}
+
+// A bitmap for the scripted thumbnail makers below.
+TThumbnail Made(QColor colour) {
+    TThumbnail t;
+    t.image = QImage(100, 75, QImage::Format_RGB32);
+    t.image.fill(colour);
+    t.held = QSize(100, 75);
+    t.source = TThumbnailSource::Decoded;
+    return t;
+}
+
+// The workers finish in any order (here the first pictures are the slowest); the list is placed
+// in list order all the same.
+TEST_F(Window, ThumbnailsMadeOnWorkersArePlacedInListOrder) {
+    for (int i = 1; i <= 6; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i), 40, 30);
+    form = std::make_unique<TForm1>();
+    std::mutex mutex;
+    QStringList finished;
+    form->SetThumbnailMaker([&](const QString& path, qreal) {
+        const int n = QFileInfo(path).baseName().mid(1).toInt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 * (7 - n)));
+        std::lock_guard lock(mutex);
+        finished << QFileInfo(path).fileName();
+        return Made(Qt::darkGreen);
+    });
+    QStringList placed;
+    QObject::connect(form.get(), &TForm1::ThumbnailPlaced, [&] { placed << ThumbnailNames().last(); });
+    form->show();
+    SettleScan(*form);
+    const QStringList inOrder{"p1.png", "p2.png", "p3.png", "p4.png", "p5.png", "p6.png"};
+    EXPECT_EQ(placed, inOrder);
+    EXPECT_EQ(ThumbnailNames(), inOrder);
+    for (size_t i = 0; i < 6; ++i) {
+        const TSize at = ThumbnailPlace(static_cast<int>(i), 0);
+        EXPECT_EQ(form->Thumbnails()[i]->pos(), QPoint(at.width, at.height));
+    }
+    if (QThread::idealThreadCount() >= 2) {
+        EXPECT_NE(finished, inOrder) << "the race this order is kept through";
+    }
+}
+
+// Choosing another folder drops the queued work at once, and nothing of the former scan is shown.
+TEST_F(Window, AFolderChangeCancelsTheQueuedWorkAndShowsNothingOfTheFormerScan) {
+    QDir().mkpath(desktop + "/many");
+    for (int i = 0; i < 40; ++i) SavePicture(QString("%1/many/m%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
+    SavePicture(desktop + "/sub/s1.png", 20, 20);
+    SavePicture(desktop + "/sub/s2.png", 20, 20);
+    form = std::make_unique<TForm1>();
+    std::atomic<bool> released{false};
+    std::atomic<int> manyMade{0};
+    form->SetThumbnailMaker([&](const QString& path, qreal) {
+        if (path.contains("/many/")) {
+            ++manyMade;
+            while (!released.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return Made(Qt::red);
+        }
+        return Made(Qt::blue);
+    });
+    form->show();
+    SettleScan(*form);
+    // The workers are held inside the first pictures of "many"; the user chooses another folder
+    // meanwhile, and the held ones end a moment later.
+    int manyWhenChanged = -1;
+    QTimer::singleShot(300, [&] {
+        manyWhenChanged = manyMade.load();
+        form->SelectFolder(desktop + "/sub");
+    });
+    QTimer::singleShot(700, [&] { released = true; });
+    form->SelectFolder(desktop + "/many");
+    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"s1.png", "s2.png"}; }))
+        << ThumbnailNames().join(",").toStdString();
+    SettleScan(*form);
+    QTest::qWait(200);
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"s1.png", "s2.png"}));
+    for (TDDImage* t : form->Thumbnails()) EXPECT_EQ(t->CurrentImage().pixelColor(10, 10), QColor(Qt::blue));
+    EXPECT_GT(manyWhenChanged, 0) << "the change came during the scan";
+    EXPECT_LE(manyMade.load(), QThread::idealThreadCount()) << "only what had begun ran";
 }
 
 }  // namespace

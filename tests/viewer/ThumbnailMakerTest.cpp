@@ -1,0 +1,187 @@
+// Where thumbnails come from: the desktop's shared cache (named, keyed and checked as the
+// freedesktop Thumbnail Managing Standard says), the embedded EXIF thumbnail, the reduced decode.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "exif/ExifInfo.h"
+#include "support/TestFiles.h"
+#include "viewer/ThumbnailMaker.h"
+
+namespace tarvelo {
+namespace {
+
+QImage Solid(int w, int h, QColor colour) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+bool NearColour(QColor a, QColor b, int tolerance = 20) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+class Thumbnails : public ::testing::Test {
+protected:
+    QString File(const QString& name) const { return QString::fromStdString(dir.Path()) + "/" + name; }
+    test::TempDir dir;
+    TThumbnailCache cache{QString::fromStdString(dir.Path()) + "/cache/thumbnails"};
+};
+
+TEST_F(Thumbnails, EntriesAreNamedAsTheStandardsExample) {
+    EXPECT_EQ(TThumbnailCache::UriOf("/home/jens/photos/me.png"), "file:///home/jens/photos/me.png");
+    EXPECT_EQ(TThumbnailCache::EntryName("file:///home/jens/photos/me.png"), "c6ee772d9e49320e97ec29a7eb5b1697.png");
+    // Spaces and other languages' letters are escaped in the URI (UTF-8, percent-encoded).
+    EXPECT_EQ(TThumbnailCache::UriOf("/tmp/a b/写真.jpg"), "file:///tmp/a%20b/%E5%86%99%E7%9C%9F.jpg");
+    EXPECT_EQ(cache.EntryPath("/home/jens/photos/me.png", false),
+              cache.Root() + "/normal/c6ee772d9e49320e97ec29a7eb5b1697.png");
+    EXPECT_EQ(cache.EntryPath("/home/jens/photos/me.png", true),
+              cache.Root() + "/large/c6ee772d9e49320e97ec29a7eb5b1697.png");
+}
+
+TEST_F(Thumbnails, AnEntryIsWrittenWithItsKeysAndUsedOnlyWhileCurrent) {
+    const QString picture = File("p.jpg");
+    ASSERT_TRUE(Solid(640, 480, Qt::darkCyan).save(picture));
+    const QDateTime modified = QFileInfo(picture).lastModified();
+    const qint64 size = QFileInfo(picture).size();
+    ASSERT_TRUE(cache.Write(picture, modified, size, Solid(640, 480, Qt::darkCyan), false));
+    const QString entry = cache.EntryPath(picture, false);
+    // A PNG of at most 128 pixels, the user's alone, with the keys.
+    QImage written(entry, "png");
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.size(), QSize(128, 96));
+    EXPECT_EQ(written.text("Thumb::URI"), TThumbnailCache::UriOf(picture));
+    EXPECT_EQ(written.text("Thumb::MTime"), QString::number(modified.toSecsSinceEpoch()));
+    EXPECT_EQ(written.text("Thumb::Size"), QString::number(size));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(entry).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QDir(QFileInfo(entry).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+    EXPECT_FALSE(cache.Read(picture, modified, false).isNull());
+    EXPECT_TRUE(cache.Read(picture, modified, true).isNull()) << "large is another folder";
+    // Stale: another time, another size, another file's entry under this name.
+    EXPECT_TRUE(cache.Read(picture, modified.addSecs(1), false).isNull());
+    // Written again within the same second, with another size.
+    ASSERT_TRUE(Solid(640, 480, Qt::red).save(picture, "JPEG", 10));
+    {
+        QFile file(picture);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    ASSERT_NE(QFileInfo(picture).size(), size);
+    EXPECT_TRUE(cache.Read(picture, QFileInfo(picture).lastModified(), false).isNull()) << "size differs";
+    QImage foreign = written;
+    foreign.setText("Thumb::URI", "file:///somewhere/else.jpg");
+    ASSERT_TRUE(foreign.save(entry, "PNG"));
+    EXPECT_TRUE(cache.Read(picture, modified, false).isNull());
+    // Writing turned off writes nothing.
+    TThumbnailCache readOnly(cache.Root(), false);
+    EXPECT_FALSE(readOnly.Write(File("other.jpg"), modified, 1, Solid(10, 10, Qt::red), false));
+    EXPECT_FALSE(QFileInfo::exists(cache.EntryPath(File("other.jpg"), false)));
+}
+
+TEST_F(Thumbnails, AFileThatFailsIsNotedAndNotTriedAgainWhileUnchanged) {
+    const QString damaged = File("bad.jpg");
+    test::WriteFile(damaged.toStdString(), test::FromString("\xFF\xD8\xFF\xE0 damaged"));
+    const TThumbnail first = MakeThumbnailImage(damaged, 1, &cache);
+    EXPECT_EQ(first.source, TThumbnailSource::Failed);
+    const QString failure = cache.FailurePath(damaged);
+    EXPECT_TRUE(failure.startsWith(cache.Root() + "/fail/tarvelo-"));
+    EXPECT_TRUE(QFileInfo::exists(failure));
+    EXPECT_TRUE(cache.Failed(damaged, QFileInfo(damaged).lastModified()));
+    // Changed (here: made whole with another size, in the same second): tried again.
+    ASSERT_TRUE(Solid(64, 48, Qt::blue).save(damaged, "JPEG"));
+    EXPECT_FALSE(cache.Failed(damaged, QFileInfo(damaged).lastModified()));
+    EXPECT_EQ(MakeThumbnailImage(damaged, 1, &cache).source, TThumbnailSource::Decoded);
+}
+
+TEST_F(Thumbnails, TheCacheThenTheEmbeddedThumbnailThenTheDecode) {
+    const QString picture = File("photo.jpg");
+    ASSERT_TRUE(Solid(1600, 1200, QColor(0, 160, 0)).save(picture, "JPEG", 90));
+    // A first listing decodes and writes the entry; the next reads it.
+    TThumbnail made = MakeThumbnailImage(picture, 1, &cache);
+    EXPECT_EQ(made.source, TThumbnailSource::Decoded);
+    EXPECT_EQ(made.image.size(), QSize(100, 75));
+    EXPECT_EQ(made.held, QSize(100, 75));
+    made = MakeThumbnailImage(picture, 1, &cache);
+    EXPECT_EQ(made.source, TThumbnailSource::Cache);
+    EXPECT_EQ(made.image.size(), QSize(100, 75));
+    EXPECT_TRUE(NearColour(made.image.pixelColor(50, 37), QColor(0, 160, 0)));
+    // At ratio 2 the large entry is wanted: made once, then read.
+    EXPECT_EQ(MakeThumbnailImage(picture, 2, &cache).source, TThumbnailSource::Decoded);
+    made = MakeThumbnailImage(picture, 2, &cache);
+    EXPECT_EQ(made.source, TThumbnailSource::Cache);
+    EXPECT_EQ(made.image.size(), QSize(200, 150));
+    // Without a cache, a decode.
+    EXPECT_EQ(MakeThumbnailImage(picture, 1, nullptr).source, TThumbnailSource::Decoded);
+}
+
+// A JPEG with an embedded thumbnail of another colour than the picture, so that what is shown
+// says where it came from.
+void WithEmbedded(const QString& path, QSize picture, QSize thumb, int orientation = 1) {
+    ASSERT_TRUE(Solid(picture.width(), picture.height(), QColor(0, 160, 0)).save(path, "JPEG", 90));
+    const QString thumbPath = path + ".thumb.jpg";
+    QImage t = Solid(thumb.width(), thumb.height(), QColor(200, 0, 200));
+    // Its top left quarter white, to see the orientation.
+    for (int y = 0; y < thumb.height() / 2; ++y)
+        for (int x = 0; x < thumb.width() / 2; ++x) t.setPixel(x, y, qRgb(255, 255, 255));
+    ASSERT_TRUE(t.save(thumbPath, "JPEG", 95));
+    const test::RunResult r = test::Run({"exiftool", "-q", "-overwrite_original", "-Orientation#=" + std::to_string(orientation),
+                                         "-ThumbnailImage<=" + thumbPath.toStdString(), path.toStdString()});
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Thumbnails, TheEmbeddedThumbnailIsUsedWhenItShowsTheWholePicture) {
+    if (!test::HaveProgram("exiftool")) GTEST_SKIP() << "exiftool missing";
+    const struct {
+        const char* name;
+        QSize picture, thumb;
+        TThumbnailSource expected;
+    } cases[] = {
+        {"4:3 with 4:3", {1600, 1200}, {160, 120}, TThumbnailSource::Embedded},
+        {"3:2 with a rounded 3:2", {1500, 1000}, {160, 107}, TThumbnailSource::Embedded},
+        {"3:2 with black bars (160 x 120)", {1500, 1000}, {160, 120}, TThumbnailSource::Decoded},
+        {"16:9 with another crop", {1600, 900}, {160, 120}, TThumbnailSource::Decoded},
+        {"too small for the cell", {1600, 1200}, {80, 60}, TThumbnailSource::Decoded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = File(QString("e%1.jpg").arg(&c - cases));
+        WithEmbedded(path, c.picture, c.thumb);
+        const TThumbnail made = MakeThumbnailImage(path, 1, nullptr);
+        EXPECT_EQ(made.source, c.expected);
+        const QColor seen = made.image.pixelColor(made.image.width() - 5, made.image.height() - 5);
+        EXPECT_TRUE(NearColour(seen, c.expected == TThumbnailSource::Embedded ? QColor(200, 0, 200) : QColor(0, 160, 0)));
+    }
+    // The picture's orientation turns its thumbnail too: 6 turns a quarter clockwise, the white
+    // quarter goes top right.
+    const QString turned = File("turned.jpg");
+    WithEmbedded(turned, {1600, 1200}, {160, 120}, 6);
+    const TThumbnail made = MakeThumbnailImage(turned, 1, nullptr);
+    EXPECT_EQ(made.source, TThumbnailSource::Embedded);
+    EXPECT_EQ(made.image.size(), QSize(75, 100));
+    EXPECT_TRUE(NearColour(made.image.pixelColor(60, 15), Qt::white));
+    EXPECT_TRUE(NearColour(made.image.pixelColor(15, 15), QColor(200, 0, 200)));
+}
+
+TEST(ThumbnailProportions, MatchWithinOnePixelOfRoundingEitherWay) {
+    const struct {
+        int tw, th, pw, ph;
+        bool match;
+    } cases[] = {
+        {160, 120, 4000, 3000, true},  {160, 106, 6000, 4000, true}, {160, 107, 6000, 4000, true},
+        {160, 120, 6000, 4000, false}, {160, 90, 1920, 1080, true},  {160, 120, 1920, 1080, false},
+        {120, 160, 3000, 4000, true},  {160, 120, 3000, 4000, false}, {0, 0, 10, 10, false},
+        {160, 120, 0, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThumbnailProportionsMatch(c.tw, c.th, c.pw, c.ph), c.match) << c.tw << "x" << c.th << " of " << c.pw << "x" << c.ph;
+}
+
+}  // namespace
+}  // namespace tarvelo
