@@ -808,5 +808,54 @@ TEST_F(Window, AFolderChangeCancelsTheQueuedWorkAndShowsNothingOfTheFormerScan) 
     EXPECT_LE(manyMade.load(), QThread::idealThreadCount()) << "only what had begun ran";
 }
 
+// The desktop's shared cache as another program sees it: an entry written the way a GTK file
+// manager writes one (GLib's URI, GdkPixbuf's PNG text keys) is used, and the entries Tarvelo
+// writes are read back by GdkPixbuf as valid: the URI GLib gives, the modification time, at most
+// 128 pixels, mode 0600. Names with spaces and Japanese letters check that both escape the same.
+TEST_F(Window, TheSharedCacheIsReadAndWrittenAsOtherProgramsDo) {
+    const char* probe = "import gi; gi.require_version('GdkPixbuf', '2.0'); from gi.repository import GdkPixbuf, GLib";
+    if (test::Run({"/usr/bin/python3", "-c", probe}).status != 0) GTEST_SKIP() << "python3-gi with GdkPixbuf missing";
+    SavePicture(desktop + "/cached by them.jpg", 400, 300);    // blue
+    SavePicture(desktop + "/写真 by us.jpg", 400, 300);
+    const QString cacheRoot = home + "/.cache/thumbnails";
+    const char* writer = R"(
+import gi, hashlib, os, sys
+gi.require_version('GdkPixbuf', '2.0')
+from gi.repository import GdkPixbuf, GLib
+path, root = sys.argv[1], sys.argv[2]
+uri = GLib.filename_to_uri(path, None)
+os.makedirs(root + '/normal', mode=0o700, exist_ok=True)
+pixbuf = GdkPixbuf.Pixbuf.new(GdkPixbuf.Colorspace.RGB, False, 8, 128, 96)
+pixbuf.fill(0xff00ffff)
+pixbuf.savev(root + '/normal/' + hashlib.md5(uri.encode()).hexdigest() + '.png', 'png',
+             ['tEXt::Thumb::URI', 'tEXt::Thumb::MTime'], [uri, str(int(os.stat(path).st_mtime))])
+)";
+    const test::RunResult wrote =
+        test::Run({"/usr/bin/python3", "-c", writer, (desktop + "/cached by them.jpg").toStdString(), cacheRoot.toStdString()});
+    ASSERT_EQ(wrote.status, 0) << wrote.err;
+    Open();
+    ASSERT_EQ(ThumbnailNames(), (QStringList{"cached by them.jpg", "写真 by us.jpg"}));
+    const std::vector<TDDImage*> thumbs = form->Thumbnails();
+    EXPECT_EQ(thumbs[0]->CurrentImage().pixelColor(50, 37), QColor(255, 0, 255)) << "their entry was used";
+    EXPECT_NE(thumbs[1]->CurrentImage().pixelColor(50, 37), QColor(255, 0, 255));
+    const char* reader = R"(
+import gi, hashlib, os, stat, sys
+gi.require_version('GdkPixbuf', '2.0')
+from gi.repository import GdkPixbuf, GLib
+path, root = sys.argv[1], sys.argv[2]
+uri = GLib.filename_to_uri(path, None)
+entry = root + '/normal/' + hashlib.md5(uri.encode()).hexdigest() + '.png'
+pixbuf = GdkPixbuf.Pixbuf.new_from_file(entry)
+assert pixbuf.get_option('tEXt::Thumb::URI') == uri, pixbuf.get_option('tEXt::Thumb::URI')
+assert pixbuf.get_option('tEXt::Thumb::MTime') == str(int(os.stat(path).st_mtime))
+assert max(pixbuf.get_width(), pixbuf.get_height()) == 128, (pixbuf.get_width(), pixbuf.get_height())
+assert stat.S_IMODE(os.stat(entry).st_mode) == 0o600
+assert open(entry, 'rb').read(8) == b'\x89PNG\r\n\x1a\n'
+)";
+    const test::RunResult valid =
+        test::Run({"/usr/bin/python3", "-c", reader, (desktop + "/写真 by us.jpg").toStdString(), cacheRoot.toStdString()});
+    EXPECT_EQ(valid.status, 0) << valid.err;
+}
+
 }  // namespace
 }  // namespace tarvelo
