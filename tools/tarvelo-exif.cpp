@@ -1,9 +1,13 @@
 // tarvelo-exif: the command-line face of the EXIF engine.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SetProperty.h"
@@ -19,6 +23,7 @@ namespace {
 const char* const kUsage =
     "usage: tarvelo-exif [--json] FILE...\n"
     "       tarvelo-exif --entries FILE...\n"
+    "       tarvelo-exif -r [--json|--entries] FOLDER...\n"
     "       tarvelo-exif --thumbnail OUT FILE\n"
     "       tarvelo-exif --set NAME=VALUE... [--with-thumbnail] [--break-links] FILE\n"
     "\n"
@@ -28,6 +33,8 @@ const char* const kUsage =
     "                      \"map\": address or null} per file\n"
     "  --entries FILE...   every directory entry of the main image, then of the thumbnail:\n"
     "                      main|thumb, directory kind, tag, type code, count\n"
+    "  -r FOLDER...        walks the folders (depth first, in name order) and reads every picture\n"
+    "                      found, recognised by its content, in any of the faces above\n"
     "  --thumbnail OUT FILE\n"
     "                      writes the file's thumbnail to OUT as JPEG: the embedded one, or the\n"
     "                      picture reduced to fit 160 x 120\n"
@@ -76,18 +83,32 @@ const char* KindName(TPictureKind kind) {
     return "unknown";
 }
 
-void PrintEntries(const char* collection, const TEntryItems& items) {
+// What one file gives: its output and its messages, written whole and in the order of the files
+// (files are read on several threads with -r).
+struct TReport {
+    std::string out;
+    std::string err;
+    bool ok = true;
+    bool skipped = false;  // -r: no picture, left out silently
+    void Error(const std::string& file, const std::string& message) {
+        err += "tarvelo-exif: " + file + ": " + message + "\n";
+        ok = false;
+    }
+};
+
+void AppendEntries(std::string& out, const char* collection, const TEntryItems& items) {
+    char line[96];
     for (int32_t i = 0; i < items.Count(); ++i) {
         const TEntryItem& item = items[i];
-        std::printf("%s %s 0x%04x %u %u\n", collection, KindName(item.IFDNumber()), item.Tag(), item.Format(),
-                    item.ExifDataCount());
+        std::snprintf(line, sizeof line, "%s %s 0x%04x %u %u\n", collection, KindName(item.IFDNumber()), item.Tag(),
+                      item.Format(), item.ExifDataCount());
+        out += line;
     }
 }
 
-// Prints the entries of one file; false when its reading failed.
-bool ListEntries(const std::string& file) {
+// The entries of one file; not ok when its reading failed.
+void ListEntries(const std::string& file, TReport& report) {
     TExifInfo info;
-    bool ok = true;
     TPictureKind kind = TPictureKind::None;
     try {
         kind = PictureKindByContent(file);
@@ -98,31 +119,28 @@ bool ListEntries(const std::string& file) {
         if (kind == TPictureKind::Jpeg || kind == TPictureKind::None) {
             info.SetImageFileName(file);
         } else if (TFileStream stream(file, TFileStream::Mode::fmOpenRead); !ReadPictureExif(stream, info)) {
-            Error(file, "has no EXIF block");
-            ok = false;
+            report.Error(file, "has no EXIF block");
         }
     } catch (const std::exception& e) {
-        Error(file, e.what());
-        ok = false;
+        report.Error(file, e.what());
     }
-    PrintEntries("main", info.Entrys());
-    PrintEntries("thumb", info.ThmEntrys());
-    return ok;
+    AppendEntries(report.out, "main", info.Entrys());
+    AppendEntries(report.out, "thumb", info.ThmEntrys());
 }
 
 // The summary of one file; false (after a message) when it is no picture or cannot be opened.
-bool Summarise(const std::string& file, TExifSummary& summary) {
+bool Summarise(const std::string& file, TExifSummary& summary, TReport& report) {
     summary.Reset();
     try {
         // One open per file: the content test and the summary read the same stream.
         TFileStream stream(file, TFileStream::Mode::fmOpenRead);
         if (PictureKindByContent(stream) == TPictureKind::None) {
-            Error(file, "not a picture file");
+            report.Error(file, "not a picture file");
             return false;
         }
         summary.Fill(stream);
     } catch (const std::exception& e) {
-        Error(file, e.what());
+        report.Error(file, e.what());
         return false;
     }
     return true;
@@ -282,6 +300,58 @@ int SetProperties(const std::vector<std::string>& args) {
     return 0;
 }
 
+// One file's output. With -r (`walked`), a file that holds no picture is left out silently.
+TReport DescribeFile(const std::string& file, const std::string& mode, bool walked) {
+    TReport report;
+    if (walked) {
+        try {
+            if (PictureKindByContent(file) == TPictureKind::None) {
+                report.skipped = true;
+                return report;
+            }
+        } catch (const std::exception&) {
+            // Reported by the read below, as for a file given by name.
+        }
+    }
+    if (mode == "entries") {
+        ListEntries(file, report);
+        return report;
+    }
+    TExifSummary summary;
+    const bool read = Summarise(file, summary, report);
+    if (mode == "json") AppendJsonSummary(report.out, file, summary, true);
+    else if (read) AppendSummary(report.out, summary);
+    return report;
+}
+
+// Adds the files under `folder`, depth first, each folder's entries in name order. Symbolic
+// links to folders are not followed (no loops); links to files are. False when a folder could not
+// be read (reported; the walk goes on).
+bool Walk(const std::filesystem::path& folder, std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    fs::directory_iterator it(folder, ec);
+    bool ok = true;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
+    if (ec) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tarvelo-exif: %s: %s\n", folder.c_str(), ec.message().c_str());
+        ok = false;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path().filename() < b.path().filename(); });
+    for (const fs::directory_entry& entry : entries) {
+        std::error_code e;
+        if (entry.is_symlink(e) ? false : entry.is_directory(e)) {
+            if (!Walk(entry.path(), files)) ok = false;
+        } else if (entry.is_regular_file(e)) {
+            files.push_back(entry.path().string());
+        }
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -304,8 +374,10 @@ int main(int argc, char** argv) {
     if (!args.empty() && (args[0] == "--set" || args[0] == "--with-thumbnail" || args[0] == "--break-links"))
         return SetProperties(args);
     std::string mode = "summary";
-    if (!args.empty() && (args[0] == "--entries" || args[0] == "--json")) {
-        mode = args[0].substr(2);
+    bool recursive = false;
+    while (!args.empty() && (args[0] == "--entries" || args[0] == "--json" || args[0] == "-r")) {
+        if (args[0] == "-r") recursive = true;
+        else mode = args[0].substr(2);
         args.erase(args.begin());
     }
     if (args.empty() || (args[0].rfind("--", 0) == 0 && args[0] != "--")) {
@@ -315,25 +387,49 @@ int main(int argc, char** argv) {
     if (args[0] == "--") args.erase(args.begin());
 
     int status = 0;
-    TExifSummary summary;
-    std::string out;  // one file's output, written whole
-    if (mode == "json") std::fputs("[", stdout);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& file = args[i];
-        out.clear();
-        if (mode == "json") {
-            if (!Summarise(file, summary)) status = 1;
-            AppendJsonSummary(out, file, summary, i == 0);
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            continue;
-        }
-        if (args.size() > 1) std::printf("== %s\n", file.c_str());
-        if (mode == "entries") {
-            if (!ListEntries(file)) status = 1;
+    // The files: as given, or with -r each folder walked (depth first, in name order).
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        std::error_code ec;
+        if (recursive && std::filesystem::is_directory(arg, ec)) {
+            if (!Walk(arg, files)) status = 1;
         } else {
-            if (Summarise(file, summary)) AppendSummary(out, summary);
-            else status = 1;
-            std::fwrite(out.data(), 1, out.size(), stdout);
+            files.push_back(arg);
+        }
+    }
+    const bool headers = recursive || files.size() > 1;
+    bool first = true;
+    if (mode == "json") std::fputs("[", stdout);
+    // Read on every core, a batch at a time; written in the files' order.
+    const size_t threads = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 64));
+    const size_t batch = 32 * threads;
+    std::vector<TReport> reports;
+    for (size_t from = 0; from < files.size(); from += batch) {
+        const size_t count = std::min(batch, files.size() - from);
+        reports.assign(count, TReport{});
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < count;) reports[i] = DescribeFile(files[from + i], mode, recursive);
+        };
+        std::vector<std::thread> workers;
+        for (size_t t = 1; t < std::min(threads, count); ++t) workers.emplace_back(work);
+        work();
+        for (std::thread& w : workers) w.join();
+        for (size_t i = 0; i < count; ++i) {
+            const TReport& report = reports[i];
+            if (report.skipped) continue;
+            if (!report.ok) status = 1;
+            if (!report.err.empty()) {
+                std::fflush(stdout);
+                std::fputs(report.err.c_str(), stderr);
+            }
+            if (mode == "json") {
+                if (!first) std::fputs(",\n", stdout);
+            } else if (headers) {
+                std::printf("== %s\n", files[from + i].c_str());
+            }
+            first = false;
+            std::fwrite(report.out.data(), 1, report.out.size(), stdout);
         }
         std::fflush(stdout);
     }

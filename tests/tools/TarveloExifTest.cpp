@@ -244,5 +244,82 @@ TEST_F(Tool, AnOwnerThatCannotBeKeptIsSaidAndTheFileStillWritten) {
     EXPECT_NE(Exif({f}).out.find("撮影者=Someone"), std::string::npos);
 }
 
+// -r walks folders depth first in name order, reads what holds a picture (by content) on every
+// core, keeps the walk's order in every face, and reports what cannot be read while going on.
+TEST_F(Tool, RecursiveWalksInNameOrderAndReportsWhatCannotBeRead) {
+    auto tagged = [](const std::string& make) {
+        test::TiffBuilder b;
+        b.ifd0 = {Entry::Ascii(0x010F, make)};
+        return test::JpegWithExif(b.Build());
+    };
+    const std::string root = dir.File("tree");
+    for (const char* folder : {"tree", "tree/b", "tree/b/deep", "tree/c", "tree/many"})
+        ASSERT_EQ(::mkdir(dir.File(folder).c_str(), 0755), 0);
+    Write("tree/a.jpg", tagged("A"));
+    Write("tree/b/z.jpg", tagged("Z"));
+    Write("tree/b/deep/y.jpg", tagged("Y"));
+    Write("tree/b/notes.txt", test::FromString("not a picture"));
+    Write("tree/c/hidden.jpg", tagged("C"));
+    Write("tree/d.jpg", tagged("D"));
+    Write("tree/e.jpg", test::JpegWithoutExif());
+    for (int i = 0; i < 150; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tree/many/m%03d.jpg", i);
+        Write(name, tagged("M" + std::to_string(i)));
+    }
+    // Unreadable: a folder and a file. Root reads everything: the tool then runs as nobody.
+    ASSERT_EQ(::chmod(dir.File("tree/c").c_str(), 0), 0);
+    ASSERT_EQ(::chmod(dir.File("tree/d.jpg").c_str(), 0), 0);
+    std::vector<std::string> prefix = {TARVELO_EXIF_TOOL};
+    if (::geteuid() == 0) {
+        if (!test::HaveProgram("setpriv")) GTEST_SKIP() << "root without setpriv: nothing is unreadable";
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+        prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", TARVELO_EXIF_TOOL};
+    }
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), prefix.begin(), prefix.end());
+        return test::Run(args);
+    };
+    // The order of the walk: a.jpg, b/deep/y.jpg, b/z.jpg (notes.txt left out), c (unreadable:
+    // only reported), d.jpg (unreadable: headed and reported, as a file given by name is),
+    // e.jpg, many/m000 ... m149.
+    std::vector<std::string> expected = {root + "/a.jpg", root + "/b/deep/y.jpg", root + "/b/z.jpg", root + "/d.jpg",
+                                         root + "/e.jpg"};
+    for (int i = 0; i < 150; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/many/m%03d.jpg", i);
+        expected.push_back(root + name);
+    }
+    const test::RunResult r = run({"-r", root});
+    if (r.status == 126 || r.status == 127) GTEST_SKIP() << "the tool cannot run as nobody here: " << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(root + "/c: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(root + "/d.jpg: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("notes.txt"), std::string::npos) << "what holds no picture is left out silently";
+    std::vector<std::string> heads;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("== ", 0) == 0) heads.push_back(line.substr(3));
+    EXPECT_EQ(heads, expected);
+    EXPECT_NE(r.out.find("== " + root + "/many/m149.jpg\nメーカー=M149\n"), std::string::npos);
+    // JSON: one array, the same order.
+    const test::RunResult json = run({"-r", "--json", root});
+    EXPECT_EQ(json.status, 1);
+    ASSERT_GT(json.out.size(), 2u);
+    EXPECT_EQ(json.out.front(), '[');
+    EXPECT_EQ(json.out.substr(json.out.size() - 2), "]\n");
+    size_t at = 0;
+    for (const std::string& file : expected) {
+        const size_t found = json.out.find("{\"file\": \"" + file + "\"", at);
+        ASSERT_NE(found, std::string::npos) << file;
+        at = found + 1;
+    }
+    // The entries' face, and a file given beside a folder.
+    const test::RunResult entries = run({"--entries", "-r", root + "/b", root + "/a.jpg"});
+    EXPECT_EQ(entries.status, 0) << entries.err;
+    EXPECT_EQ(entries.out, "== " + root + "/b/deep/y.jpg\nmain eiTIFF 0x010f 2 2\n== " + root + "/b/z.jpg\nmain eiTIFF 0x010f 2 2\n== " +
+                               root + "/a.jpg\nmain eiTIFF 0x010f 2 2\n");
+}
+
 }  // namespace
 }  // namespace tarvelo
