@@ -39,8 +39,11 @@ for line in window:
     m = re.match(r"(.*?): (\d+) pictures .* after (\d+) ms, longest event-loop gap (\d+) ms, "
                  r"peak memory (\d+) MiB, resident (\d+) MiB, pictures held (\d+) bytes", line)
     if m:
-        win_count = int(m.group(2))
+        if m.group(1) == "reduced-scale decoding":
+            win_count = int(m.group(2))
         win[m.group(1)] = tuple(int(m.group(i)) for i in range(3, 7))
+        win_pictures = globals().setdefault("win_pictures", {})
+        win_pictures[m.group(1)] = line.split(": ", 1)[1].split(",")[0]
         held[m.group(1)] = int(m.group(7))
     m = re.match(r".*: no pictures, peak memory (\d+) MiB, resident (\d+) MiB", line)
     if m:
@@ -108,14 +111,35 @@ for k, v in thumb_ms.items():
     lines.append(f"| {names.get(k, k)} | {v:.1f} |")
 for k, v in thumbcli.items():
     lines.append(f"| process: `{k}` | {v * 1000:.1f} |")
-lines += ["", f"## 4. Listing a folder of {win_count} 12-megapixel pictures in the real window", "",
-          "| decoding | time to last thumbnail (ms) | longest event-loop gap (ms) | peak memory (MiB) "
+lines += ["", f"## 4. Listing folders in the real window", "",
+          "Each first listing starts with an empty shared thumbnail cache (and writes it); \"cache warm\" lists "
+          "the first folder again. \"embedded thumbnails\" has a 160 x 120 EXIF thumbnail in every file.", "",
+          "| run | pictures | time to last thumbnail (ms) | longest event-loop gap (ms) | peak memory (MiB) "
           "| resident after listing (MiB) |",
-          "|---|---|---|---|---|"]
+          "|---|---|---|---|---|---|"]
 for k, (t, gap, peak, resident) in win.items():
-    lines.append(f"| {k} | {t} | {gap} | {peak} | {resident} |")
+    lines.append(f"| {k} | {globals().get('win_pictures', {}).get(k, '')} | {t} | {gap} | {peak} | {resident} |")
 if baseline:
-    lines.append(f"| the same window on an empty folder | | | {baseline[0]} | {baseline[1]} |")
+    lines.append(f"| the same window on an empty folder | | | | {baseline[0]} | {baseline[1]} |")
+# What bounds a first listing without embedded thumbnails: the decode itself, on this machine.
+scaling_path = os.path.join(work, "scaling.txt")
+if os.path.exists(scaling_path):
+    scaling, size = {}, None
+    for line in open(scaling_path):
+        m = re.match(r"threads (\d+) ms-per-picture ([\d.]+)", line.strip())
+        if m:
+            scaling.setdefault(size, []).append((int(m.group(1)), float(m.group(2))))
+        elif line.strip():
+            size = line.strip()
+    lines += ["", "What bounds a first listing without embedded thumbnails is the reduced-scale decode itself "
+              "(bench-decode-scaling: the same decode as the thumbnails', nothing else):", "",
+              "| picture | one thread (ms a picture) | every core (ms a picture) | speed-up |", "|---|---|---|---|"]
+    for size_, runs in scaling.items():
+        if len(runs) == 2:
+            (_, one), (n, all_) = runs
+            lines.append(f"| {size_} | {one:.1f} | {all_:.1f} ({n} threads) | {one / all_:.2f}x |")
+    lines += ["", "The listing cannot take less than the count times the every-core figure; the rest is the "
+              "window placing and drawing the thumbnails and writing the shared cache's entries."]
     lines += ["", f"The {win_count} thumbnails need 100 x 75 bitmaps of 32 bits: {bitmap_bytes / 2**20:.1f} MiB; the pictures "
               f"they hold after reduced-scale listing come to {held.get('reduced-scale decoding', 0) / 2**20:.1f} MiB. "
               f"Listing them added {reduced[3] - baseline[1]} MiB to what the window holds on an empty folder "
@@ -172,6 +196,22 @@ if show:
         if fitted_peer and (picture, "fitted", "tarvelo") in show:
             ratios[f"Show {picture} fitted: tarvelo / vipsthumbnail"] = show[(picture, "fitted", "tarvelo")][1] / fitted_peer[1]
 
+# 7. tarvelo-exif -r over 10,000 files beside exiftool and exiv2 (bench/cli-recursive.sh).
+recursive_goal = []
+if os.path.exists(os.path.join(work, "recursive.json")):
+    rec = hyper("recursive.json")
+    lines += ["", "## 7. The command-line tool over a tree of 10,000 files (hyperfine medians)", "",
+              "| command | s |", "|---|---|"]
+    for k, v in rec.items():
+        lines.append(f"| `{k}` | {v:.2f} |")
+    ours = rec.get("tarvelo-exif -r --json")
+    if ours:
+        for peer, goal in (("exiftool -r -j -n", 20), ("exiv2 -pa", 5)):
+            if peer in rec:
+                ratios[f"-r over 10,000 files: {peer} / tarvelo-exif"] = rec[peer] / ours
+                recursive_goal.append((f"`tarvelo-exif -r --json` at least {goal}x faster than `{peer}`",
+                                       rec[peer] / ours >= goal, f"{rec[peer] / ours:.1f}x"))
+
 lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
 for k, v in ratios.items():
     lines.append(f"| {k} | {v:.2f} |")
@@ -194,6 +234,16 @@ if held.get("reduced-scale decoding"):
                    held["reduced-scale decoding"] <= bitmap_bytes,
                    f"{held['reduced-scale decoding']} bytes held, {bitmap_bytes} needed"))
 checks += memory_goal
+# Listing goals: each with its run's figure.
+listing_goals = [("embedded thumbnails", "first listing of the folder with embedded thumbnails within 1.0 s", 1000),
+                 ("reduced-scale decoding", "first listing without embedded thumbnails within 4.0 s", 4000),
+                 ("cache warm", "the same folder again, cache warm, within 0.4 s", 400),
+                 ("small pictures", "first listing of the 2-MP folder within 10 s", 10000)]
+for label, goal, limit in listing_goals:
+    if label in win:
+        checks.append((f"Window: {goal}", win[label][0] <= limit, f"{win[label][0]} ms"))
+        checks.append((f"Window ({label}): longest event-loop gap under 50 ms", 0 < win[label][1] < 50, f"{win[label][1]} ms"))
+checks += recursive_goal
 lines += ["", "## Goals", "", "| goal | this run | met |", "|---|---|---|"]
 for goal, met, figure in checks:
     lines.append(f"| {goal} | {figure} | {'yes' if met else 'no'} |")

@@ -52,10 +52,19 @@ hyperfine -N --warmup 3 --runs 20 --export-json "$work/thumbcli.json" \
   -n "vipsthumbnail" "vipsthumbnail $work/big.jpg -s 160x120 -o $work/t2.jpg" >/dev/null 2>&1
 
 # 4. Listing a folder of 12-megapixel pictures in the real window.
-bench/window-listing.sh "$count" >"$work/window.txt"
+bench/window-listing.sh "$count" 3000 >"$work/window.txt"
 
 # 5. Peak memory and time of one file's read: a crafted file and a camera-like one, beside exiv2.
 bench/read-memory.sh "$work/readmem" >"$work/readmem.txt"
+
+# What bounds the listing: a picture's reduced decode on one core and on every core.
+convert -size 1000x750 plasma:fractal -resize 4000x3000 -quality 90 "$work/scale12.jpg"
+convert -size 400x300 plasma:fractal -resize 1600x1200 -quality 88 "$work/scale2.jpg"
+{ echo "12 MP"; build/bench/bench/bench-decode-scaling "$work/scale12.jpg" 100
+  echo "2 MP"; build/bench/bench/bench-decode-scaling "$work/scale2.jpg" 600; } >"$work/scaling.txt"
+
+# 7. The command-line tool over 10,000 files in a tree (-r), beside exiftool and exiv2.
+bench/cli-recursive.sh "$work/recursive.json" 10000
 
 # 6. Showing a 48- and a 200-megapixel JPEG, fitted and at 100 %, beside vips.
 bench/show-picture.sh "$work/show" >"$work/show.txt"

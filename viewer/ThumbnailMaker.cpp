@@ -121,10 +121,16 @@ bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, cons
                                  const QImage& picture) const {
     if (!FWrite) return false;
     const QString folder = QFileInfo(entry).absolutePath();
-    // The folders are the user's alone (the standard asks 0700).
-    if (!QDir().mkpath(folder)) return false;
-    QFile::setPermissions(FRoot, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The folders are the user's alone (the standard asks 0700); made once a run.
+    {
+        std::lock_guard lock(FMutex);
+        if (!FReady.contains(folder)) {
+            if (!QDir().mkpath(folder)) return false;
+            QFile::setPermissions(FRoot, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            FReady.insert(folder);
+        }
+    }
     QImage keyed = picture;
     keyed.setText(kUriKey, UriOf(path));
     keyed.setText(kMTimeKey, QString::number(modified.toSecsSinceEpoch()));
@@ -134,7 +140,8 @@ bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, cons
     // program ever reads half an entry.
     QTemporaryFile file(folder + "/.tarvelo-XXXXXX.png");
     file.setAutoRemove(true);
-    if (!file.open() || !keyed.save(&file, "PNG")) return false;
+    // Light compression: an entry is small, and the cost is the listing's.
+    if (!file.open() || !keyed.save(&file, "PNG", 80)) return false;
     if (!file.flush()) return false;
     const QString temporary = file.fileName();
     file.close();

@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QSet>
 #include <QString>
+#include <mutex>
 
 #include "ViewerLogic.h"
 
@@ -50,6 +52,9 @@ private:
                     const QImage& picture) const;
     QString FRoot;
     bool FWrite;
+    // The folders made and given their mode this run (entries are written from every worker).
+    mutable std::mutex FMutex;
+    mutable QSet<QString> FReady;
 };
 
 enum class TThumbnailSource { Cache, Embedded, Decoded, Animated, Failed };

@@ -17,6 +17,9 @@
 #include <QWheelEvent>
 #include <QScreen>
 #include <QSet>
+#include <QElapsedTimer>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QSettings>
 #include <QThread>
 #include <atomic>
@@ -380,6 +383,10 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
             job->path = pictures[static_cast<qsizetype>(jobs.size())].absoluteFilePath();
             jobs.push_back(job);
             FPool->start([job, maker, ratio] {
+                // The workers yield to the window's thread: it stays responsive while every
+                // core decodes.
+                static thread_local const bool niced = (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10), true);
+                (void)niced;
                 if (!job->cancelled.load()) job->made = maker(job->path, ratio);
                 job->done.store(true, std::memory_order_release);
                 // Wakes the scan's wait below.
@@ -388,6 +395,11 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
         }
     };
     submit();
+    // The window turns its event loop when nothing is ready, and at least every 15 ms while
+    // results are being placed (not after each: repainting the list for each of thousands of
+    // small pictures would cost more than placing them).
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     while (next < jobs.size() && running()) {
         const std::shared_ptr<TJob> job = jobs[next];
         if (!job->done.load(std::memory_order_acquire)) {
@@ -406,7 +418,11 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
             FFailed.insert(job->path, {info.size(), info.lastModified(), 0});
             FRetryTimer->start();
         }
-        QCoreApplication::processEvents();
+        const bool nextReady = next < jobs.size() && jobs[next]->done.load(std::memory_order_acquire);
+        if (!nextReady || sinceTurn.elapsed() >= 15) {
+            QCoreApplication::processEvents();
+            sinceTurn.restart();
+        }
     }
     // Stopped, or done: what was queued is dropped, and what runs still ends unseen.
     for (const auto& job : jobs) job->cancelled.store(true);
@@ -435,7 +451,9 @@ TDDImage* TForm1::PlaceThumbnail(const QString& path, const TThumbnail& made, TS
             return nullptr;
         }
     } else {
-        thumb->SetPicture(made.image);
+        // Three bytes a pixel where there is no transparency: a folder of ten thousand holds
+        // a quarter less.
+        thumb->SetPicture(made.image.hasAlphaChannel() ? made.image : made.image.convertToFormat(QImage::Format_RGB888));
         // Held for device pixels, laid out in logical ones.
         thumb->SetPictureRatio(made.held.width() > 0 ? qreal(made.image.width()) / made.held.width() : 1);
     }

@@ -15,15 +15,18 @@ namespace tarvelo {
 TWindowProbe::TWindowProbe(TForm1& window, QString stateFile)
     : QObject(&window), FWindow(window), FStateFile(std::move(stateFile)) {
     FClock.start();
-    // How long the event loop went without a turn: a zero timer fires at every turn (the scan's
-    // own event processing included).
+    // How long the event loop went without a turn: a precise 5 ms timer fires at the first turn
+    // after each 5 ms, so the longest time between two firings is the longest wait, over-stated
+    // by at most 5 ms. (A zero timer, firing at every turn, would keep a core busy and take it
+    // from the thumbnails' workers.)
     auto* turns = new QTimer(this);
+    turns->setTimerType(Qt::PreciseTimer);
     connect(turns, &QTimer::timeout, this, [this] {
         const qint64 now = FClock.elapsed();
         if (FLastTurn >= 0) FMaxGap = std::max(FMaxGap, now - FLastTurn);
         FLastTurn = now;
     });
-    turns->start(0);
+    turns->start(5);
     connect(&FWindow, &TForm1::ThumbnailPlaced, this, [this] { FLastThumbnailAt = FClock.elapsed(); });
     auto* writes = new QTimer(this);
     connect(writes, &QTimer::timeout, this, &TWindowProbe::WriteStateFile);
@@ -34,8 +37,11 @@ void TWindowProbe::WriteStateFile() {
     QJsonObject state;
     QJsonArray thumbs;
     qint64 thumbnailBytes = 0;  // what the thumbnails' pictures hold
-    for (TDDImage* t : FWindow.Thumbnails()) {
-        thumbnailBytes += t->CurrentImage().sizeInBytes();
+    const std::vector<TDDImage*> all = FWindow.Thumbnails();
+    for (TDDImage* t : all) thumbnailBytes += t->CurrentImage().sizeInBytes();
+    // The first 100 in detail: enough for any check, and cheap for a folder of thousands.
+    for (size_t i = 0; i < std::min<size_t>(all.size(), 100); ++i) {
+        TDDImage* t = all[i];
         QJsonObject o;
         o["x"] = t->x();
         o["y"] = t->y();
@@ -48,6 +54,7 @@ void TWindowProbe::WriteStateFile() {
         thumbs.append(o);
     }
     state["thumbnails"] = thumbs;
+    state["thumbnailCount"] = static_cast<qint64>(all.size());
     state["thumbnailBytes"] = thumbnailBytes;
     state["shown"] = QString::fromStdU16String(FWindow.ImageMain->FileName());
     QJsonArray rows;

@@ -231,13 +231,15 @@ TEST_F(Window, ClosingDuringAScanStopsItAfterTheCurrentEntry) {
     for (int i = 0; i < 30; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 400, 300);
     form = std::make_unique<TForm1>();
     int placed = 0;
-    QObject::connect(form.get(), &TForm1::ThumbnailPlaced, [&] { ++placed; });
     bool closed = false;
-    // Fires while the desktop's scan pumps events after an entry.
-    QTimer::singleShot(60, form.get(), [&] {
-        ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "the scan is running";
-        form->close();
-        closed = true;
+    // After the third thumbnail, a close comes from the event loop the scan turns.
+    QObject::connect(form.get(), &TForm1::ThumbnailPlaced, [&] {
+        if (++placed != 3) return;
+        QTimer::singleShot(0, form.get(), [&] {
+            ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "the scan is running";
+            form->close();
+            closed = true;
+        });
     });
     form->show();
     QElapsedTimer t;
