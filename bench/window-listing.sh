@@ -76,3 +76,4 @@ run "cache warm" "$work/home" "$count" 12 warm
 run "full-size decoding" "$work/home" "$count" 12 fresh TARVELO_FULL_DECODE=1
 run "embedded thumbnails" "$work/embedded" "$count" 12 fresh
 run "small pictures" "$work/small" "$small" 2 fresh
+run "small pictures, cache warm" "$work/small" "$small" 2 warm

@@ -19,6 +19,9 @@
 #include <QSet>
 #include <QElapsedTimer>
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 #include <QSettings>
 #include <QThread>
@@ -427,6 +430,11 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
     // Stopped, or done: what was queued is dropped, and what runs still ends unseen.
     for (const auto& job : jobs) job->cancelled.store(true);
     FPool->clear();
+#ifdef __GLIBC__
+    // The workers' decoding buffers were freed among the thumbnails kept: give the free pages
+    // between them back, or a folder of thousands keeps twice what its thumbnails hold.
+    ::malloc_trim(0);
+#endif
 }
 
 TThumbnail TForm1::MakeThumbnailNow(const QString& path) const {
