@@ -5,13 +5,9 @@
 set -u
 harness=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null || { echo "skipped: python3-gi missing"; exit 77; }
-
-export LSAN_OPTIONS="suppressions=$here/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 . "$here/xvfb-session.sh"
+require_tools Xvfb xdotool /usr/bin/python3
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null || { echo "skipped: python3-gi missing"; exit 77; }
 start_xvfb_session 1024x768
 
 wait_for() {  # file, pattern, seconds

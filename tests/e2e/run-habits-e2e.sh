@@ -7,28 +7,15 @@
 set -u
 tarvelo=$1
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool convert import /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-export LSAN_OPTIONS="suppressions=$here/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 . "$here/xvfb-session.sh"
+require_tools Xvfb xdotool convert import /usr/bin/python3
 start_xvfb_session 1280x800
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME/Desktop" "$work/pics"
 pics=$work/pics
 
-state() { /usr/bin/python3 -c "import json,sys; s=json.load(open('$work/state.json')); print(eval(sys.argv[1]))" "$1"; }
-wait_state() {  # python condition on s, seconds
-  for _ in $(seq $(( $2 * 10 ))); do [ "$(state "$1" 2>/dev/null)" = True ] && return 0; sleep 0.1; done
-  return 1
-}
-# The colour of the screen's pixel at X Y, as "r,g,b" from 0 to 255.
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'; }
 # Whether the pixel at X Y is near the colour R,G,B (JPEG-free PNGs, but scaled edges blend).
-pixel_is() {
-  /usr/bin/python3 -c "import sys; a=[int(v) for v in sys.argv[1].split(',')]; b=[int(v) for v in sys.argv[2].split(',')]; sys.exit(0 if len(a)==3 and max(abs(x-y) for x,y in zip(a,b)) <= 24 else 1)" \
-    "$(pixel "$1" "$2")" "$3"
-}
+pixel_is() { near "$(pixel "$1" "$2")" "$3" 24; }
 picture_is() { pixel_is "$(state "s['pictureX']")" "$(state "s['pictureY']")" "$1"; }
 start() {
   TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$@" >>"$work/tarvelo.log" 2>&1 &

@@ -7,25 +7,13 @@ set -u
 tarvelo=$1
 make_large=$2
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool convert import exiftool heif-enc cwebp /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-export LSAN_OPTIONS="suppressions=$here/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 . "$here/xvfb-session.sh"
+require_tools Xvfb xdotool convert import exiftool heif-enc cwebp /usr/bin/python3
 start_xvfb_session 1280x800
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME/Desktop" "$work/pics"
 pics=$work/pics
 
-state() { /usr/bin/python3 -c "import json,sys; s=json.load(open('$work/state.json')); print(eval(sys.argv[1]))" "$1"; }
-wait_state() {  # python condition on s, seconds
-  for _ in $(seq $(( $2 * 10 ))); do [ "$(state "$1" 2>/dev/null)" = True ] && return 0; sleep 0.1; done
-  return 1
-}
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'; }
-near() {  # colour colour tolerance
-  /usr/bin/python3 -c "import sys; a=[int(v) for v in sys.argv[1].split(',')]; b=[int(v) for v in sys.argv[2].split(',')]; sys.exit(0 if len(a)==3 and max(abs(x-y) for x,y in zip(a,b)) <= int(sys.argv[3]) else 1)" "$1" "$2" "$3"
-}
 # The colour make-large-jpeg gives the block of pixel X Y.
 block_colour() { /usr/bin/python3 -c "import sys; i,j=int(sys.argv[1])//256,int(sys.argv[2])//256; print(f'{30+(i*67+j*13)%200},{30+(i*29+j*71)%200},{30+(i*11+j*37)%200}')" "$1" "$2"; }
 peak_mib() { awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$app/status"; }

@@ -9,20 +9,12 @@ set -u
 tarvelo=$1
 shot_out=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool convert exiftool import /usr/bin/python3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
-done
-export LSAN_OPTIONS="suppressions=$here/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 . "$here/xvfb-session.sh"
+require_tools Xvfb xdotool convert exiftool import /usr/bin/python3
 start_xvfb_session 1280x800
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME/Desktop" "$work/bin"
 
-state() { /usr/bin/python3 -c "import json,sys; s=json.load(open('$work/state.json')); print(eval(sys.argv[1]))" "$1"; }
-wait_state() {  # python condition on s, seconds
-  for _ in $(seq $(( $2 * 10 ))); do [ "$(state "$1" 2>/dev/null)" = True ] && return 0; sleep 0.1; done
-  return 1
-}
 
 # The desktop's pictures.
 d=$HOME/Desktop

@@ -1,6 +1,18 @@
-# Sourced by the end-to-end scripts: a private work folder, a virtual X server of the given size
-# on a free-looking display, cleanup of it and of every process in `pids` at exit, and `check`.
+# Sourced by the end-to-end scripts: the tools a script needs (exit 77, skipped, when one is
+# missing), a private work folder, a virtual X server of the given size on a free-looking display,
+# cleanup of it and of every process in `pids` at exit, `check`, and readers of the window probe's
+# state file and of the screen's pixels.
+#   require_tools TOOL...
 #   start_xvfb_session WIDTHxHEIGHT
+
+# LeakSanitizer's known reports of the libraries, for the sanitizer builds.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+require_tools() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+  done
+}
 start_xvfb_session() {
   work=$(mktemp -d)
   export XDG_RUNTIME_DIR=$work/run
@@ -25,4 +37,17 @@ cleanup_xvfb_session() {
 
 check() {  # name, condition result (0 = ok)
   if [ "$2" -eq 0 ]; then passed=$((passed + 1)); echo "ok: $1"; else failed=$((failed + 1)); echo "FAILED: $1"; fi
+}
+
+# The window probe's state ($work/state.json): a Python expression on it (s), printed.
+state() { /usr/bin/python3 -c "import json,sys; s=json.load(open('$work/state.json')); print(eval(sys.argv[1]))" "$1"; }
+wait_state() {  # python condition on s, seconds
+  for _ in $(seq $(( $2 * 10 ))); do [ "$(state "$1" 2>/dev/null)" = True ] && return 0; sleep 0.1; done
+  return 1
+}
+# The colour of the screen's pixel at X Y, as "r,g,b" from 0 to 255.
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'; }
+# Whether two colours "r,g,b" differ by at most TOLERANCE on every channel.
+near() {
+  /usr/bin/python3 -c "import sys; a=[int(v) for v in sys.argv[1].split(',')]; b=[int(v) for v in sys.argv[2].split(',')]; sys.exit(0 if len(a)==3 and max(abs(x-y) for x,y in zip(a,b)) <= int(sys.argv[3]) else 1)" "$1" "$2" "$3"
 }
