@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "Unit1.h"
@@ -83,6 +84,30 @@ void TWindowProbe::WriteStateFile() {
     state["fullScreen"] = FWindow.FullScreen();
     state["listedFolder"] = FWindow.ListedFolder();
     state["zoom"] = FWindow.CB_Auto->isChecked() ? 0 : FWindow.sc_size->value();
+    // Nothing cut off or covered: the thumbnail list's bars and widths, the mark of the shown
+    // picture, the EXIF list's columns, and where its first row is on the screen.
+    int rightmost = 0;
+    bool markAroundShown = false;
+    const QString shown = QString::fromStdU16String(FWindow.ImageMain->FileName());
+    for (TDDImage* t : all) {
+        rightmost = std::max(rightmost, t->geometry().right());
+        if (t->toolTip() == shown && FWindow.ShownMark()->isVisible() &&
+            FWindow.ShownMark()->geometry().contains(t->geometry()))
+            markAroundShown = true;
+    }
+    state["thumbListHorizontalBar"] = FWindow.SB_Imgs->horizontalScrollBar()->isVisible();
+    state["thumbListViewportWidth"] = FWindow.SB_Imgs->viewport()->width();
+    state["thumbListRightmost"] = rightmost;
+    state["markAroundShown"] = markAroundShown;
+    state["exifColumns"] = QJsonArray{FWindow.VLE->columnWidth(0), FWindow.VLE->columnWidth(1)};
+    state["exifViewportWidth"] = FWindow.VLE->viewport()->width();
+    state["exifHorizontalBar"] = FWindow.VLE->horizontalScrollBar()->isVisible();
+    if (FWindow.VLE->rowCount() > 0) {
+        const QRect cell = FWindow.VLE->visualItemRect(FWindow.VLE->item(0, 1));
+        const QPoint at = FWindow.VLE->viewport()->mapToGlobal(cell.center());
+        state["exifRowX"] = at.x();
+        state["exifRowY"] = at.y();
+    }
     state["mapEnabled"] = FWindow.B_OpenGoogleMap->isEnabled();
     const QPoint button = FWindow.B_OpenGoogleMap->mapToGlobal(QPoint(70, 12));
     state["mapX"] = button.x();

@@ -64,6 +64,21 @@ sleep 0.3
 near "$(pixel "$(state "s['pictureX']")" "$(state "s['pictureY']")")" 200,60,40 20; check "HEIC: its pixels on the screen" $?
 wait_state "s['rows'][0] == ['メーカー', 'PhoneMaker'] and s['rows'][1][1] == 'Phone15' and s['mapEnabled']" 5
 check "HEIC: the EXIF rows fill and the map button is on" $?
+# Nothing cut off or covered: the thumbnail list never scrolls sideways and its bar covers no
+# thumbnail, the shown picture's thumbnail is marked, the EXIF values take the rest of the pane,
+# and a row selected and copied with Ctrl+C reaches the clipboard as "label<TAB>value".
+[ "$(state "not s['thumbListHorizontalBar'] and s['thumbListRightmost'] < s['thumbListViewportWidth']")" = True ]
+check "the thumbnail list: no sideways bar, no thumbnail under the bar" $?
+[ "$(state "s['markAroundShown']")" = True ]; check "the shown picture's thumbnail is marked" $?
+[ "$(state "sum(s['exifColumns']) == s['exifViewportWidth'] and not s['exifHorizontalBar']")" = True ]
+check "the EXIF values take the width left" $?
+xdotool mousemove "$(state "s['exifRowX']")" "$(state "s['exifRowY']")" click 1
+sleep 0.2
+xdotool key --window "$id" ctrl+c 2>/dev/null
+sleep 0.3
+copied=$(timeout 5 /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk, Gdk; print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text())' 2>/dev/null)
+[ "$copied" = "$(printf 'メーカー	PhoneMaker')" ]; check "Ctrl+C copies the selected EXIF row ($copied)" $?
+
 click_thumbnail "$pics/d.webp"
 wait_state "s['shown'] == '$pics/d.webp'" 10; check "WebP: shown when clicked" $?
 sleep 0.3
