@@ -13,6 +13,7 @@
 
 #include "exif/ExifInfo.h"
 #include "rtl/Stream.h"
+#include "vcl/JpegRegion.h"
 
 namespace tarvelo {
 
@@ -64,9 +65,7 @@ QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Tra
         if (thumb.isNull() || !ThumbnailProportionsMatch(thumb.width(), thumb.height(), stored.width(), stored.height()))
             return {};
         // The main picture's orientation is the thumbnail's too.
-        if (transform & QImageIOHandler::TransformationMirror || transform & QImageIOHandler::TransformationFlip)
-            thumb = thumb.mirrored(transform & QImageIOHandler::TransformationMirror, transform & QImageIOHandler::TransformationFlip);
-        if (transform & QImageIOHandler::TransformationRotate90) thumb = thumb.transformed(QTransform().rotate(90));
+        thumb = Upright(thumb, transform);
         if (thumb.width() < need.width() || thumb.height() < need.height()) return {};
         return thumb;
     } catch (...) {
@@ -176,6 +175,8 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     TThumbnail result;
     const QFileInfo info(path);
     const QDateTime modified = info.lastModified();
+    result.modified = modified;
+    result.size = info.size();
     const bool large = ratio > 1;
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -185,7 +186,7 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     }
     QSize stored = reader.size();
     const QImageIOHandler::Transformations transform = reader.transformation();
-    const QSize upright = (transform & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    const QSize upright = UprightSize(stored, transform);
     // The held size: logical pixels by the size rule, and device pixels for the screen (never
     // more than the picture has).
     const TSize rule = ThumbnailBitmapSize(upright.width(), upright.height());

@@ -63,6 +63,9 @@ struct TThumbnail {
     QImage image;  // the held bitmap in device pixels: ThumbnailBitmapSize x ratio
     QSize held;    // the held size in logical pixels
     TThumbnailSource source = TThumbnailSource::Failed;
+    // The file as it was read: a later change makes the thumbnail again.
+    QDateTime modified;
+    qint64 size = -1;
 };
 
 // Whether an embedded thumbnail of tw x th shows all of a picture of pw x ph: the same

@@ -1,6 +1,13 @@
 #include "Unit1.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <QApplication>
@@ -12,21 +19,15 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QElapsedTimer>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QScreen>
 #include <QSet>
-#include <QElapsedTimer>
-#include <sys/resource.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#include <unistd.h>
 #include <QSettings>
 #include <QThread>
-#include <atomic>
-#include <QImageReader>
+#include <QWheelEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -78,7 +79,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ImageMain->SetStretch(true);
     dap->setWidget(ImageMain);
 
-    // The listed folder is watched: a burst of changes is looked at once, 150 ms after the last.
     // Thumbnails: from the desktop's shared cache, the embedded EXIF thumbnail or a reduced
     // decode, made on one worker a core.
     const bool writeCache = QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo")
@@ -91,6 +91,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     };
     FPool = new QThreadPool(this);
     FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // The listed folder is watched: a burst of changes is looked at once, 150 ms after the last.
     FWatcher = new QFileSystemWatcher(this);
     FFolderChanged = new QTimer(this);
     FFolderChanged->setSingleShot(true);
@@ -411,14 +412,13 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
         }
         ++next;
         submit();
-        const QFileInfo info(job->path);
         if (PlaceThumbnail(job->path, job->made, scan.NextPlace())) {
             scan.ThumbnailPlaced();
             FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(scan.ImgCounter()));
             if (job->path == QString::fromStdU16String(ImageMain->FileName())) UpdateShownMark();
             emit ThumbnailPlaced();
         } else {
-            FFailed.insert(job->path, {info.size(), info.lastModified(), 0});
+            FFailed.insert(job->path, {job->made.size, job->made.modified, 0});
             FRetryTimer->start();
         }
         const bool nextReady = next < jobs.size() && jobs[next]->done.load(std::memory_order_acquire);
@@ -444,8 +444,6 @@ TThumbnail TForm1::MakeThumbnailNow(const QString& path) const {
 TDDImage* TForm1::PlaceThumbnail(const QString& path, const TThumbnail& made, TSize place) {
     if (made.source == TThumbnailSource::Failed) return nullptr;
     if (made.source != TThumbnailSource::Animated && made.image.isNull()) return nullptr;
-    // What the file looked like when it was read: a later change remakes the thumbnail.
-    const QDateTime modified = QFileInfo(path).lastModified();
     auto* thumb = new TDDImage(FThumbnailHolder);
     thumb->hide();
     thumb->setGeometry(place.width, place.height, kThumbnailBox, kThumbnailBox);
@@ -466,7 +464,8 @@ TDDImage* TForm1::PlaceThumbnail(const QString& path, const TThumbnail& made, TS
         thumb->SetPictureRatio(made.held.width() > 0 ? qreal(made.image.width()) / made.held.width() : 1);
     }
     thumb->setToolTip(path);
-    thumb->setProperty("modified", modified);
+    // What the file looked like when it was read: a later change remakes the thumbnail.
+    thumb->setProperty("modified", made.modified);
     thumb->SetFileName(path.toStdU16String());
     connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
     thumb->show();

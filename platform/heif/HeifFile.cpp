@@ -1,6 +1,6 @@
 #include "HeifFile.h"
 
-#include <libheif/heif.h>
+#include "HeifHandles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,12 +54,6 @@ heif_reader_grow_status WaitForFileSize(int64_t size, void* data) {
     return size <= r->size ? heif_reader_grow_status_size_reached : heif_reader_grow_status_size_beyond_eof;
 }
 
-struct ContextFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleFree {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
 
 }  // namespace
 
@@ -87,12 +81,12 @@ bool HeifExifBlock(TStream& stream, std::vector<uint8_t>& tiff) {
     reader.read = Read;
     reader.seek = Seek;
     reader.wait_for_file_size = WaitForFileSize;
-    std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+    heif::Context context(heif_context_alloc());
     bool found = false;
     if (context && heif_context_read_from_reader(context.get(), &reader, &state, nullptr).code == heif_error_Ok) {
         heif_image_handle* raw = nullptr;
         if (heif_context_get_primary_image_handle(context.get(), &raw).code == heif_error_Ok) {
-            std::unique_ptr<heif_image_handle, HandleFree> handle(raw);
+            heif::Handle handle(raw);
             heif_item_id id = 0;
             if (heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &id, 1) == 1) {
                 const size_t size = heif_image_handle_get_metadata_size(handle.get(), id);

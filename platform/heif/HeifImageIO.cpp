@@ -1,6 +1,6 @@
 #include "HeifImageIO.h"
 
-#include <libheif/heif.h>
+#include "HeifHandles.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -20,15 +20,6 @@ namespace tarvelo {
 
 namespace {
 
-struct ContextFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleFree {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageFree {
-    void operator()(heif_image* i) const { heif_image_release(i); }
-};
 
 bool HasHeifBrand(QIODevice* device) {
     if (!device) return false;
@@ -51,7 +42,7 @@ public:
     bool read(QImage* image) override {
         if (!Load()) return false;
         heif_image_handle* source = FHandle.get();
-        std::unique_ptr<heif_image_handle, HandleFree> thumbnail;
+        heif::Handle thumbnail;
         if (FScaledSize.isValid()) {
             // The smallest thumbnail that is still at least the size asked for.
             heif_item_id ids[8];
@@ -60,7 +51,7 @@ public:
             for (int i = 0; i < n; ++i) {
                 heif_image_handle* raw = nullptr;
                 if (heif_image_handle_get_thumbnail(source, ids[i], &raw).code != heif_error_Ok) continue;
-                std::unique_ptr<heif_image_handle, HandleFree> candidate(raw);
+                heif::Handle candidate(raw);
                 const QSize size(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
                 if (size.width() >= FScaledSize.width() && size.height() >= FScaledSize.height() &&
                     (!best.isValid() || size.width() < best.width())) {
@@ -76,7 +67,7 @@ public:
                               nullptr)
                 .code != heif_error_Ok)
             return false;
-        std::unique_ptr<heif_image, ImageFree> decoded(raw);
+        heif::Image decoded(raw);
         int stride = 0;
         const uint8_t* pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
         const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
@@ -121,8 +112,8 @@ private:
     }
 
     QByteArray FData;
-    std::unique_ptr<heif_context, ContextFree> FContext;
-    std::unique_ptr<heif_image_handle, HandleFree> FHandle;
+    heif::Context FContext;
+    heif::Handle FHandle;
     QSize FScaledSize;
     bool FFailed = false;
 };

@@ -426,16 +426,20 @@ bool WaitFor(const std::function<bool()>& done) {
     return done();
 }
 
+// Gives a file the modification time `modified`.
+void SetModified(const QString& path, const QDateTime& modified) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
 // Puts a file in place the way programs that save do: written under another name, then renamed.
 void ReplaceByRename(const QString& path, int w, int h, const QDateTime& modified) {
     const QString temporary = path + ".part";
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(temporary, QFileInfo(path).suffix().toLatin1().constData()));
-    QFile file(temporary);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
-    file.close();
+    SetModified(temporary, modified);
     ASSERT_EQ(::rename(temporary.toLocal8Bit().constData(), path.toLocal8Bit().constData()), 0);
 }
 
@@ -521,10 +525,8 @@ TEST_F(Window, TheShownFileIsReadAgainWhenItIsReplaced) {
         TExifInfo info;
         info.SetMake(u"EDITOR");
         ASSERT_TRUE(info.WriteExif((desktop + "/edited.jpg").toStdString(), false));
-        QFile file(desktop + "/edited.jpg");
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(later, QFileDevice::FileModificationTime));
     }
+    SetModified(desktop + "/edited.jpg", later);
     ASSERT_TRUE(WaitFor([&] { return form->ImageMain->PictureSize() == QSize(80, 60); }));
     ASSERT_TRUE(WaitFor([&] { return form->VLE->item(0, 1)->text() == "EDITOR"; }));
     // Its thumbnail is made again as well.
@@ -534,11 +536,7 @@ TEST_F(Window, TheShownFileIsReadAgainWhenItIsReplaced) {
     }));
     // Written again in place (no rename): still followed.
     SavePicture(desktop + "/edited.jpg", 50, 50);
-    {
-        QFile file(desktop + "/edited.jpg");
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(later.addSecs(5), QFileDevice::FileModificationTime));
-    }
+    SetModified(desktop + "/edited.jpg", later.addSecs(5));
     EXPECT_TRUE(WaitFor([&] { return form->ImageMain->PictureSize() == QSize(50, 50); }));
 }
 
