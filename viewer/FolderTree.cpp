@@ -36,8 +36,25 @@ bool TFileManagerOrder::operator()(const QString& a, const QString& b) const {
 }
 
 QStringList InFileManagerOrder(QStringList names) {
-    std::stable_sort(names.begin(), names.end(), TFileManagerOrder());
-    return names;
+    // Each name's sort key is made once: comparing keys is many times faster than collating the
+    // names at every comparison, which a folder of thousands notices.
+    const TFileManagerOrder order;
+    const QCollator& collator = order.Collator();
+    struct TKeyed {
+        QCollatorSortKey key;
+        QString name;
+    };
+    std::vector<TKeyed> keyed;
+    keyed.reserve(static_cast<size_t>(names.size()));
+    for (QString& name : names) keyed.push_back({collator.sortKey(name), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    QStringList ordered;
+    ordered.reserve(static_cast<qsizetype>(keyed.size()));
+    for (TKeyed& k : keyed) ordered.push_back(std::move(k.name));
+    return ordered;
 }
 
 QString TFolderTreeModel::DesktopFolder() {

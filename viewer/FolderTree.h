@@ -20,6 +20,7 @@ class TFileManagerOrder {
 public:
     TFileManagerOrder();
     bool operator()(const QString& a, const QString& b) const;
+    const QCollator& Collator() const { return FCollator; }
 
 private:
     QCollator FCollator;

@@ -1,5 +1,8 @@
 #include "ThumbnailMaker.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -166,6 +169,11 @@ bool TThumbnailCache::WriteFailure(const QString& path, const QDateTime& modifie
 
 // ---- making a thumbnail ----
 
+void LowerWorkerPriority() {
+    static thread_local const bool lowered = (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10), true);
+    (void)lowered;
+}
+
 bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph) {
     if (tw <= 0 || th <= 0 || pw <= 0 || ph <= 0) return false;
     return std::abs(double(tw) * ph / pw - th) <= 1.0 && std::abs(double(th) * pw / ph - tw) <= 1.0;
@@ -180,10 +188,7 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     const bool large = ratio > 1;
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    if (reader.supportsAnimation() && reader.imageCount() > 1) {
-        result.source = TThumbnailSource::Animated;
-        return result;
-    }
+    const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;
     QSize stored = reader.size();
     const QImageIOHandler::Transformations transform = reader.transformation();
     const QSize upright = UprightSize(stored, transform);
@@ -195,6 +200,15 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     const QSize device = known ? QSize(std::min(upright.width(), qRound(rule.width * ratio)),
                                        std::min(upright.height(), qRound(rule.height * ratio)))
                                : QSize();
+    if (animated) {
+        // The window plays it in view; its first frame is the thumbnail held, and shows that
+        // the file can be decoded.
+        const QImage first = reader.read();
+        if (first.isNull() || !known) return result;
+        result.image = Reduced(first, device);
+        result.source = TThumbnailSource::Animated;
+        return result;
+    }
     const bool useCache = cache && !fullDecode && !path.startsWith(cache->Root() + "/");
 
     // 1. The shared cache: a current entry with pixels enough.

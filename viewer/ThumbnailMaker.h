@@ -68,12 +68,16 @@ struct TThumbnail {
     qint64 size = -1;
 };
 
+// Gives the calling worker thread a lower priority than the window's (once per thread): the
+// window stays responsive while every core makes thumbnails.
+void LowerWorkerPriority();
+
 // Whether an embedded thumbnail of tw x th shows all of a picture of pw x ph: the same
 // proportions within one pixel of rounding either way (not 160 x 120 with black bars for 3:2).
 bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph);
 
 // The thumbnail of `path` for a device pixel ratio of `ratio`. `cache` may be null (no cache).
-// An animated picture is Animated with no image: the window plays it itself.
+// An animated picture is Animated with its first frame as the image: the window plays it itself.
 TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache, bool fullDecode = false);
 
 }  // namespace tarvelo

@@ -1,7 +1,5 @@
 #include "Unit1.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -91,6 +89,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     };
     FPool = new QThreadPool(this);
     FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    FList = std::make_unique<TThumbnailList>(SB_Imgs, FPool, FMaker);
+    FList->SetOnControlMade([this](TDDImage* thumb) {
+        connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
+    });
     // The listed folder is watched: a burst of changes is looked at once, 150 ms after the last.
     FWatcher = new QFileSystemWatcher(this);
     FFolderChanged = new QTimer(this);
@@ -121,6 +123,11 @@ TForm1::~TForm1() {
     // The workers end before the window they report to.
     FPool->clear();
     FPool->waitForDone();
+}
+
+void TForm1::SetThumbnailMaker(TThumbnailMaker maker) {
+    FMaker = std::move(maker);
+    FList->SetMaker(FMaker);
 }
 
 void TForm1::BuildLayout() {
@@ -366,7 +373,23 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
     FListedFolder = folder;
     FWatcher->addPath(folder);
     // The file manager's order: a Linux directory gives its entries in no useful order.
-    const QFileInfoList pictures = PicturesIn(folder);
+    // Read and ordered on a worker, while the window turns its loop: a folder of ten thousand
+    // takes longer than the window may wait.
+    struct TListing {
+        QFileInfoList pictures;
+        std::atomic<bool> done{false};
+    };
+    const auto listing = std::make_shared<TListing>();
+    FPool->start([listing, folder] {
+        listing->pictures = PicturesIn(folder);
+        listing->done.store(true, std::memory_order_release);
+        QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    });
+    while (!listing->done.load(std::memory_order_acquire)) {
+        if (!running()) return;  // the listing ends unseen
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    const QFileInfoList& pictures = listing->pictures;
     // The bitmaps are made on the workers, a few pictures ahead of the one to be placed; this
     // thread only places them, in list order. A job not yet begun when the scan stops is dropped.
     struct TJob {
@@ -387,10 +410,7 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
             job->path = pictures[static_cast<qsizetype>(jobs.size())].absoluteFilePath();
             jobs.push_back(job);
             FPool->start([job, maker, ratio] {
-                // The workers yield to the window's thread: it stays responsive while every
-                // core decodes.
-                static thread_local const bool niced = (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10), true);
-                (void)niced;
+                LowerWorkerPriority();
                 if (!job->cancelled.load()) job->made = maker(job->path, ratio);
                 job->done.store(true, std::memory_order_release);
                 // Wakes the scan's wait below.
@@ -405,16 +425,16 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
     QElapsedTimer sinceTurn;
     sinceTurn.start();
     while (next < jobs.size() && running()) {
-        const std::shared_ptr<TJob> job = jobs[next];
+        const std::shared_ptr<TJob> job = jobs[next];  // kept while it is placed
         if (!job->done.load(std::memory_order_acquire)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             continue;
         }
-        ++next;
+        // The list holds what it keeps of the bitmap from here on.
+        jobs[next++].reset();
         submit();
-        if (PlaceThumbnail(job->path, job->made, scan.NextPlace())) {
+        if (FList->Append(job->path, job->made)) {
             scan.ThumbnailPlaced();
-            FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(scan.ImgCounter()));
             if (job->path == QString::fromStdU16String(ImageMain->FileName())) UpdateShownMark();
             emit ThumbnailPlaced();
         } else {
@@ -428,7 +448,8 @@ void TForm1::ListFolder(const QString& folder, const std::function<bool()>& runn
         }
     }
     // Stopped, or done: what was queued is dropped, and what runs still ends unseen.
-    for (const auto& job : jobs) job->cancelled.store(true);
+    for (const auto& job : jobs)
+        if (job) job->cancelled.store(true);
     FPool->clear();
 #ifdef __GLIBC__
     // The workers' decoding buffers were freed among the thumbnails kept: give the free pages
@@ -441,77 +462,12 @@ TThumbnail TForm1::MakeThumbnailNow(const QString& path) const {
     return FMaker(path, FThumbnailHolder->devicePixelRatioF());
 }
 
-TDDImage* TForm1::PlaceThumbnail(const QString& path, const TThumbnail& made, TSize place) {
-    if (made.source == TThumbnailSource::Failed) return nullptr;
-    if (made.source != TThumbnailSource::Animated && made.image.isNull()) return nullptr;
-    auto* thumb = new TDDImage(FThumbnailHolder);
-    thumb->hide();
-    thumb->setGeometry(place.width, place.height, kThumbnailBox, kThumbnailBox);
-    thumb->SetProportional(true);
-    thumb->SetStretch(true);
-    if (made.source == TThumbnailSource::Animated) {
-        // An animation plays scaled to the cell, from this thread.
-        const qreal ratio = FThumbnailHolder->devicePixelRatioF();
-        if (!thumb->LoadReduced(path, QSize(kThumbnailBox, kThumbnailBox) * ratio, false)) {
-            delete thumb;
-            return nullptr;
-        }
-    } else {
-        // Three bytes a pixel where there is no transparency: a folder of ten thousand holds
-        // a quarter less.
-        thumb->SetPicture(made.image.hasAlphaChannel() ? made.image : made.image.convertToFormat(QImage::Format_RGB888));
-        // Held for device pixels, laid out in logical ones.
-        thumb->SetPictureRatio(made.held.width() > 0 ? qreal(made.image.width()) / made.held.width() : 1);
-    }
-    thumb->setToolTip(path);
-    // What the file looked like when it was read: a later change remakes the thumbnail.
-    thumb->setProperty("modified", made.modified);
-    thumb->SetFileName(path.toStdU16String());
-    connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
-    thumb->show();
-    return thumb;
-}
-
-void TForm1::RemoveThumbnail(TDDImage* thumb) {
-    if (thumb->Dragging()) {
-        // A scan or a change of the folder inside a thumbnail's drag (a timer, a folder choice)
-        // must not free the drag's source: it goes from the list now and is deleted after the drag.
-        thumb->hide();
-        thumb->DeleteWhenDragEnds();
-    } else {
-        delete thumb;
-    }
-}
-
 void TForm1::ClearThumbnails() {
-    const std::vector<TDDImage*> thumbs = Thumbnails();
-    for (auto it = thumbs.rbegin(); it != thumbs.rend(); ++it) RemoveThumbnail(*it);
+    FList->Clear();
     FPendingAdds.clear();
     FFailed.clear();
     FRetryTimer->stop();
     FShownMark->hide();
-    FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(0));
-}
-
-std::vector<TDDImage*> TForm1::Thumbnails() const {
-    std::vector<TDDImage*> thumbs;
-    for (QObject* child : FThumbnailHolder->children())
-        if (auto* t = qobject_cast<TDDImage*>(child); t && !t->DeletionPending()) thumbs.push_back(t);
-    // Their places are the list's order.
-    std::stable_sort(thumbs.begin(), thumbs.end(), [](const TDDImage* a, const TDDImage* b) {
-        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
-    });
-    return thumbs;
-}
-
-void TForm1::Relayout() {
-    const std::vector<TDDImage*> thumbs = Thumbnails();
-    for (size_t i = 0; i < thumbs.size(); ++i) {
-        const TSize place = ThumbnailPlace(static_cast<int>(i), 0);
-        thumbs[i]->move(place.width, place.height);
-    }
-    FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(static_cast<int>(thumbs.size())));
-    UpdateShownMark();
 }
 
 // ---- the folder watch ----
@@ -536,13 +492,13 @@ void TForm1::SyncFolder() {
     // Thumbnails of files that went, or changed since they were made, are taken out.
     bool removed = false;
     QSet<QString> listed;
-    for (TDDImage* thumb : Thumbnails()) {
-        const auto it = onDisk.constFind(thumb->toolTip());
-        if (it == onDisk.cend() || it->lastModified() != thumb->property("modified").toDateTime()) {
-            RemoveThumbnail(thumb);
+    for (int i = FList->Count() - 1; i >= 0; --i) {
+        const auto it = onDisk.constFind(FList->Path(i));
+        if (it == onDisk.cend() || it->lastModified() != FList->Modified(i)) {
+            FList->Remove(i);
             removed = true;
         } else {
-            listed.insert(thumb->toolTip());
+            listed.insert(FList->Path(i));
         }
     }
     // New and changed files are queued in list order; a file that could not be read waits until
@@ -558,7 +514,7 @@ void TForm1::SyncFolder() {
         FFailed.remove(path);
         FPendingAdds.push_back(path);
     }
-    if (removed) Relayout();
+    if (removed) UpdateShownMark();
     if (!FPendingAdds.isEmpty()) FAddTimer->start();
 }
 
@@ -568,28 +524,24 @@ void TForm1::AddPendingThumbnail() {
         const QString path = FPendingAdds.takeFirst();
         const QFileInfo info(path);
         if (!info.isFile() || QFileInfo(info.absolutePath()) != QFileInfo(FListedFolder)) continue;
-        std::vector<TDDImage*> thumbs = Thumbnails();
-        if (std::any_of(thumbs.begin(), thumbs.end(), [&](const TDDImage* t) { return t->toolTip() == path; }))
-            continue;
+        if (FList->IndexOf(path) >= 0) continue;
+        // Into its place in the list's order; those after it move on by one.
+        const TFileManagerOrder before;
+        int at = FList->Count();
+        for (int lo = 0, hi = FList->Count(); lo < hi;) {
+            const int mid = (lo + hi) / 2;
+            if (before(info.fileName(), QFileInfo(FList->Path(mid)).fileName()))
+                hi = at = mid;
+            else
+                lo = mid + 1;
+        }
         // Made without yielding to the event loop (one picture at a time keeps the window
         // responsive), so that nothing can change the list while it is being made.
-        TDDImage* made = PlaceThumbnail(path, MakeThumbnailNow(path), ThumbnailPlace(static_cast<int>(thumbs.size()), 0));
-        if (!made) {
+        if (!FList->Insert(at, path, MakeThumbnailNow(path))) {
             FFailed.insert(path, {info.size(), info.lastModified(), 0});
             FRetryTimer->start();
             break;
         }
-        // Into its place in the list's order; those after it move on by one.
-        const TFileManagerOrder before;
-        const auto at = std::upper_bound(thumbs.begin(), thumbs.end(), info.fileName(), [&](const QString& name, const TDDImage* t) {
-            return before(name, QFileInfo(t->toolTip()).fileName());
-        });
-        thumbs.insert(at, made);
-        for (size_t i = 0; i < thumbs.size(); ++i) {
-            const TSize place = ThumbnailPlace(static_cast<int>(i), 0);
-            thumbs[i]->move(place.width, place.height);
-        }
-        FThumbnailHolder->resize(FThumbnailHolder->width(), ThumbnailListHeight(static_cast<int>(thumbs.size())));
         UpdateShownMark();
         emit ThumbnailPlaced();
         break;
@@ -626,14 +578,14 @@ void TForm1::WatchShownFile() {
 
 void TForm1::UpdateShownMark() {
     const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    for (TDDImage* thumb : Thumbnails())
-        if (!shown.isEmpty() && thumb->toolTip() == shown) {
-            FShownMark->setGeometry(thumb->geometry().adjusted(-3, -3, 3, 3));
-            FShownMark->show();
-            FShownMark->lower();
-            return;
-        }
-    FShownMark->hide();
+    const int i = shown.isEmpty() ? -1 : FList->IndexOf(shown);
+    if (i < 0) {
+        FShownMark->hide();
+        return;
+    }
+    FShownMark->setGeometry(FList->Place(i).adjusted(-3, -3, 3, 3));
+    FShownMark->show();
+    FShownMark->lower();
 }
 
 // ---- showing a picture ----
@@ -690,27 +642,21 @@ void TForm1::CB_AutoClick() {
 
 // ---- the keyboard ----
 
-void TForm1::ShowThumbnail(TDDImage* thumb) {
-    SB_Imgs->ensureWidgetVisible(thumb, 0, kThumbnailMargin);
-    MyShowPicture(thumb->toolTip());
+void TForm1::ShowThumbnail(int i) {
+    FList->EnsureVisible(i);
+    MyShowPicture(FList->Path(i));
 }
 
 void TForm1::ShowListed(int step) {
-    const std::vector<TDDImage*> thumbs = Thumbnails();
-    if (thumbs.empty()) return;
-    const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    int at = -1;
-    for (size_t i = 0; i < thumbs.size(); ++i)
-        if (thumbs[i]->toolTip() == shown) at = static_cast<int>(i);
+    const int count = FList->Count();
+    if (count == 0) return;
+    const int at = FList->IndexOf(QString::fromStdU16String(ImageMain->FileName()));
     // Nothing of the list shown yet: the first step shows the first (or last) picture.
-    const int next = at < 0 ? (step > 0 ? 0 : static_cast<int>(thumbs.size()) - 1)
-                            : std::clamp(at + step, 0, static_cast<int>(thumbs.size()) - 1);
-    ShowThumbnail(thumbs[static_cast<size_t>(next)]);
+    ShowThumbnail(at < 0 ? (step > 0 ? 0 : count - 1) : std::clamp(at + step, 0, count - 1));
 }
 
 void TForm1::ShowFirstOrLast(bool last) {
-    const std::vector<TDDImage*> thumbs = Thumbnails();
-    if (!thumbs.empty()) ShowThumbnail(last ? thumbs.back() : thumbs.front());
+    if (FList->Count() > 0) ShowThumbnail(last ? FList->Count() - 1 : 0);
 }
 
 void TForm1::SetZoom(int percent) {

@@ -24,6 +24,7 @@
 
 #include "summary/ExifSummary.h"
 #include "FolderTree.h"
+#include "ThumbnailList.h"
 #include "ThumbnailMaker.h"
 #include "ViewerLogic.h"
 #include "dragdrop/DragPanelImage.h"
@@ -92,14 +93,15 @@ public:
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecodeThumbnails(bool full) { FFullDecode = full; }
     // What makes a thumbnail's bitmap, on the worker threads (tests give a scripted one).
-    using TThumbnailMaker = std::function<TThumbnail(const QString& path, qreal ratio)>;
-    void SetThumbnailMaker(TThumbnailMaker maker) { FMaker = std::move(maker); }
+    void SetThumbnailMaker(TThumbnailMaker maker);
     // The shared thumbnail cache used (writing it can be turned off by a setting and by
     // TARVELO_NO_CACHE_WRITE=1).
     const TThumbnailCache& ThumbnailCache() const { return *FCache; }
 
-    // The thumbnails in list order.
-    std::vector<TDDImage*> Thumbnails() const;
+    // Every listed picture, in list order, with its place and its bitmap.
+    TThumbnailList& ThumbnailList() const { return *FList; }
+    // The thumbnails that are controls now (those in view and near it), in list order.
+    std::vector<TDDImage*> Thumbnails() const { return FList->Controls(); }
     // The frame that marks the shown picture's thumbnail (hidden when it is not listed).
     QFrame* ShownMark() const { return FShownMark; }
     // The folder being listed or last listed, which is watched for changes.
@@ -124,8 +126,6 @@ protected:
 private:
     void BuildLayout();
     void ListFolder(const QString& folder, const std::function<bool()>& running);
-    // Puts a made thumbnail into the list at `place`; null when it failed.
-    TDDImage* PlaceThumbnail(const QString& path, const TThumbnail& made, TSize place);
     TThumbnail MakeThumbnailNow(const QString& path) const;
     // The listed folder has changed on disk: thumbnails of files that went or changed are taken
     // out, new and changed files are queued to be made one at a time, and the shown picture is
@@ -133,13 +133,11 @@ private:
     void SyncFolder();
     void AddPendingThumbnail();
     void RetryFailedFiles();
-    // Every thumbnail at its place in list order, and the list's height.
-    void Relayout();
-    void RemoveThumbnail(TDDImage* thumb);
     void UpdateShownMark();
     void WatchShownFile();
     void ShowRows();
-    void ShowThumbnail(TDDImage* thumb);
+    // Shows listed picture i, scrolling the list to it.
+    void ShowThumbnail(int i);
     // Window geometry, the splitters, the zoom mode and the last folder, kept with QSettings.
     void SaveSettings();
     void RestoreSettings();
@@ -149,6 +147,8 @@ private:
 
     TExifSummary FSummary;
     QWidget* FThumbnailHolder = nullptr;
+    // Not a child: a member, it goes before the scroll area it watches.
+    std::unique_ptr<TThumbnailList> FList;
     QTimer* FChangeDelay = nullptr;
     bool FFullDecode = false;
     std::shared_ptr<const TThumbnailCache> FCache;

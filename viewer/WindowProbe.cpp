@@ -37,26 +37,27 @@ TWindowProbe::TWindowProbe(TForm1& window, QString stateFile)
 void TWindowProbe::WriteStateFile() {
     QJsonObject state;
     QJsonArray thumbs;
-    qint64 thumbnailBytes = 0;  // what the thumbnails' pictures hold
-    const std::vector<TDDImage*> all = FWindow.Thumbnails();
-    for (TDDImage* t : all) thumbnailBytes += t->CurrentImage().sizeInBytes();
+    const TThumbnailList& list = FWindow.ThumbnailList();
+    QWidget* holder = FWindow.SB_Imgs->widget();
     // The first 100 in detail: enough for any check, and cheap for a folder of thousands.
-    for (size_t i = 0; i < std::min<size_t>(all.size(), 100); ++i) {
-        TDDImage* t = all[i];
+    for (int i = 0; i < std::min(list.Count(), 100); ++i) {
+        const QRect place = list.Place(i);
         QJsonObject o;
-        o["x"] = t->x();
-        o["y"] = t->y();
-        o["w"] = t->width();
-        o["h"] = t->height();
-        o["path"] = t->toolTip();
-        const QPoint global = t->mapToGlobal(QPoint(50, 50));
+        o["x"] = place.x();
+        o["y"] = place.y();
+        o["w"] = place.width();
+        o["h"] = place.height();
+        o["path"] = list.Path(i);
+        const QPoint global = holder->mapToGlobal(place.topLeft() + QPoint(50, 50));
         o["screenX"] = global.x();
         o["screenY"] = global.y();
         thumbs.append(o);
     }
     state["thumbnails"] = thumbs;
-    state["thumbnailCount"] = static_cast<qint64>(all.size());
-    state["thumbnailBytes"] = thumbnailBytes;
+    state["thumbnailCount"] = list.Count();
+    // What the thumbnails' bitmaps hold, and how many are controls now.
+    state["thumbnailBytes"] = list.HeldBytes();
+    state["thumbnailControls"] = static_cast<qint64>(list.Controls().size());
     state["shown"] = QString::fromStdU16String(FWindow.ImageMain->FileName());
     QJsonArray rows;
     for (const TSummaryRow& row : FWindow.Summary().Rows())
@@ -89,7 +90,7 @@ void TWindowProbe::WriteStateFile() {
     int rightmost = 0;
     bool markAroundShown = false;
     const QString shown = QString::fromStdU16String(FWindow.ImageMain->FileName());
-    for (TDDImage* t : all) {
+    for (TDDImage* t : list.Controls()) {
         rightmost = std::max(rightmost, t->geometry().right());
         if (t->toolTip() == shown && FWindow.ShownMark()->isVisible() &&
             FWindow.ShownMark()->geometry().contains(t->geometry()))

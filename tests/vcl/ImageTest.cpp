@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exif/ExifInfo.h"
+#include "support/AnimatedGif.h"
 #include "support/LargeJpeg.h"
 #include "support/TestFiles.h"
 #include "vcl/Image.h"
@@ -24,42 +25,6 @@ QImage Pattern(int w, int h) {
     return image;
 }
 
-// A looping GIF of solid frames, one colour index each, over a 4-colour table: red, green, blue,
-// white. Every pixel is an LZW code of its own (a clear code every two pixels keeps the codes at
-// three bits), which any decoder reads.
-QByteArray AnimatedGif(int w, int h, const std::vector<int>& frames, int delayCs) {
-    QByteArray g("GIF89a");
-    const auto put16 = [&g](int v) { g += char(v & 0xFF), g += char((v >> 8) & 0xFF); };
-    put16(w), put16(h);
-    g += char(0xF1), g += char(0), g += char(0);  // global table of 4 colours
-    g += QByteArray("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
-    g += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);  // loop for ever
-    for (const int colour : frames) {
-        g += QByteArray("\x21\xF9\x04\x00", 4), put16(delayCs), g += char(0), g += char(0);
-        g += char(0x2C), put16(0), put16(0), put16(w), put16(h), g += char(0);
-        g += char(2);  // LZW minimum code size
-        QByteArray data;
-        uint32_t bits = 0;
-        int count = 0;
-        const auto code = [&](int c) {
-            bits |= uint32_t(c) << count;
-            for (count += 3; count >= 8; count -= 8, bits >>= 8) data += char(bits & 0xFF);
-        };
-        for (int i = 0; i < w * h; ++i) {
-            if (i % 2 == 0) code(4);
-            code(colour);
-        }
-        code(5);
-        if (count > 0) data += char(bits & 0xFF);
-        for (int at = 0; at < data.size(); at += 255) {
-            const QByteArray block = data.mid(at, 255);
-            g += char(block.size()), g += block;
-        }
-        g += char(0);
-    }
-    g += char(0x3B);
-    return g;
-}
 
 TEST(Animation, AGifPlaysItsFramesScaledToTheBoxWithOrWithoutYielding) {
     test::TempDir dir;
@@ -67,7 +32,7 @@ TEST(Animation, AGifPlaysItsFramesScaledToTheBoxWithOrWithoutYielding) {
     {
         QFile out(name);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(AnimatedGif(40, 20, {0, 1, 2}, 2));
+        out.write(QByteArray::fromStdString(test::AnimatedGif(40, 20, {0, 1, 2}, 2)));
     }
     for (const bool yielding : {false, true}) {
         SCOPED_TRACE(yielding);
@@ -92,7 +57,7 @@ TEST(Animation, AGifPlaysItsFramesScaledToTheBoxWithOrWithoutYielding) {
     {
         QFile out(still);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(AnimatedGif(6, 4, {3}, 0));
+        out.write(QByteArray::fromStdString(test::AnimatedGif(6, 4, {3}, 0)));
     }
     TImage image;
     ASSERT_TRUE(image.LoadReduced(still, QSize(100, 100)));

@@ -31,58 +31,10 @@
 #include "ole/ScriptedDragDropService.h"
 #include "support/TestFiles.h"
 #include "viewer/Unit1.h"
+#include "viewer/WindowFixture.h"
 
 namespace tarvelo {
 namespace {
-
-void SavePicture(const QString& path, int w, int h, const char* format = nullptr) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(QColor(40, 120, 200));
-    ASSERT_TRUE(image.save(path, format));
-}
-
-// Waits until the window's scan has ended.
-void SettleScan(TForm1& form) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while ((form.scan.Phase() != TScanPhase::Idle || form.Timer_Search->isActive()) && t.elapsed() < 10000);
-    QApplication::processEvents();
-}
-
-class Window : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetDragDropService(&service);
-        home = QString::fromStdString(dir.Path());
-        desktop = home + "/Desktop";
-        QDir().mkpath(desktop + "/sub");
-        qputenv("HOME", home.toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
-        qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
-        // Qt reads the config folder once a process: each test's own folder is given again.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/.config");
-    }
-    void TearDown() override {
-        form.reset();
-        SetDragDropService(nullptr);
-    }
-    void Open() {
-        form = std::make_unique<TForm1>();
-        form->show();
-        SettleScan(*form);
-    }
-    QStringList ThumbnailNames() const {
-        QStringList names;
-        for (TDDImage* t : form->Thumbnails()) names << QFileInfo(t->toolTip()).fileName();
-        return names;
-    }
-    QtDragDropService service;
-    test::TempDir dir;
-    QString home, desktop;
-    std::unique_ptr<TForm1> form;
-};
 
 TEST_F(Window, StartListsTheDesktopTwoPerRowInNameOrderClosingUpOverDamagedFiles) {
     SavePicture(desktop + "/b.png", 300, 100);
@@ -418,14 +370,6 @@ TEST_F(Window, FullScreenShowsThePictureAloneWithTheSameKeys) {
     EXPECT_FALSE(form->FullScreen());
 }
 
-// Waits (up to five seconds) until `done` holds, letting the window run.
-bool WaitFor(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // Gives a file the modification time `modified`.
 void SetModified(const QString& path, const QDateTime& modified) {
     QFile file(path);
@@ -728,16 +672,6 @@ TEST_F(Window, AtRatioTwoThumbnailsAndThePictureAreSharp) {
     QTest::keyClick(form->VLE, Qt::Key_1);
     EXPECT_EQ(form->ImageMain->size(), QSize(200, 150)) << "100 %: one picture pixel per device pixel";
     EXPECT_EQ(form->ImageMain->grab().toImage().size(), QSize(400, 300));
-}
-
-// A bitmap for the scripted thumbnail makers below.
-TThumbnail Made(QColor colour) {
-    TThumbnail t;
-    t.image = QImage(100, 75, QImage::Format_RGB32);
-    t.image.fill(colour);
-    t.held = QSize(100, 75);
-    t.source = TThumbnailSource::Decoded;
-    return t;
 }
 
 // The workers finish in any order (here the first pictures are the slowest); the list is placed

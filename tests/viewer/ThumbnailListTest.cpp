@@ -1,0 +1,131 @@
+// The thumbnail list of a long folder: controls only near the view, bitmaps held within a budget
+// and made again when they come back into view, the keys reaching pictures far down the list.
+#include <gtest/gtest.h>
+
+#include <QScrollBar>
+#include <QTest>
+#include <mutex>
+
+#include "support/AnimatedGif.h"
+#include "viewer/WindowFixture.h"
+
+namespace tarvelo {
+namespace {
+
+class LongList : public Window {
+protected:
+    static constexpr int kCount = 60;
+    void SetUp() override {
+        Window::SetUp();
+        for (int i = 0; i < kCount; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
+        form = std::make_unique<TForm1>();
+        // Each picture its own colour; every making counted.
+        form->SetThumbnailMaker([this](const QString& path, qreal) {
+            const int n = QFileInfo(path).baseName().mid(1).toInt();
+            std::lock_guard lock(mutex);
+            ++made[n];
+            return Made(Colour(n));
+        });
+        form->show();
+        SettleScan(*form);
+    }
+    static QColor Colour(int n) { return QColor(4 * n, 255 - 4 * n, 128); }
+    int MadeCount(int n) {
+        std::lock_guard lock(mutex);
+        return made[n];
+    }
+    // Whether picture n is a control showing its own bitmap.
+    bool Shows(int n) const {
+        const TDDImage* control = form->ThumbnailList().Control(n);
+        return control && !control->CurrentImage().isNull() && control->CurrentImage().pixelColor(5, 5) == Colour(n);
+    }
+    QScrollBar* Bar() const { return form->SB_Imgs->verticalScrollBar(); }
+    std::mutex mutex;
+    int made[kCount] = {};
+};
+
+TEST_F(LongList, OnlyTheThumbnailsNearTheViewAreControlsAtTheirPlaces) {
+    TThumbnailList& list = form->ThumbnailList();
+    ASSERT_EQ(list.Count(), kCount);
+    const std::vector<TDDImage*> controls = form->Thumbnails();
+    ASSERT_FALSE(controls.empty());
+    EXPECT_LT(controls.size(), size_t{kCount}) << "a folder far longer than the view";
+    for (TDDImage* control : controls) {
+        const int i = list.IndexOf(control->toolTip());
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(control->geometry(), list.Place(i));
+        EXPECT_EQ(control, list.Control(i));
+    }
+    EXPECT_TRUE(Shows(0));
+    EXPECT_EQ(list.Control(kCount - 1), nullptr);
+    EXPECT_EQ(form->SB_Imgs->widget()->height(), ThumbnailListHeight(kCount)) << "the bar scrolls the whole list";
+    // Every picture made once by the scan, none again.
+    for (int n = 0; n < kCount; ++n) EXPECT_EQ(MadeCount(n), 1) << n;
+}
+
+TEST_F(LongList, BitmapsOutOfTheBudgetAreDroppedAndMadeAgainWhenTheyComeBackIntoView) {
+    TThumbnailList& list = form->ThumbnailList();
+    // No budget beyond the controls: only the bitmaps near the view are held.
+    list.SetHeldBudget(0);
+    EXPECT_TRUE(list.Held(0));
+    EXPECT_FALSE(list.Held(kCount - 1));
+    qint64 shown = 0;
+    for (TDDImage* control : form->Thumbnails()) shown += control->CurrentImage().sizeInBytes();
+    EXPECT_LE(list.HeldBytes(), shown);
+
+    // To the end: its bitmaps are made again and shown, those of the top are let go unmade.
+    Bar()->setValue(Bar()->maximum());
+    ASSERT_TRUE(WaitFor([&] { return Shows(kCount - 1) && Shows(kCount - 2); }));
+    EXPECT_EQ(MadeCount(kCount - 1), 2);
+    EXPECT_EQ(list.Control(0), nullptr);
+    EXPECT_FALSE(list.Held(0));
+    EXPECT_EQ(MadeCount(0), 1);
+
+    // And back to the top.
+    Bar()->setValue(0);
+    ASSERT_TRUE(WaitFor([&] { return Shows(0) && Shows(1); }));
+    EXPECT_EQ(MadeCount(0), 2);
+    EXPECT_EQ(list.Control(kCount - 1), nullptr);
+}
+
+TEST_F(LongList, TheKeysReachPicturesFarDownTheListAndScrollToThem) {
+    TThumbnailList& list = form->ThumbnailList();
+    QTest::keyClick(form.get(), Qt::Key_End);
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), list.Path(kCount - 1));
+    ASSERT_TRUE(WaitFor([&] { return Shows(kCount - 1); }));
+    const QRect view(QPoint(0, Bar()->value()), form->SB_Imgs->viewport()->size());
+    EXPECT_TRUE(view.contains(list.Place(kCount - 1))) << "scrolled into view";
+    EXPECT_TRUE(form->ShownMark()->isVisible());
+    EXPECT_TRUE(form->ShownMark()->geometry().contains(list.Place(kCount - 1)));
+    QTest::keyClick(form.get(), Qt::Key_Left);
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), list.Path(kCount - 2));
+    // A click on a control brought into view shows its picture.
+    TDDImage* control = list.Control(kCount - 3);
+    ASSERT_NE(control, nullptr);
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), list.Path(kCount - 3));
+}
+
+// An animated GIF plays in its thumbnail; its first frame is the bitmap the list holds, so that it
+// shows like any other when it comes into view.
+TEST_F(Window, AnAnimatedGifPlaysInItsThumbnail) {
+    test::WriteFile((desktop + "/anim.gif").toStdString(), test::FromString(test::AnimatedGif(40, 20, {0, 1, 2}, 2)));
+    Open();
+    TThumbnailList& list = form->ThumbnailList();
+    ASSERT_EQ(list.Count(), 1);
+    TDDImage* control = list.Control(0);
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(control->Animated());
+    EXPECT_TRUE(list.Held(0));
+    QSet<QRgb> seen;
+    QElapsedTimer t;
+    t.start();
+    while (seen.size() < 3 && t.elapsed() < 3000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        seen.insert(control->CurrentImage().pixel(5, 5));
+    }
+    EXPECT_EQ(seen, (QSet<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)})) << "its three frames";
+}
+
+}  // namespace
+}  // namespace tarvelo

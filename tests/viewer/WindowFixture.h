@@ -1,0 +1,92 @@
+// The main window on the offscreen platform, for the window's tests: a temporary home with a
+// desktop folder, its own config and cache folders, the toolkit's drag service, and helpers that
+// make pictures and wait for the window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+#include <functional>
+#include <memory>
+
+#include "ole/QtDragDropService.h"
+#include "support/TestFiles.h"
+#include "viewer/Unit1.h"
+
+namespace tarvelo {
+
+inline void SavePicture(const QString& path, int w, int h, const char* format = nullptr) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(image.save(path, format));
+}
+
+// Waits until the window's scan has ended.
+inline void SettleScan(TForm1& form) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while ((form.scan.Phase() != TScanPhase::Idle || form.Timer_Search->isActive()) && t.elapsed() < 10000);
+    QApplication::processEvents();
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDragDropService(&service);
+        home = QString::fromStdString(dir.Path());
+        desktop = home + "/Desktop";
+        QDir().mkpath(desktop + "/sub");
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+        qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
+        // Qt reads the config folder once a process: each test's own folder is given again.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/.config");
+    }
+    void TearDown() override {
+        form.reset();
+        SetDragDropService(nullptr);
+    }
+    void Open() {
+        form = std::make_unique<TForm1>();
+        form->show();
+        SettleScan(*form);
+    }
+    // The names of every listed picture, in list order.
+    QStringList ThumbnailNames() const {
+        QStringList names;
+        const TThumbnailList& list = form->ThumbnailList();
+        for (int i = 0; i < list.Count(); ++i) names << QFileInfo(list.Path(i)).fileName();
+        return names;
+    }
+    QtDragDropService service;
+    test::TempDir dir;
+    QString home, desktop;
+    std::unique_ptr<TForm1> form;
+};
+
+// Waits (up to five seconds) until `done` holds, letting the window run.
+inline bool WaitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A bitmap for scripted thumbnail makers.
+inline TThumbnail Made(QColor colour) {
+    TThumbnail t;
+    t.image = QImage(100, 75, QImage::Format_RGB32);
+    t.image.fill(colour);
+    t.held = QSize(100, 75);
+    t.source = TThumbnailSource::Decoded;
+    return t;
+}
+
+}  // namespace tarvelo

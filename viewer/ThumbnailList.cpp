@@ -1,0 +1,262 @@
+#include "ThumbnailList.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QThreadPool>
+#include <algorithm>
+#include <cmath>
+
+#include "dragdrop/DragPanelImage.h"
+
+namespace tarvelo {
+
+namespace {
+
+// Three bytes a pixel where there is no transparency: a large folder holds a quarter less.
+QImage Compact(const QImage& image) {
+    return image.hasAlphaChannel() || image.format() == QImage::Format_RGB888 ? image
+                                                                               : image.convertToFormat(QImage::Format_RGB888);
+}
+
+}  // namespace
+
+TThumbnailList::TThumbnailList(QScrollArea* area, QThreadPool* pool, TThumbnailMaker maker, QObject* parent)
+    : QObject(parent), FArea(area), FViewport(area->viewport()), FHolder(area->widget()), FPool(pool),
+      FMaker(std::move(maker)) {
+    FViewport->installEventFilter(this);
+    connect(FArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &TThumbnailList::UpdateView);
+    Resize();
+}
+
+TThumbnailList::~TThumbnailList() {
+    if (FViewport) FViewport->removeEventFilter(this);
+    for (TEntry& e : FEntries)
+        if (e.wanted) e.wanted->store(false);
+}
+
+QRect TThumbnailList::Place(int i) const {
+    const TSize at = ThumbnailPlace(i, 0);
+    return QRect(at.width, at.height, kThumbnailBox, kThumbnailBox);
+}
+
+qreal TThumbnailList::Ratio() const { return FHolder->devicePixelRatioF(); }
+
+// ---- the rows near the view ----
+
+TThumbnailList::TRows TThumbnailList::ControlRows() const {
+    const int top = FArea->verticalScrollBar()->value();
+    const int height = std::max(1, FArea->viewport()->height());
+    // The rows in view, and a view's height of rows above and below, so that scrolling finds
+    // its thumbnails already there.
+    const int inView = height / kThumbnailCell + 1;
+    const int first = std::max(0, (top - kThumbnailMargin) / kThumbnailCell);
+    const int last = (top + height - kThumbnailMargin) / kThumbnailCell;
+    return {std::max(0, first - inView), last + inView};
+}
+
+TThumbnailList::TRows TThumbnailList::HeldRows() const {
+    const TRows controls = ControlRows();
+    // The budget over the most a thumbnail can take (a square one with transparency), split
+    // between the rows above and below the controls.
+    const qint64 side = static_cast<qint64>(std::ceil(kThumbnailBox * Ratio()));
+    const qint64 perRow = side * side * 4 * kThumbnailColumns;
+    const int rows = static_cast<int>(std::max<qint64>(0, FHeldBudget / perRow - (controls.last - controls.first + 1)) / 2);
+    return {std::max(0, controls.first - rows), controls.last + rows};
+}
+
+void TThumbnailList::UpdateView() {
+    const TRows held = HeldRows();
+    // The entries of the rows held before and now: those leaving are let go, those arriving taken.
+    const int from = std::min(held.first, FLastHeld.first) * kThumbnailColumns;
+    const int to = (std::max(held.last, FLastHeld.last) + 1) * kThumbnailColumns;
+    UpdateEntries(std::max(0, from), std::min(Count(), to));
+}
+
+void TThumbnailList::UpdateEntries(int from, int to) {
+    const TRows controls = ControlRows();
+    const TRows held = HeldRows();
+    for (int i = from; i < to; ++i) UpdateEntry(i, controls, held);
+    FLastHeld = held;
+}
+
+void TThumbnailList::UpdateEntry(int i, const TRows& controls, const TRows& held) {
+    TEntry& e = FEntries[static_cast<size_t>(i)];
+    if (controls.Contains(i)) {
+        if (!e.control)
+            MakeControl(i);
+        else if (e.control->pos() != Place(i).topLeft())
+            e.control->move(Place(i).topLeft());
+    } else {
+        if (e.control) FreeControl(e);
+        if (e.wanted) {
+            e.wanted->store(false);
+            e.wanted.reset();
+        }
+    }
+    if (!held.Contains(i)) DropImage(e);
+}
+
+void TThumbnailList::MakeControl(int i) {
+    TEntry& e = FEntries[static_cast<size_t>(i)];
+    auto* control = new TDDImage(FHolder);
+    control->hide();
+    control->setGeometry(Place(i));
+    control->SetProportional(true);
+    control->SetStretch(true);
+    control->setToolTip(e.path);
+    control->SetFileName(e.path.toStdU16String());
+    e.control = control;
+    ShowOn(control, e);
+    if (e.made.image.isNull() && e.made.source != TThumbnailSource::Animated) RequestRemake(i);
+    if (FOnControlMade) FOnControlMade(control);
+    control->show();
+}
+
+void TThumbnailList::FreeControl(TEntry& e) {
+    TDDImage* control = e.control;
+    e.control = nullptr;
+    if (control->Dragging()) {
+        // The drag's source must outlive the drag: it leaves the list now and is deleted after.
+        control->hide();
+        control->DeleteWhenDragEnds();
+    } else {
+        delete control;
+    }
+}
+
+void TThumbnailList::ShowOn(TDDImage* control, const TEntry& e) const {
+    // An animation plays scaled to the cell; its first frame is what is held.
+    if (e.made.source == TThumbnailSource::Animated &&
+        control->LoadReduced(e.path, QSize(kThumbnailBox, kThumbnailBox) * Ratio(), false))
+        return;
+    if (e.made.image.isNull()) return;
+    control->SetPicture(e.made.image);
+    // Held for device pixels, laid out in logical ones.
+    control->SetPictureRatio(e.made.held.width() > 0 ? qreal(e.made.image.width()) / e.made.held.width() : 1);
+}
+
+void TThumbnailList::DropImage(TEntry& e) {
+    if (e.made.image.isNull()) return;
+    FHeldBytes -= e.made.image.sizeInBytes();
+    e.made.image = QImage();
+}
+
+bool TThumbnailList::Held(int i) const { return !FEntries[static_cast<size_t>(i)].made.image.isNull(); }
+
+// ---- making a bitmap again ----
+
+void TThumbnailList::RequestRemake(int i) {
+    TEntry& e = FEntries[static_cast<size_t>(i)];
+    if (e.wanted && e.wanted->load()) return;
+    e.wanted = std::make_shared<std::atomic<bool>>(true);
+    const QPointer<TThumbnailList> self(this);
+    FPool->start([self, wanted = e.wanted, maker = FMaker, path = e.path, ratio = Ratio(), generation = FGeneration] {
+        LowerWorkerPriority();
+        if (!wanted->load()) return;  // scrolled away before its turn
+        TThumbnail made = maker(path, ratio);
+        if (!wanted->load()) return;
+        QMetaObject::invokeMethod(
+            qApp, [self, path, generation, made] {
+                if (self) self->TakeRemade(path, generation, made);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TThumbnailList::TakeRemade(const QString& path, quint64 generation, const TThumbnail& made) {
+    const int i = IndexOf(path);
+    if (generation != FGeneration || i < 0) return;
+    TEntry& e = FEntries[static_cast<size_t>(i)];
+    e.wanted.reset();
+    // A file changed since it was listed is the folder watch's to take out and list again.
+    if (made.image.isNull() || made.modified != e.modified || !HeldRows().Contains(i)) return;
+    DropImage(e);
+    e.made.image = Compact(made.image);
+    e.made.held = made.held;
+    FHeldBytes += e.made.image.sizeInBytes();
+    if (e.control) ShowOn(e.control, e);
+    emit Remade(i);
+}
+
+// ---- changing the list ----
+
+bool TThumbnailList::Append(const QString& path, const TThumbnail& made) { return Insert(Count(), path, made); }
+
+bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made) {
+    if (made.source == TThumbnailSource::Failed || made.image.isNull()) return false;
+    TEntry e;
+    e.path = path;
+    e.modified = made.modified;
+    e.made = made;
+    e.made.image = Compact(made.image);
+    FHeldBytes += e.made.image.sizeInBytes();
+    at = std::clamp(at, 0, Count());
+    FEntries.insert(FEntries.begin() + at, std::move(e));
+    Resize();
+    if (at == Count() - 1) {
+        FIndex.insert(path, at);
+        // Only the new one has a place to take.
+        UpdateEntry(at, ControlRows(), HeldRows());
+        FLastHeld = HeldRows();
+    } else {
+        Reindex(at);
+        UpdateEntries(0, Count());
+    }
+    return true;
+}
+
+void TThumbnailList::Remove(int i) {
+    TEntry& e = FEntries[static_cast<size_t>(i)];
+    if (e.control) FreeControl(e);
+    if (e.wanted) e.wanted->store(false);
+    DropImage(e);
+    FIndex.remove(e.path);
+    FEntries.erase(FEntries.begin() + i);
+    Reindex(i);
+    Resize();
+    UpdateEntries(0, Count());
+}
+
+void TThumbnailList::Clear() {
+    for (TEntry& e : FEntries) {
+        if (e.control) FreeControl(e);
+        if (e.wanted) e.wanted->store(false);
+    }
+    FEntries.clear();
+    FIndex.clear();
+    FHeldBytes = 0;
+    ++FGeneration;
+    Resize();
+}
+
+void TThumbnailList::Reindex(int from) {
+    for (int i = from; i < Count(); ++i) FIndex.insert(FEntries[static_cast<size_t>(i)].path, i);
+}
+
+void TThumbnailList::Resize() { FHolder->resize(FHolder->width(), ThumbnailListHeight(Count())); }
+
+std::vector<TDDImage*> TThumbnailList::Controls() const {
+    std::vector<TDDImage*> controls;
+    for (const TEntry& e : FEntries)
+        if (e.control) controls.push_back(e.control);
+    return controls;
+}
+
+void TThumbnailList::EnsureVisible(int i) {
+    const QRect place = Place(i);
+    FArea->ensureVisible(place.center().x(), place.center().y(), 0, place.height() / 2 + kThumbnailMargin);
+}
+
+void TThumbnailList::SetHeldBudget(qint64 bytes) {
+    FHeldBudget = bytes;
+    UpdateEntries(0, Count());
+}
+
+bool TThumbnailList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == FViewport) UpdateView();
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,127 @@
+// The thumbnail list below the folder tree: every listed picture in list order, each at its cell
+// of the grid. A folder of ten thousand pictures costs little: only the thumbnails in view and
+// about a screen's height around them are controls (TDDImage, clicked and dragged like any
+// picture control), made as they scroll in and freed as they leave; only the bitmaps within a
+// byte budget around the view are held, and one that comes back into view is made again on the
+// workers (from the shared thumbnail cache, which is fast).
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ThumbnailMaker.h"
+
+class QScrollArea;
+class QThreadPool;
+
+namespace tarvelo {
+
+class TDDImage;
+
+// What makes a thumbnail's bitmap, on the worker threads (tests give a scripted one).
+using TThumbnailMaker = std::function<TThumbnail(const QString& path, qreal ratio)>;
+
+class TThumbnailList : public QObject {
+    Q_OBJECT
+
+public:
+    // The list shows itself in `area`, whose widget it sizes to the grid; bitmaps that come back
+    // into view are made by `maker` on `pool`.
+    TThumbnailList(QScrollArea* area, QThreadPool* pool, TThumbnailMaker maker, QObject* parent = nullptr);
+    ~TThumbnailList() override;
+
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    QString Path(int i) const { return FEntries[static_cast<size_t>(i)].path; }
+    // The file's modification time when its thumbnail was made.
+    QDateTime Modified(int i) const { return FEntries[static_cast<size_t>(i)].modified; }
+    // -1 when the file is not listed.
+    int IndexOf(const QString& path) const { return FIndex.value(path, -1); }
+    // Where thumbnail i is, in the coordinates of the whole list.
+    QRect Place(int i) const;
+
+    // Adds a made thumbnail at the end of the list, or at `at` (those after it move on by one).
+    // False, and nothing added, when the thumbnail failed.
+    bool Append(const QString& path, const TThumbnail& made);
+    bool Insert(int at, const QString& path, const TThumbnail& made);
+    void Remove(int i);
+    void Clear();
+
+    // The thumbnails that are controls now (those in view and near it), in list order.
+    std::vector<TDDImage*> Controls() const;
+    // Thumbnail i's control, or null while it is out of view.
+    TDDImage* Control(int i) const { return FEntries[static_cast<size_t>(i)].control; }
+    // Whether thumbnail i's bitmap is held now.
+    bool Held(int i) const;
+    // What the held bitmaps take.
+    qint64 HeldBytes() const { return FHeldBytes; }
+    // Scrolls the list so that thumbnail i is in view, with the margin of the grid.
+    void EnsureVisible(int i);
+
+    // The bytes of bitmap held around the view; 64 MiB unless set (tests set less).
+    void SetHeldBudget(qint64 bytes);
+    void SetMaker(TThumbnailMaker maker) { FMaker = std::move(maker); }
+    // Called with each control made for a thumbnail coming into view.
+    void SetOnControlMade(std::function<void(TDDImage*)> made) { FOnControlMade = std::move(made); }
+
+signals:
+    // A bitmap made again for a thumbnail that came back into view is on show.
+    void Remade(int i);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct TEntry {
+        QString path;
+        QDateTime modified;
+        TThumbnail made;  // its image is dropped out of the held band
+        TDDImage* control = nullptr;
+        // Set while the bitmap is being made again; cleared to drop the request.
+        std::shared_ptr<std::atomic<bool>> wanted;
+    };
+    // Rows [first, last] of the grid.
+    struct TRows {
+        int first = 0;
+        int last = -1;
+        bool Contains(int i) const { return i / kThumbnailColumns >= first && i / kThumbnailColumns <= last; }
+    };
+    TRows ControlRows() const;
+    TRows HeldRows() const;
+    // Makes and frees controls, keeps and drops bitmaps, for the view as it is now; entries
+    // [from, to) are looked at (all of them after the list has changed).
+    void UpdateView();
+    void UpdateEntries(int from, int to);
+    void UpdateEntry(int i, const TRows& controls, const TRows& held);
+    void MakeControl(int i);
+    void FreeControl(TEntry& e);
+    void ShowOn(TDDImage* control, const TEntry& e) const;
+    void DropImage(TEntry& e);
+    void RequestRemake(int i);
+    void TakeRemade(const QString& path, quint64 generation, const TThumbnail& made);
+    void Resize();
+    void Reindex(int from);
+    qreal Ratio() const;
+
+    QScrollArea* FArea;
+    QPointer<QWidget> FViewport;
+    QWidget* FHolder;
+    QThreadPool* FPool;
+    TThumbnailMaker FMaker;
+    std::vector<TEntry> FEntries;
+    QHash<QString, int> FIndex;
+    qint64 FHeldBytes = 0;
+    qint64 FHeldBudget = qint64{64} << 20;
+    // The rows looked at by the last update: entries leaving them are let go.
+    TRows FLastHeld;
+    quint64 FGeneration = 0;  // a new listing ignores the remakes of the former one
+    std::function<void(TDDImage*)> FOnControlMade;
+};
+
+}  // namespace tarvelo
