@@ -143,8 +143,9 @@ if os.path.exists(scaling_path):
     lines += ["", f"The {win_count} thumbnails need 100 x 75 bitmaps of 32 bits: {bitmap_bytes / 2**20:.1f} MiB; the pictures "
               f"they hold after reduced-scale listing come to {held.get('reduced-scale decoding', 0) / 2**20:.1f} MiB. "
               f"Listing them added {reduced[3] - baseline[1]} MiB to what the window holds on an empty folder "
-              f"(resident sizes are whole MiB; the rest is one control per thumbnail and the allocator's "
-              f"free memory)."]
+              f"(resident sizes are whole MiB; only the thumbnails in view and near it are controls, and only "
+              f"the bitmaps within a budget of 64 MiB around the view are held, the others made again from the "
+              f"shared cache when they come back into view)."]
 # 5. One file's read: peak memory and time beside exiv2 (bench/read-memory.sh).
 readmem = {}  # (file, reader) -> (size bytes, peak KiB, ms)
 readmem_path = os.path.join(work, "readmem.txt")
@@ -243,6 +244,11 @@ for label, goal, limit in listing_goals:
     if label in win:
         checks.append((f"Window: {goal}", win[label][0] <= limit, f"{win[label][0]} ms"))
         checks.append((f"Window ({label}): longest event-loop gap under 50 ms", 0 < win[label][1] < 50, f"{win[label][1]} ms"))
+# A folder of ten thousand: the event loop keeps its turns and the window stays small.
+for label in [k for k in win if k.startswith("a folder of ")]:
+    checks.append((f"Window: {label} pictures lists with the event loop never waiting 50 ms", 0 < win[label][1] < 50,
+                   f"{win[label][1]} ms"))
+    checks.append((f"Window: {label} pictures, under 400 MiB (peak)", win[label][2] < 400, f"{win[label][2]} MiB"))
 checks += recursive_goal
 lines += ["", "## Goals", "", "| goal | this run | met |", "|---|---|---|"]
 for goal, met, figure in checks:

@@ -2,14 +2,16 @@
 # Lists folders in the real window (release build, under Xvfb): COUNT pictures of 12 megapixels
 # without embedded thumbnails (reduced-scale decoding on the workers, then full-size decoding for
 # comparison), the same with embedded EXIF thumbnails, the first folder again with the shared
-# thumbnail cache warm, and SMALL pictures of 2 megapixels. Each first listing starts with an
-# empty cache. For each: time to the last thumbnail, longest gap between two turns of the event
-# loop, peak memory and what stays resident, beside the window on an empty folder. One line a run.
-#   bench/window-listing.sh [COUNT] [SMALL]
+# thumbnail cache warm, SMALL pictures of 2 megapixels, and a folder of HUGE pictures of about
+# 1 megapixel. Each first listing starts with an empty cache. For each: time to the last
+# thumbnail, longest gap between two turns of the event loop, peak memory and what stays resident,
+# beside the window on an empty folder. One line a run.
+#   bench/window-listing.sh [COUNT] [SMALL] [HUGE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:-200}
 small=${2:-3000}
+huge=${3:-10000}
 tarvelo=build/release/viewer/tarvelo
 [ -x "$tarvelo" ] || { cmake --preset release >/dev/null && cmake --build --preset release --target tarvelo >/dev/null; }
 work=$(mktemp -d)
@@ -30,7 +32,13 @@ for i in $(seq -w 1 "$count"); do cp "$work/pe.jpg" "$work/embedded/Desktop/p$i.
 mkdir -p "$work/small/Desktop"
 convert -size 400x300 plasma:fractal -resize 1600x1200 -quality 88 "$work/s.jpg"
 for i in $(seq -w 1 "$small"); do cp "$work/s.jpg" "$work/small/Desktop/s$i.jpg"; done
-cat "$work/embedded/Desktop/"*.jpg "$work/small/Desktop/"*.jpg >/dev/null
+# HUGE pictures of 1024 x 768.
+mkdir -p "$work/huge/Desktop"
+convert -size 256x192 plasma:fractal -resize 1024x768 -quality 85 "$work/h.jpg"
+for i in $(seq -w 1 "$huge"); do cp "$work/h.jpg" "$work/huge/Desktop/h$i.jpg"; done
+cat "$work/embedded/Desktop/"*.jpg "$work/small/Desktop/"*.jpg "$work/huge/Desktop/"*.jpg >/dev/null
+# The copies written out before anything is measured: write-back would take the listings' time.
+sync
 
 display=:$((300 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
@@ -44,7 +52,7 @@ run() {  # label, folder, pictures expected, megapixels, cache (fresh|warm), ext
     DISPLAY="$display" TARVELO_STATE_FILE="$work/state.json" "$@" \
     "$tarvelo" >/dev/null 2>&1 &
   local pid=$!
-  for _ in $(seq 1200); do
+  for _ in $(seq 2400); do
     sleep 0.25
     python3 - "$work/state.json" "$expect" <<'PY' 2>/dev/null && break
 import json, sys
@@ -77,3 +85,4 @@ run "full-size decoding" "$work/home" "$count" 12 fresh TARVELO_FULL_DECODE=1
 run "embedded thumbnails" "$work/embedded" "$count" 12 fresh
 run "small pictures" "$work/small" "$small" 2 fresh
 run "small pictures, cache warm" "$work/small" "$small" 2 warm
+run "a folder of $huge" "$work/huge" "$huge" 0.8 fresh
