@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   # libraries
-  qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libgl-dev libheif-dev
+  qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgl-dev libheif-dev
   # WebP and TIFF pictures for Qt's image readers (HEIF and AVIF are read by our own format)
   qt6-image-formats-plugins
   # tests and benchmarks

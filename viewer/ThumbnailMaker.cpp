@@ -17,6 +17,7 @@
 #include "exif/ExifInfo.h"
 #include "rtl/Stream.h"
 #include "vcl/JpegRegion.h"
+#include "vcl/PngWriter.h"
 
 namespace tarvelo {
 
@@ -133,17 +134,18 @@ bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, cons
             FReady.insert(folder);
         }
     }
-    QImage keyed = picture;
-    keyed.setText(kUriKey, UriOf(path));
-    keyed.setText(kMTimeKey, QString::number(modified.toSecsSinceEpoch()));
-    if (size >= 0) keyed.setText(kSizeKey, QString::number(size));
-    keyed.setText("Software", "Tarvelo " TARVELO_VERSION);
+    std::vector<std::pair<QByteArray, QByteArray>> keys{{kUriKey, UriOf(path).toUtf8()},
+                                                        {kMTimeKey, QByteArray::number(modified.toSecsSinceEpoch())}};
+    if (size >= 0) keys.emplace_back(kSizeKey, QByteArray::number(size));
+    keys.emplace_back("Software", "Tarvelo " TARVELO_VERSION);
+    // Encoded fast: the entries are written while a folder is listed.
+    const QByteArray png = EncodePng(picture, keys);
+    if (png.isEmpty()) return false;
     // Written whole under a temporary name (mode 0600) and renamed over the entry, so that no
     // program ever reads half an entry.
     QTemporaryFile file(folder + "/.tarvelo-XXXXXX.png");
     file.setAutoRemove(true);
-    // Light compression: an entry is small, and the cost is the listing's.
-    if (!file.open() || !keyed.save(&file, "PNG", 80)) return false;
+    if (!file.open() || file.write(png) != png.size()) return false;
     if (!file.flush()) return false;
     const QString temporary = file.fileName();
     file.close();

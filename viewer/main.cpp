@@ -2,6 +2,9 @@
 // up, the main window is made and the event loop runs until it is closed.
 #include <QApplication>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "Unit1.h"
 #include "WindowProbe.h"
@@ -11,6 +14,15 @@
 using namespace tarvelo;
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // The thumbnails' workers allocate and free a decoding buffer per picture. With the allocator's
+    // defaults each free hands the pages back to the kernel (and the next picture faults them in
+    // again), which costs a fifth of a large folder's listing on a two-core machine; buffers under
+    // 16 MiB are kept for reuse, and up to 32 MiB of free memory before it is given back. The
+    // listing gives back what is free when it ends.
+    ::mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
     QApplication app(argc, argv);
     // The drag cursor, the unit's initialisation: it needs the toolkit's application to exist.
     InstallDragCursor();
