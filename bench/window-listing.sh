@@ -52,13 +52,10 @@ run() {  # label, folder, pictures expected, megapixels, cache (fresh|warm), ext
     DISPLAY="$display" TARVELO_STATE_FILE="$work/state.json" "$@" \
     "$tarvelo" >/dev/null 2>&1 &
   local pid=$!
+  # Polled with grep, not a Python process, which would take a good part of a core from the window.
   for _ in $(seq 2400); do
     sleep 0.25
-    python3 - "$work/state.json" "$expect" <<'PY' 2>/dev/null && break
-import json, sys
-s = json.load(open(sys.argv[1]))
-sys.exit(0 if s["thumbnailCount"] == int(sys.argv[2]) and s["searching"] == 0 else 1)
-PY
+    grep -qs "\"thumbnailCount\": $expect," "$work/state.json" && grep -qs '"searching": 0,' "$work/state.json" && break
   done
   [ "$expect" -gt 0 ] || sleep 2  # an empty folder: let the first scan and painting settle
   local peak resident
