@@ -152,6 +152,8 @@ void TThumbnailList::RequestRemake(int i) {
     if (e.wanted && e.wanted->load()) return;
     e.wanted = std::make_shared<std::atomic<bool>>(true);
     const QPointer<TThumbnailList> self(this);
+    // Ahead of a scan's queued pictures: these are in view now.
+    constexpr int kBeforeTheScan = 1;
     FPool->start([self, wanted = e.wanted, maker = FMaker, path = e.path, ratio = Ratio(), generation = FGeneration] {
         LowerWorkerPriority();
         if (!wanted->load()) return;  // scrolled away before its turn
@@ -162,7 +164,7 @@ void TThumbnailList::RequestRemake(int i) {
                 if (self) self->TakeRemade(path, generation, made);
             },
             Qt::QueuedConnection);
-    });
+    }, kBeforeTheScan);
 }
 
 void TThumbnailList::TakeRemade(const QString& path, quint64 generation, const TThumbnail& made) {
