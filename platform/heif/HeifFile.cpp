@@ -73,6 +73,8 @@ THeifBrand HeifBrandOf(const uint8_t* bytes, size_t size) {
 
 bool HeifExifBlock(TStream& stream, std::vector<uint8_t>& tiff) {
     tiff.clear();
+    const heif::TApi* api = heif::Api();
+    if (!api) return false;
     const int64_t start = stream.Position();
     TStreamReader state{stream, start, stream.Size() - start};
     heif_reader reader{};
@@ -81,17 +83,17 @@ bool HeifExifBlock(TStream& stream, std::vector<uint8_t>& tiff) {
     reader.read = Read;
     reader.seek = Seek;
     reader.wait_for_file_size = WaitForFileSize;
-    heif::Context context(heif_context_alloc());
+    heif::Context context(api->heif_context_alloc());
     bool found = false;
-    if (context && heif_context_read_from_reader(context.get(), &reader, &state, nullptr).code == heif_error_Ok) {
+    if (context && api->heif_context_read_from_reader(context.get(), &reader, &state, nullptr).code == heif_error_Ok) {
         heif_image_handle* raw = nullptr;
-        if (heif_context_get_primary_image_handle(context.get(), &raw).code == heif_error_Ok) {
+        if (api->heif_context_get_primary_image_handle(context.get(), &raw).code == heif_error_Ok) {
             heif::Handle handle(raw);
             heif_item_id id = 0;
-            if (heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &id, 1) == 1) {
-                const size_t size = heif_image_handle_get_metadata_size(handle.get(), id);
+            if (api->heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &id, 1) == 1) {
+                const size_t size = api->heif_image_handle_get_metadata_size(handle.get(), id);
                 std::vector<uint8_t> block(size);
-                if (size >= 4 && heif_image_handle_get_metadata(handle.get(), id, block.data()).code == heif_error_Ok) {
+                if (size >= 4 && api->heif_image_handle_get_metadata(handle.get(), id, block.data()).code == heif_error_Ok) {
                     // The block begins with the TIFF header's offset past these four bytes
                     // (big-endian); some writers put "Exif\0\0" there, some leave it out.
                     const uint32_t offset = (uint32_t{block[0]} << 24) | (uint32_t{block[1]} << 16) |

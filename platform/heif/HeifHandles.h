@@ -1,20 +1,20 @@
-// Owners for libheif's objects, for this folder's two readers.
+// Owners for libheif's objects, for this folder's two readers (made only once libheif is loaded).
 #pragma once
 
-#include <libheif/heif.h>
+#include "HeifApi.h"
 
 #include <memory>
 
 namespace tarvelo::heif {
 
 struct ContextFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
+    void operator()(heif_context* c) const { Api()->heif_context_free(c); }
 };
 struct HandleFree {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+    void operator()(heif_image_handle* h) const { Api()->heif_image_handle_release(h); }
 };
 struct ImageFree {
-    void operator()(heif_image* i) const { heif_image_release(i); }
+    void operator()(heif_image* i) const { Api()->heif_image_release(i); }
 };
 
 using Context = std::unique_ptr<heif_context, ContextFree>;

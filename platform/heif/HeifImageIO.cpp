@@ -46,13 +46,13 @@ public:
         if (FScaledSize.isValid()) {
             // The smallest thumbnail that is still at least the size asked for.
             heif_item_id ids[8];
-            const int n = heif_image_handle_get_list_of_thumbnail_IDs(source, ids, 8);
+            const int n = api->heif_image_handle_get_list_of_thumbnail_IDs(source, ids, 8);
             QSize best;
             for (int i = 0; i < n; ++i) {
                 heif_image_handle* raw = nullptr;
-                if (heif_image_handle_get_thumbnail(source, ids[i], &raw).code != heif_error_Ok) continue;
+                if (api->heif_image_handle_get_thumbnail(source, ids[i], &raw).code != heif_error_Ok) continue;
                 heif::Handle candidate(raw);
-                const QSize size(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
+                const QSize size(api->heif_image_handle_get_width(raw), api->heif_image_handle_get_height(raw));
                 if (size.width() >= FScaledSize.width() && size.height() >= FScaledSize.height() &&
                     (!best.isValid() || size.width() < best.width())) {
                     best = size;
@@ -61,17 +61,17 @@ public:
             }
             if (thumbnail) source = thumbnail.get();
         }
-        const bool alpha = heif_image_handle_has_alpha_channel(source);
+        const bool alpha = api->heif_image_handle_has_alpha_channel(source);
         heif_image* raw = nullptr;
-        if (heif_decode_image(source, &raw, heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+        if (api->heif_decode_image(source, &raw, heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                               nullptr)
                 .code != heif_error_Ok)
             return false;
         heif::Image decoded(raw);
         int stride = 0;
-        const uint8_t* pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-        const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-        const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+        const uint8_t* pixels = api->heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+        const int width = api->heif_image_get_width(decoded.get(), heif_channel_interleaved);
+        const int height = api->heif_image_get_height(decoded.get(), heif_channel_interleaved);
         if (!pixels || width <= 0 || height <= 0) return false;
         QImage result = QImage(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888).copy();
         if (result.isNull()) return false;
@@ -85,7 +85,7 @@ public:
 
     QVariant option(ImageOption option) const override {
         if (option != Size || !const_cast<THeifHandler*>(this)->Load()) return {};
-        return QSize(heif_image_handle_get_width(FHandle.get()), heif_image_handle_get_height(FHandle.get()));
+        return QSize(api->heif_image_handle_get_width(FHandle.get()), api->heif_image_handle_get_height(FHandle.get()));
     }
 
     void setOption(ImageOption option, const QVariant& value) override {
@@ -98,19 +98,21 @@ private:
         if (FHandle) return true;
         if (FFailed || !device()) return false;
         FFailed = true;
+        if (!api) return false;
         FData = device()->readAll();
-        FContext.reset(heif_context_alloc());
+        FContext.reset(api->heif_context_alloc());
         if (!FContext ||
-            heif_context_read_from_memory_without_copy(FContext.get(), FData.constData(), static_cast<size_t>(FData.size()), nullptr)
+            api->heif_context_read_from_memory_without_copy(FContext.get(), FData.constData(), static_cast<size_t>(FData.size()), nullptr)
                     .code != heif_error_Ok)
             return false;
         heif_image_handle* raw = nullptr;
-        if (heif_context_get_primary_image_handle(FContext.get(), &raw).code != heif_error_Ok) return false;
+        if (api->heif_context_get_primary_image_handle(FContext.get(), &raw).code != heif_error_Ok) return false;
         FHandle.reset(raw);
         FFailed = false;
         return true;
     }
 
+    const heif::TApi* api = heif::Api();
     QByteArray FData;
     heif::Context FContext;
     heif::Handle FHandle;
