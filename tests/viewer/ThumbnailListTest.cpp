@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <mutex>
 
@@ -125,6 +126,40 @@ TEST_F(Window, AnAnimatedGifPlaysInItsThumbnail) {
         seen.insert(control->CurrentImage().pixel(5, 5));
     }
     EXPECT_EQ(seen, (QSet<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)})) << "its three frames";
+}
+
+// The program's look keeps a vertical bar's handle long enough to see and take, and between its
+// arrows, however long the list: a folder of ten thousand is 600,000 pixels high.
+TEST(Look, AVerticalBarsHandleCanBeSeenAndStaysBetweenItsArrowsHoweverLongTheList) {
+    ApplyLook(*qApp);
+    struct Restore {
+        ~Restore() { qApp->setStyleSheet(QString()); }
+    } restore;
+    QScrollBar bar(Qt::Vertical);
+    bar.resize(17, 280);
+    bar.setRange(0, ThumbnailListHeight(10000) - 270);
+    bar.setPageStep(270);
+    bar.show();
+    for (const int value : {0, bar.maximum() / 2, bar.maximum()}) {
+        SCOPED_TRACE(value);
+        bar.setValue(value);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.sliderPosition = option.sliderValue = bar.value();
+        option.pageStep = bar.pageStep();
+        option.singleStep = bar.singleStep();
+        option.subControls = QStyle::SC_All;
+        const auto rect = [&](QStyle::SubControl part) {
+            return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+        };
+        const QRect handle = rect(QStyle::SC_ScrollBarSlider);
+        EXPECT_GE(handle.height(), 20);
+        EXPECT_GE(handle.top(), rect(QStyle::SC_ScrollBarSubLine).bottom()) << "clear of the up arrow";
+        EXPECT_LE(handle.bottom(), rect(QStyle::SC_ScrollBarAddLine).top()) << "clear of the down arrow";
+    }
 }
 
 }  // namespace
