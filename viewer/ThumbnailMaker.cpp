@@ -16,6 +16,7 @@
 
 #include "exif/ExifInfo.h"
 #include "rtl/Stream.h"
+#include "vcl/Image.h"
 #include "vcl/JpegRegion.h"
 #include "vcl/PngWriter.h"
 
@@ -233,8 +234,13 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
         made = EmbeddedThumbnail(path, stored, transform, device);
         if (!made.isNull()) result.source = TThumbnailSource::Embedded;
     }
-    // 3. The picture, decoded at reduced scale where the format allows.
-    if (made.isNull()) {
+    // 3. The picture, decoded at reduced scale where the format allows. A progressive JPEG keeps
+    // every coefficient while it is decoded, whatever the reduction: one that would take more than
+    // the picture pane may (a few hundred bytes can claim a gigapixel) is not decoded at all.
+    TJpegHeader header;
+    const bool tooLarge = reader.format() == "jpeg" && ReadJpegHeader(path, header) &&
+                          header.workingBytes > TImage::kWholeDecodeBytes;
+    if (made.isNull() && !tooLarge) {
         if (fullDecode) {
             made = reader.read();
         } else {

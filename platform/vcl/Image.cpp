@@ -56,7 +56,7 @@ bool TImage::LoadFromFile(const QString& fileName) {
            qint64{header.size.width() / denominator} * (header.size.height() / denominator) > kHeldPixels)
         denominator *= 2;
     const QImage held = DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator,
-                                         kHeldPixels * 4 + kRegionBytes * 3);
+                                         kWholeDecodeBytes);
     if (held.isNull()) return false;
     const QImageIOHandler::Transformations transform = probe.transformation();
     FMovie.reset();

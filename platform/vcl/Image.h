@@ -53,6 +53,8 @@ public:
     static constexpr qint64 kHeldPixels = qint64{16} << 20;       // a JPEG's reduced copy
     static constexpr qint64 kRegionBytes = qint64{96} << 20;      // a part decoded for a zoom
     static constexpr int kAllocationLimitMB = 1024;               // other formats, read whole
+    // What decoding a JPEG whole may take (its held copy, and a progressive file's coefficients).
+    static constexpr qint64 kWholeDecodeBytes = kHeldPixels * 4 + kRegionBytes * 3;
     QMovie* Movie() const { return FMovie.get(); }
 
     bool Proportional() const { return FProportional; }
