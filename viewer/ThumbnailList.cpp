@@ -173,13 +173,12 @@ void TThumbnailList::TakeRemade(const QString& path, quint64 generation, const T
     TEntry& e = FEntries[static_cast<size_t>(i)];
     e.wanted.reset();
     // A file changed since it was listed is the folder watch's to take out and list again.
-    if (made.image.isNull() || made.modified != e.modified || !HeldRows().Contains(i)) return;
+    if (made.image.isNull() || made.modified != e.made.modified || !HeldRows().Contains(i)) return;
     DropImage(e);
     e.made.image = Compact(made.image);
     e.made.held = made.held;
     FHeldBytes += e.made.image.sizeInBytes();
     if (e.control) ShowOn(e.control, e);
-    emit Remade(i);
 }
 
 // ---- changing the list ----
@@ -190,7 +189,6 @@ bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made)
     if (made.source == TThumbnailSource::Failed || made.image.isNull()) return false;
     TEntry e;
     e.path = path;
-    e.modified = made.modified;
     e.made = made;
     e.made.image = Compact(made.image);
     FHeldBytes += e.made.image.sizeInBytes();
@@ -200,8 +198,7 @@ bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made)
     if (at == Count() - 1) {
         FIndex.insert(path, at);
         // Only the new one has a place to take.
-        UpdateEntry(at, ControlRows(), HeldRows());
-        FLastHeld = HeldRows();
+        UpdateEntries(at, at + 1);
     } else {
         Reindex(at);
         UpdateEntries(0, Count());

@@ -40,7 +40,7 @@ public:
     int Count() const { return static_cast<int>(FEntries.size()); }
     QString Path(int i) const { return FEntries[static_cast<size_t>(i)].path; }
     // The file's modification time when its thumbnail was made.
-    QDateTime Modified(int i) const { return FEntries[static_cast<size_t>(i)].modified; }
+    QDateTime Modified(int i) const { return FEntries[static_cast<size_t>(i)].made.modified; }
     // -1 when the file is not listed.
     int IndexOf(const QString& path) const { return FIndex.value(path, -1); }
     // Where thumbnail i is, in the coordinates of the whole list.
@@ -70,17 +70,12 @@ public:
     // Called with each control made for a thumbnail coming into view.
     void SetOnControlMade(std::function<void(TDDImage*)> made) { FOnControlMade = std::move(made); }
 
-signals:
-    // A bitmap made again for a thumbnail that came back into view is on show.
-    void Remade(int i);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TEntry {
         QString path;
-        QDateTime modified;
         TThumbnail made;  // its image is dropped out of the held band
         TDDImage* control = nullptr;
         // Set while the bitmap is being made again; cleared to drop the request.

@@ -238,9 +238,8 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     // every coefficient while it is decoded, whatever the reduction: one that would take more than
     // the picture pane may (a few hundred bytes can claim a gigapixel) is not decoded at all.
     TJpegHeader header;
-    const bool tooLarge = reader.format() == "jpeg" && ReadJpegHeader(path, header) &&
-                          header.workingBytes > TImage::kWholeDecodeBytes;
-    if (made.isNull() && !tooLarge) {
+    if (made.isNull() && !(reader.format() == "jpeg" && ReadJpegHeader(path, header) &&
+                           header.workingBytes > TImage::kWholeDecodeBytes)) {
         if (fullDecode) {
             made = reader.read();
         } else {

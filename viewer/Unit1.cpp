@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <ranges>
 #include <atomic>
 #include <cmath>
 
@@ -527,14 +528,10 @@ void TForm1::AddPendingThumbnail() {
         if (FList->IndexOf(path) >= 0) continue;
         // Into its place in the list's order; those after it move on by one.
         const TFileManagerOrder before;
-        int at = FList->Count();
-        for (int lo = 0, hi = FList->Count(); lo < hi;) {
-            const int mid = (lo + hi) / 2;
-            if (before(info.fileName(), QFileInfo(FList->Path(mid)).fileName()))
-                hi = at = mid;
-            else
-                lo = mid + 1;
-        }
+        const auto listed = std::views::iota(0, FList->Count());
+        const int at = static_cast<int>(
+            std::ranges::upper_bound(listed, info.fileName(), before, [&](int i) { return QFileInfo(FList->Path(i)).fileName(); }) -
+            listed.begin());
         // Made without yielding to the event loop (one picture at a time keeps the window
         // responsive), so that nothing can change the list while it is being made.
         if (!FList->Insert(at, path, MakeThumbnailNow(path))) {
