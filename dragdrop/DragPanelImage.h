@@ -43,9 +43,6 @@ public:
     // For an owner that no longer wants the control while its drag runs: the control is deleted
     // once the drag has ended, since it is the drag's source and its drag object's parent.
     void DeleteWhenDragEnds() { FDeleteWhenDragEnds = true; }
-    bool DeletionPending() const { return FDeleteWhenDragEnds; }
-    // The data object of the latest drag, or none.
-    TFileDataObject* LastDataObject() const { return fdo.Get(); }
 
     // IDropSource; the control is not reference counted: it lives as long as its owner keeps it.
     HRESULT QueryInterface(IID riid, void** ppvObject) override;

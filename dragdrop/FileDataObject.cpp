@@ -132,7 +132,7 @@ HRESULT TFileDataObject::RenderData(const FORMATETC&, STGMEDIUM& medium, bool al
 // ---- TDropTarget ----
 
 TDropTarget::TDropTarget(const FORMATETC* formatList, int32_t formatCount)
-    : FFormatList(formatList, formatList + std::max(formatCount, 0)), FFOrmatCount(std::max(formatCount, 0)) {}
+    : FFormatList(formatList, formatList + std::max(formatCount, 0)) {}
 
 HRESULT TDropTarget::DragEnter(IDataObject* pDataObj, uint32_t grfKeyState, POINTL pt, uint32_t* pdwEffect) {
     FDataObject.Reset();

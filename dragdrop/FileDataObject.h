@@ -105,7 +105,6 @@ protected:
 
 private:
     TFormatList FFormatList;
-    int32_t FFOrmatCount;
     ComPtr<IDataObject> FDataObject;
     TDropTargetEvent FOnDragEnter;
     TDropTargetEvent FOnDragOver;

@@ -169,13 +169,13 @@ void TExifSummary::FillRows(TExifInfo& info) {
         if (!info.Has(*rows[r].presence)) continue;
         if (const auto value = attempt([&] { return rows[r].value(info); })) SetValue(static_cast<int>(r), *value);
     }
-    FLatitude = attempt([&] { return Coordinate(info, tags::GPSLatitude, tags::GPSLatitudeRef, u'S'); })
-                    .value_or(kNoCoordinate);
-    if (FLatitude != kNoCoordinate) SetValue(kLatitudeRow, CoordinateText(FLatitude));
-    FLongitude = attempt([&] { return Coordinate(info, tags::GPSLongitude, tags::GPSLongitudeRef, u'W'); })
-                     .value_or(kNoCoordinate);
-    if (FLongitude != kNoCoordinate) SetValue(kLongitudeRow, CoordinateText(FLongitude));
-    if (FLatitude != kNoCoordinate && FLongitude != kNoCoordinate) {
+    const double latitude =
+        attempt([&] { return Coordinate(info, tags::GPSLatitude, tags::GPSLatitudeRef, u'S'); }).value_or(kNoCoordinate);
+    if (latitude != kNoCoordinate) SetValue(kLatitudeRow, CoordinateText(latitude));
+    const double longitude =
+        attempt([&] { return Coordinate(info, tags::GPSLongitude, tags::GPSLongitudeRef, u'W'); }).value_or(kNoCoordinate);
+    if (longitude != kNoCoordinate) SetValue(kLongitudeRow, CoordinateText(longitude));
+    if (latitude != kNoCoordinate && longitude != kNoCoordinate) {
         FMapLink.address = MapAddressOf(FRows[kLatitudeRow].value, FRows[kLongitudeRow].value);
         FMapLink.enabled = true;
     }
@@ -184,7 +184,6 @@ void TExifSummary::FillRows(TExifInfo& info) {
 void TExifSummary::BeginFilling() {
     if (FRows.size() != kRowCount) Reset();
     FMapLink = TMapLink{};
-    FLatitude = FLongitude = kNoCoordinate;
 }
 
 void TExifSummary::Fill(TExifInfo& info) {

@@ -36,8 +36,6 @@ public:
     // The list is empty until the first Reset.
     const std::vector<TSummaryRow>& Rows() const { return FRows; }
     const TMapLink& MapLink() const { return FMapLink; }
-    double Latitude() const { return FLatitude; }
-    double Longitude() const { return FLongitude; }
 
     // The 29 labels with empty values.
     void Reset();
@@ -60,15 +58,13 @@ public:
     static const char* MapHost();
 
 private:
-    // What every Fill does first: the 29 rows present, no map link, no position.
+    // What every Fill does first: the 29 rows present, no map link.
     void BeginFilling();
     void FillRows(TExifInfo& info);
     void SetValue(int row, const String& value);
 
     std::vector<TSummaryRow> FRows;
     TMapLink FMapLink;
-    double FLatitude = kNoCoordinate;
-    double FLongitude = kNoCoordinate;
 };
 
 }  // namespace tarvelo

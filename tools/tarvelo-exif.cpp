@@ -185,8 +185,8 @@ std::string JsonString(const std::string& utf8) {
 // File names reach JSON as UTF-8; bytes that are not UTF-8 become U+FFFD.
 std::string JsonFileName(const std::string& file) { return JsonString(ToUtf8(FromUtf8(file))); }
 
-void AppendJsonSummary(std::string& out, const std::string& file, const TExifSummary& summary, bool first) {
-    out += first ? "{\"file\": " : ",\n{\"file\": ";
+void AppendJsonSummary(std::string& out, const std::string& file, const TExifSummary& summary) {
+    out += "{\"file\": ";
     out += JsonFileName(file);
     out += ", \"rows\": [";
     bool firstRow = true;
@@ -319,7 +319,7 @@ TReport DescribeFile(const std::string& file, const std::string& mode, bool walk
     }
     TExifSummary summary;
     const bool read = Summarise(file, summary, report);
-    if (mode == "json") AppendJsonSummary(report.out, file, summary, true);
+    if (mode == "json") AppendJsonSummary(report.out, file, summary);
     else if (read) AppendSummary(report.out, summary);
     return report;
 }

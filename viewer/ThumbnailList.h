@@ -61,6 +61,8 @@ public:
     bool Held(int i) const;
     // What the held bitmaps take.
     qint64 HeldBytes() const { return FHeldBytes; }
+    // Device pixels per pixel of the list: thumbnails are made for them.
+    qreal Ratio() const;
     // Scrolls the list so that thumbnail i is in view, with the margin of the grid.
     void EnsureVisible(int i);
 
@@ -102,7 +104,7 @@ private:
     void TakeRemade(const QString& path, quint64 generation, const TThumbnail& made);
     void Resize();
     void Reindex(int from);
-    qreal Ratio() const;
+
 
     QScrollArea* FArea;
     QPointer<QWidget> FViewport;
@@ -112,7 +114,8 @@ private:
     std::vector<TEntry> FEntries;
     QHash<QString, int> FIndex;
     qint64 FHeldBytes = 0;
-    qint64 FHeldBudget = qint64{64} << 20;
+    static constexpr qint64 kHeldBudget = qint64{64} << 20;
+    qint64 FHeldBudget = kHeldBudget;
     // The rows looked at by the last update: entries leaving them are let go.
     TRows FLastHeld;
     quint64 FGeneration = 0;  // a new listing ignores the remakes of the former one

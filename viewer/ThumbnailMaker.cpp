@@ -17,8 +17,9 @@
 #include "exif/ExifInfo.h"
 #include "rtl/Stream.h"
 #include "vcl/Image.h"
-#include "vcl/JpegRegion.h"
-#include "vcl/PngWriter.h"
+#include "codec/JpegRegion.h"
+#include "codec/Orientation.h"
+#include "codec/PngWriter.h"
 
 namespace tarvelo {
 
@@ -50,6 +51,10 @@ QImage Reduced(QImage picture, QSize size) {
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// An embedded thumbnail larger than this is no thumbnail (EXIF keeps it within one 64 KiB APP1
+// segment; extended blocks stay far below): it is not read.
+constexpr uint32_t kEmbeddedThumbnailLimit = 1u << 20;
+
 // The embedded EXIF thumbnail of a JPEG, upright, when it shows the whole picture and has at
 // least `need` pixels; null otherwise.
 QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Transformations transform, QSize need) {
@@ -62,7 +67,7 @@ QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Tra
         const uint32_t offset = info.ThmJPEGInterchangeFormat();
         const uint32_t length = info.ThmJPEGInterchangeFormatLength();
         const int64_t at = info.OffsetCardinalPoint() + offset;
-        if (offset == 0 || length < 4 || length > (1u << 20) || at + length > stream.Size()) return {};
+        if (offset == 0 || length < 4 || length > kEmbeddedThumbnailLimit || at + length > stream.Size()) return {};
         QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
         stream.SetPosition(at);
         if (stream.Read(bytes.data(), length) != length) return {};

@@ -31,7 +31,6 @@ public:
     static QString EntryName(const QString& uri);
 
     QString Root() const { return FRoot; }
-    bool Writes() const { return FWrite; }
     QString EntryPath(const QString& path, bool large) const;
     QString FailurePath(const QString& path) const;
 

@@ -1,6 +1,7 @@
 #include "ViewerLogic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace tarvelo {
@@ -61,6 +62,32 @@ bool CanAddFolder(bool isFolder, const std::string& parsingName, const std::stri
     return can;
 }
 
+int SteppedZoom(int percent, int pages) { return std::clamp(percent + pages * kZoomPageStep, kZoomMin, kZoomMax); }
+
+int WheelZoom(int percent, int notches) {
+    if (notches == 0) return percent;
+    int next = std::clamp(static_cast<int>(std::lround(percent * std::pow(kWheelZoomFactor, notches))), kZoomMin, kZoomMax);
+    if (next == percent) next = std::clamp(percent + (notches > 0 ? 1 : -1), kZoomMin, kZoomMax);
+    return next;
+}
+
+double FractionAlong(int at, int start, int length) {
+    if (length <= 0) return 0.0;
+    return std::clamp((at - start) / static_cast<double>(length), 0.0, 1.0);
+}
+
+int ScrollKeeping(double fraction, int start, int length, int at) {
+    return static_cast<int>(std::lround(start + fraction * length - at));
+}
+
+bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens) {
+    if (kept.width <= 0 || kept.height <= 0) return false;
+    return std::any_of(screens.begin(), screens.end(), [&](const TRect& s) {
+        return s.width > 0 && s.height > 0 && kept.x < s.x + s.width && s.x < kept.x + kept.width &&
+               kept.y < s.y + s.height && s.y < kept.y + kept.height;
+    });
+}
+
 bool TScanState::Change(bool isDirectory, const Actions& actions) {
     if (!isDirectory) {
         if (FPhase == TScanPhase::Idle) actions.clearThumbnails();
@@ -72,12 +99,18 @@ bool TScanState::Change(bool isDirectory, const Actions& actions) {
         return false;
     }
     FPhase = TScanPhase::Running;
+    FStartTimer = actions.startTimer;
     actions.clearThumbnails();
     actions.listFolder([this] { return Running(); });
-    FImgCounter = 0;
-    if (FPhase == TScanPhase::StopRequested) actions.startTimer();
-    FPhase = TScanPhase::Idle;
     return true;
+}
+
+void TScanState::Ended() {
+    if (FPhase == TScanPhase::Idle) return;
+    const bool again = FPhase == TScanPhase::StopRequested;
+    FImgCounter = 0;
+    FPhase = TScanPhase::Idle;
+    if (again && FStartTimer) FStartTimer();
 }
 
 }  // namespace tarvelo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 
 namespace tarvelo {
@@ -29,6 +30,38 @@ int ThumbnailListHeight(int count);
 TSize ThumbnailBitmapSize(int width, int height);
 // A picture's size at a zoom of `percent`: each side * percent / 100, the fraction dropped.
 TSize ZoomedSize(int width, int height, int percent);
+// The zoom bar: 5 % to 800 %, a step of 5 % for its arrows and 25 % for a page (the + and - keys);
+// a notch of the wheel with Ctrl zooms 1.25 times.
+constexpr int kZoomMin = 5;
+constexpr int kZoomMax = 800;
+constexpr int kZoomSmallStep = 5;
+constexpr int kZoomPageStep = 25;
+constexpr double kWheelZoomFactor = 1.25;
+// A wheel's notch, in the eighths of a degree it reports.
+constexpr int kWheelNotch = 120;
+
+// The zoom `pages` page steps from `percent`, within the limits.
+int SteppedZoom(int percent, int pages);
+// The zoom `notches` wheel notches from `percent`: 1.25 times a notch, rounded, within the
+// limits; a change of at least one percent when rounding would leave it where it was.
+int WheelZoom(int percent, int notches);
+// Where a point at `at` lies along a span of `length` from `start`, as a fraction of it (0 to 1).
+double FractionAlong(int at, int start, int length);
+// The scroll position that brings the point at `fraction` of a span that now starts at `start`
+// and is `length` long back under `at`.
+int ScrollKeeping(double fraction, int start, int length, int at);
+
+// A rectangle on the screen, for the rules that do without a toolkit.
+struct TRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// Whether the window's kept place is used at start: it must have a size and overlap one of the
+// screens' available areas (a place on a screen since taken away is not used).
+bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens);
+
 // One of .jpg .jpeg .gif .png .bmp .ico .webp .tif .tiff .heic .heif .avif, compared without
 // regard to case.
 bool IsPictureFileName(const std::string& name);
@@ -36,29 +69,34 @@ bool IsPictureFileName(const std::string& name);
 // panel, the recycle bin, a .zip/.cab/.lzh archive).
 bool CanAddFolder(bool isFolder, const std::string& parsingName, const std::string& displayName);
 
-// The folder scan's phase. A choice during a scan asks it to stop after its current entry; the
-// window's timer then starts the scan of the last choice.
+// The folder scan's phase. A choice during a scan asks it to stop at its next step; the window's
+// timer then starts the scan of the last choice.
 enum class TScanPhase { Idle, Running, StopRequested };
 
 // The folder scan's state: its phase and the thumbnails placed by the running scan. The window
-// supplies what a scan does.
+// supplies what a scan does. A scan runs as steps that the event loop calls one after another,
+// never from inside each other: the listing begins in Change and reports its end with Ended.
 class TScanState {
 public:
     struct Actions {
         std::function<void()> clearThumbnails;
-        // Lists the chosen folder, asking `running` before each entry and stopping when it is false.
+        // Begins listing the chosen folder. The listing asks `running` before each step, stops
+        // when it is false, and calls Ended once it has ended (at once or later).
         std::function<void(const std::function<bool()>& running)> listFolder;
         std::function<void()> startTimer;
     };
 
     // The change handler's decision for the chosen folder (a directory, or a virtual node).
-    // Returns true when it ran a scan (entered idle with a directory).
+    // Returns true when it began a scan (entered idle with a directory).
     bool Change(bool isDirectory, const Actions& actions);
-    // A stop request from closing the window: a running scan stops at its next entry.
+    // The listing begun by Change has ended, done or stopped: the state is idle again, and the
+    // timer is started when a choice came during the scan.
+    void Ended();
+    // A stop request from closing the window: a running scan stops at its next step.
     void RequestStop() {
         if (FPhase == TScanPhase::Running) FPhase = TScanPhase::StopRequested;
     }
-    // Checked by the scan before each entry.
+    // Checked by the scan before each step.
     bool Running() const { return FPhase == TScanPhase::Running; }
     TScanPhase Phase() const { return FPhase; }
 
@@ -70,6 +108,7 @@ public:
 private:
     TScanPhase FPhase = TScanPhase::Idle;
     int FImgCounter = 0;
+    std::function<void()> FStartTimer;
 };
 
 }  // namespace tarvelo

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 
+#include "Look.h"
 #include "Unit1.h"
 #include "WindowProbe.h"
 #include "dragdrop/DragPanelImage.h"

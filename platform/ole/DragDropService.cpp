@@ -1,6 +1,5 @@
 #include "DragDropService.h"
 
-#include "ScriptedDragDropService.h"
 
 namespace tarvelo {
 
@@ -49,13 +48,25 @@ IDropTarget* TDragDropService::RegisteredTarget(HWND window) const {
 }
 
 namespace {
+
+// Until a program installs the platform's service: there is no pointer to follow, so a drag ends
+// at once without a drop, and registrations are only kept.
+class TNoDragDropService : public TDragDropService {
+public:
+    HRESULT DoDragDrop(IDataObject*, IDropSource*, uint32_t, uint32_t* effect) override {
+        if (effect) *effect = DROPEFFECT_NONE;
+        return DRAGDROP_S_CANCEL;
+    }
+};
+
 TDragDropService* gService = nullptr;
-}
+
+}  // namespace
 
 TDragDropService& DragDropService() {
     if (!gService) {
-        static ScriptedDragDropService scripted;
-        gService = &scripted;
+        static TNoDragDropService none;
+        gService = &none;
     }
     return *gService;
 }

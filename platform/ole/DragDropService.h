@@ -1,6 +1,6 @@
 // The drag-and-drop service the units call (DoDragDrop, RegisterDragDrop, RevokeDragDrop,
 // CoLockObjectExternal), behind one interface with two implementations: the toolkit's real drag
-// and drop (QtDragDropService), and a scripted one that tests drive (ScriptedDragDropService).
+// and drop (QtDragDropService), and a scripted one that tests drive (tests/support).
 #pragma once
 
 #include <map>
@@ -32,7 +32,7 @@ private:
     std::map<IUnknown*, int> FLocks;
 };
 
-// The service in use; the scripted one until a program installs another.
+// The service in use; one whose drags end at once without a drop until a program installs one.
 TDragDropService& DragDropService();
 void SetDragDropService(TDragDropService* service);
 

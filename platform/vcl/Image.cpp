@@ -1,7 +1,7 @@
 #include "Image.h"
 
-#include "JpegRegion.h"
-#include "YieldingFile.h"
+#include "codec/JpegRegion.h"
+#include "codec/Orientation.h"
 #include "heif/HeifImageIO.h"
 
 #include <QImageReader>
@@ -11,12 +11,6 @@
 #include <mutex>
 
 namespace tarvelo {
-
-namespace {
-
-constexpr qint64 kYieldIntervalMs = 10;
-
-}  // namespace
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
     static std::once_flag once;
@@ -73,16 +67,8 @@ bool TImage::LoadFromFile(const QString& fileName) {
     return true;
 }
 
-bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact,
-                         const std::function<void()>& whileReading) {
-    std::unique_ptr<TYieldingFile> file;
-    if (whileReading) {
-        file = std::make_unique<TYieldingFile>(fileName, whileReading, kYieldIntervalMs);
-        if (!file->open(QIODevice::ReadOnly)) return false;
-    }
-    QImageReader reader;
-    if (file) reader.setDevice(file.get());
-    else reader.setFileName(fileName);
+bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
+    QImageReader reader(fileName);
     reader.setAutoTransform(true);
     if (!reader.canRead()) return false;
     const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;

@@ -29,11 +29,8 @@ public:
     bool LoadFromFile(const QString& fileName);
     // Loads a picture reduced to fit within `box` (never enlarged), or with `exact` to exactly
     // that size when it is larger; libjpeg-turbo's scaled decoding makes large JPEGs cheap.
-    // Animated GIFs play scaled to fit the box. With `whileReading`, that is called every 10 ms or
-    // so while the file is read and decoded (a large picture takes tens of milliseconds), so a
-    // caller can let the window process its events meanwhile.
-    bool LoadReduced(const QString& fileName, QSize box, bool exact = false,
-                     const std::function<void()>& whileReading = {});
+    // Animated GIFs play scaled to fit the box.
+    bool LoadReduced(const QString& fileName, QSize box, bool exact = false);
     void SetPicture(const QImage& image);
     // The picture's pixels per logical pixel at 100 % (the screen's device pixel ratio, so that a
     // picture pixel is a device pixel); PictureSize is in logical pixels.

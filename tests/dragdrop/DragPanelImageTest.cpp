@@ -9,7 +9,7 @@
 
 #include "dragdrop/DragPanelImage.h"
 #include "ole/QtDragDropService.h"
-#include "ole/ScriptedDragDropService.h"
+#include "support/ScriptedDragDropService.h"
 #include "vcl/Screen.h"
 
 namespace tarvelo {

@@ -5,7 +5,7 @@
 
 #include "dragdrop/FileDataObject.h"
 #include "ole/GlobalMemory.h"
-#include "ole/ScriptedDragDropService.h"
+#include "support/ScriptedDragDropService.h"
 
 namespace tarvelo {
 namespace {

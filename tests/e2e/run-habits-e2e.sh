@@ -2,7 +2,8 @@
 # The viewer's habits in the real program under Xvfb, driven by xdotool: started with a file it
 # shows that file; Right three times shows the fourth picture; a file added to the folder gets its
 # thumbnail; F11 fills the screen with the picture on black and Esc leaves; quit and start again
-# gives the same geometry and folder. Pictures are solid colours, so a pixel says which is shown.
+# gives the same geometry and folder, and so does a program ended by SIGTERM (a logout) or SIGKILL
+# (a crash) once the folder was listed. Pictures are solid colours, so a pixel says which is shown.
 #   run-habits-e2e.sh TARVELO
 set -u
 tarvelo=$1
@@ -23,6 +24,7 @@ start() {
   pids+=($app)
   rm -f "$work/state.json"
   id=$(timeout 15 xdotool search --sync --name '^Tarvelo$' | head -n 1)
+  focus_window "$id"
 }
 
 convert -size 300x200 xc:'rgb(230,20,20)' "$pics/a1.png"
@@ -40,7 +42,6 @@ check "started with a file: its folder is listed and the file shown" $?
 sleep 0.3
 picture_is 230,20,20; check "the file's pixels are on the screen" $?
 
-xdotool windowfocus --sync "$id" 2>/dev/null || true
 for _ in 1 2 3; do xdotool key --window "$id" Right 2>/dev/null; sleep 0.2; done
 wait_state "s['shown'] == '$pics/a4.png'" 5; check "Right three times shows the fourth picture" $?
 sleep 0.3
@@ -73,6 +74,25 @@ start
 wait_state "s['listedFolder'] == '$pics' and len(s['thumbnails']) == 6 and s['searching'] == 0" 20
 check "started again: the same folder is listed" $?
 [ "$(state "s['window']")" = "$before" ]; check "started again: the same geometry ($before)" $?
+
+# Ended by a signal after another folder was listed: that folder is listed at the next start.
+mkdir -p "$work/other" "$work/third"
+convert -size 300x200 xc:'rgb(230,20,20)' "$work/other/o1.png"
+convert -size 300x200 xc:'rgb(20,20,230)' "$work/third/t1.png"
+for sig_folder in TERM:$work/other KILL:$work/third; do
+  sig=${sig_folder%%:*}
+  folder=${sig_folder#*:}
+  xdotool key --window "$id" ctrl+q 2>/dev/null
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  start "$folder"
+  wait_state "s['listedFolder'] == '$folder' and len(s['thumbnails']) == 1 and s['searching'] == 0" 20
+  sleep 1
+  kill -"$sig" "$app"
+  for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  start
+  wait_state "s['listedFolder'] == '$folder' and len(s['thumbnails']) == 1 and s['searching'] == 0" 20
+  check "ended by SIG$sig: the folder listed before is listed at the next start" $?
+done
 
 xdotool key --window "$id" ctrl+q 2>/dev/null
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

@@ -36,6 +36,7 @@ TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$pics" >"$work/tarvelo.log" 2>&1
 app=$!
 pids+=($app)
 id=$(timeout 15 xdotool search --sync --name '^Tarvelo$' | head -n 1)
+focus_window "$id"
 xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
 wait_state "len(s['thumbnails']) == 4 and s['searching'] == 0" 60; check "the four pictures are listed" $?
 
@@ -61,7 +62,10 @@ done
 click_thumbnail "$pics/c.heic"
 wait_state "s['shown'] == '$pics/c.heic'" 10; check "HEIC: shown when clicked" $?
 sleep 0.3
-near "$(pixel "$(state "s['pictureX']")" "$(state "s['pictureY']")")" 200,60,40 20; check "HEIC: its pixels on the screen" $?
+# Looked at left of the centre: this system's heif-enc writes the right half of a solid picture
+# in another colour (heif-convert decodes the same file the same way), so the centre is a seam.
+near "$(pixel "$(($(state "s['pictureX']") - 100))" "$(state "s['pictureY']")")" 200,60,40 20
+check "HEIC: its pixels on the screen" $?
 wait_state "s['rows'][0] == ['メーカー', 'PhoneMaker'] and s['rows'][1][1] == 'Phone15' and s['mapEnabled']" 5
 check "HEIC: the EXIF rows fill and the map button is on" $?
 # Nothing cut off or covered: the thumbnail list never scrolls sideways and its bar covers no
@@ -97,6 +101,7 @@ QT_SCALE_FACTOR=2 TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$work/stripes/
 app=$!
 pids+=($app)
 id=$(timeout 15 xdotool search --sync --name '^Tarvelo$' | head -n 1)
+focus_window "$id"
 xdotool windowsize "$id" 1260 790; xdotool windowmove "$id" 0 0
 wait_state "len(s['thumbnails']) == 1 and s['shown'].endswith('s.png')" 20; check "ratio 2: listed and shown" $?
 sleep 0.5

@@ -35,6 +35,13 @@ cleanup_xvfb_session() {
   rm -rf "$work"
 }
 
+# Gives the window the keyboard, as a window manager does for the window a person works in: the
+# program's keys are live in its active window.
+focus_window() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 0.2
+}
+
 check() {  # name, condition result (0 = ok)
   if [ "$2" -eq 0 ]; then passed=$((passed + 1)); echo "ok: $1"; else failed=$((failed + 1)); echo "FAILED: $1"; fi
 }

@@ -28,7 +28,7 @@
 
 #include "exif/ExifInfo.h"
 #include "ole/QtDragDropService.h"
-#include "ole/ScriptedDragDropService.h"
+#include "support/ScriptedDragDropService.h"
 #include "support/TestFiles.h"
 #include "viewer/Unit1.h"
 #include "viewer/WindowFixture.h"
@@ -153,8 +153,11 @@ TEST_F(Window, TheExifPaneAndTheMapButton) {
     EXPECT_EQ(form->VLE->item(0, 1)->text(), "");
     EXPECT_FALSE(form->B_OpenGoogleMap->isEnabled());
     EXPECT_TRUE(form->B_OpenGoogleMap->property("address").toString().isEmpty());
-    EXPECT_EQ(form->VLE->columnWidth(0), 91);
-    EXPECT_EQ(form->VLE->columnWidth(1), form->VLE->viewport()->width() - 91) << "the values take the rest";
+    // The labels are never cut off; the values take the rest.
+    const QAbstractItemView* list = form->VLE;
+    EXPECT_GE(form->VLE->columnWidth(0), list->sizeHintForColumn(0)) << "as wide as the longest label";
+    EXPECT_EQ(form->VLE->columnWidth(1), form->VLE->viewport()->width() - form->VLE->columnWidth(0))
+        << "the values take the rest";
 }
 
 TEST_F(Window, ChoosingAnotherFolderDuringAScanRestartsItForTheLastChoice) {
@@ -233,10 +236,12 @@ TEST_F(Window, AScanThatStartsDuringAThumbnailsDragNeverFreesTheDragSource) {
     SetDragDropService(&service);
     EXPECT_EQ(scripted.dragsRun, 1);
     EXPECT_TRUE(scanned);
-    EXPECT_EQ(ThumbnailNames(), QStringList{"x.png"}) << "the new folder's list, without the dragged one";
     ASSERT_FALSE(dragged.isNull()) << "alive until the drag has ended";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dragged.isNull()) << "deleted once the drag has ended";
+    // The new folder's scan runs on from the event loop.
+    SettleScan(*form);
+    EXPECT_EQ(ThumbnailNames(), QStringList{"x.png"}) << "the new folder's list, without the dragged one";
 }
 
 TEST_F(Window, StartingWithAFileListsItsFolderAndShowsIt) {
@@ -647,6 +652,7 @@ TEST_F(Window, TheListsFitTheirPanesAndExifRowsCanBeCopied) {
     EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width()) << "values take the rest";
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     EXPECT_EQ(list->item(0, 1)->toolTip(), "A MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT");
+    form->VLE->setFocus();  // Ctrl+C copies in the list a person has clicked into
     form->VLE->selectRow(0);
     QApplication::clipboard()->clear();
     QTest::keyClick(form->VLE, Qt::Key_C, Qt::ControlModifier);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "support/AnimatedGif.h"
+#include "viewer/Look.h"
 #include "viewer/WindowFixture.h"
 
 namespace tarvelo {

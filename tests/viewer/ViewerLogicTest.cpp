@@ -1,6 +1,8 @@
 // The viewer's rules without widgets.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "viewer/ViewerLogic.h"
 
 namespace tarvelo {
@@ -29,6 +31,7 @@ TEST(ScanState, CountsThePlacedThumbnailsOfTheRunningScan) {
             state.ThumbnailPlaced();
         }
         EXPECT_EQ(state.ImgCounter(), 3);
+        state.Ended();
     };
     EXPECT_TRUE(state.Change(true, {[] {}, list, [] {}}));
     EXPECT_EQ(places, (std::vector<TSize>{{10, 10}, {130, 10}, {10, 130}}));
@@ -66,8 +69,69 @@ TEST(ViewerLogic, PictureNamesAndTheFolderFilter) {
     for (const char* archive : {"/a/b.zip", "/a/B.CAB", "/a/c.lzh"}) EXPECT_FALSE(CanAddFolder(true, archive, "x"));
 }
 
-// A scan whose folder listing is a sequence of steps; each step may run nested handlers. The
-// folder is the one the window chose; the scan hands it back unchanged to the listing.
+TEST(Zoom, PageStepsStayWithinTheBar) {
+    struct Case {
+        int percent, pages, expected;
+    };
+    for (const Case c : {Case{100, 1, 125}, Case{100, -1, 75}, Case{100, -2, 50}, Case{790, 1, 800},
+                         Case{800, 2, 800}, Case{20, -1, 5}, Case{5, -1, 5}, Case{5, 1, 30}})
+        EXPECT_EQ(SteppedZoom(c.percent, c.pages), c.expected) << c.percent << " " << c.pages;
+}
+
+TEST(Zoom, WheelNotchesAreAQuarterEachAndAlwaysMove) {
+    struct Case {
+        int percent, notches, expected;
+    };
+    for (const Case c : {Case{100, 1, 125}, Case{100, -1, 80}, Case{100, 2, 156}, Case{125, -2, 80},
+                         Case{100, 0, 100}, Case{700, 1, 800}, Case{800, 1, 800}, Case{6, -1, 5}, Case{5, -1, 5},
+                         Case{5, 1, 6},
+                         // From a fitted size below the bar's least (Auto on a large picture).
+                         Case{3, 1, 5}, Case{1, 1, 5}})
+        EXPECT_EQ(WheelZoom(c.percent, c.notches), c.expected) << c.percent << " " << c.notches;
+}
+
+TEST(Zoom, ThePointUnderThePointerStaysThere) {
+    struct Case {
+        int at, start, length;  // the pointer, and the picture's span before the zoom
+        int newStart, newLength;
+        int scroll;  // what brings the same point back under the pointer
+    };
+    for (const Case c : {
+             Case{300, 0, 1000, 0, 1250, 75},      // 30 % along, zoomed 1.25 times
+             Case{300, -200, 1000, 0, 800, 100},   // scrolled by 200 before, zoomed out to 0.8
+             Case{50, 0, 100, 0, 200, 50},         // the middle of a small picture, doubled
+             Case{-40, 0, 1000, 0, 2000, 40},      // left of the picture: its left edge stays
+             Case{5000, 0, 1000, 0, 2000, -3000},  // right of it: its right edge (the bar clamps)
+         }) {
+        const double fraction = FractionAlong(c.at, c.start, c.length);
+        EXPECT_EQ(ScrollKeeping(fraction, c.newStart, c.newLength, c.at), c.scroll) << c.at << " " << c.start;
+    }
+    EXPECT_EQ(FractionAlong(10, 0, 0), 0.0) << "an empty span";
+}
+
+TEST(KeptPlace, UsedOnlyWhenItHasASizeAndOverlapsAScreen) {
+    const std::vector<TRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    struct Case {
+        TRect kept;
+        bool used;
+    };
+    for (const Case c : {
+             Case{{40, 30, 700, 450}, true},
+             Case{{2000, 100, 800, 600}, true},      // on the second screen
+             Case{{-600, 100, 700, 450}, true},      // partly off the left edge
+             Case{{20000, 20000, 700, 450}, false},  // a screen since taken away
+             Case{{3200, 0, 100, 100}, false},       // touching the right edge only
+             Case{{0, 1080, 100, 100}, false},       // below the first, beside nothing
+             Case{{40, 30, 0, 450}, false},          // no width: never kept
+             Case{{40, 30, 700, -1}, false},
+         })
+        EXPECT_EQ(UseKeptPlace(c.kept, two), c.used) << c.kept.x << "," << c.kept.y << " " << c.kept.width;
+    EXPECT_FALSE(UseKeptPlace({40, 30, 700, 450}, {})) << "no screen at all";
+}
+
+// A scan whose folder listing is a sequence of steps; between steps the window's handlers may run.
+// The folder is the one the window chose; the scan hands it back unchanged to the listing, which
+// reports its end.
 struct Recorder {
     TScanState state;
     std::vector<std::string> log;
@@ -82,6 +146,7 @@ struct Recorder {
                         log.push_back("entry");
                         if (i < nested.size() && nested[i]) nested[i]();
                     }
+                    state.Ended();
                 },
                 [this] { ++timerStarts; }};
     }

@@ -5,7 +5,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
-#include "vcl/PngWriter.h"
+#include "codec/PngWriter.h"
 
 namespace tarvelo {
 namespace {

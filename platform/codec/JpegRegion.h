@@ -1,10 +1,9 @@
 // Decoding a part of a JPEG file, reduced by libjpeg-turbo's DCT scaling, without decoding or
 // holding the rest: what lets the window show a picture of hundreds of megapixels, fitted and at
-// any zoom, in bounded memory. Also the arithmetic of EXIF orientations on rectangles.
+// any zoom, in bounded memory.
 #pragma once
 
 #include <QImage>
-#include <QImageIOHandler>
 #include <QRect>
 #include <QString>
 
@@ -26,14 +25,5 @@ bool ReadJpegHeader(const QString& fileName, TJpegHeader& header);
 // the region are skipped, columns beside it are not decoded. A null picture when the file cannot
 // be decoded, or when it would take more than `maxBytes` of memory.
 QImage DecodeJpegRegion(const QString& fileName, QRect region, int denominator, qint64 maxBytes);
-
-// The rectangle of the stored picture (of size `stored`) that is shown as `upright` once the
-// orientation `transform` is applied, and the picture turned upright.
-QRect StoredRect(const QRectF& upright, QSize stored, QImageIOHandler::Transformations transform);
-QImage Upright(const QImage& image, QImageIOHandler::Transformations transform);
-// The other way: where a rectangle of the stored picture is shown, upright.
-QRectF UprightRect(const QRectF& stored, QSize storedSize, QImageIOHandler::Transformations transform);
-// The size a stored size is shown at.
-QSize UprightSize(QSize stored, QImageIOHandler::Transformations transform);
 
 }  // namespace tarvelo

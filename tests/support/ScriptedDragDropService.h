@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DragDropService.h"
+#include "ole/DragDropService.h"
 
 namespace tarvelo {
 

@@ -1,0 +1,196 @@
+// The window's parts as a user meets them: the keys' table against the README, Esc only in full
+// screen, every EXIF label whole in the program's look, settings kept as they change, and events
+// that come between two steps of a folder's scan.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <map>
+
+#include "viewer/Look.h"
+#include "viewer/WindowActions.h"
+#include "viewer/WindowFixture.h"
+
+namespace tarvelo {
+namespace {
+
+QString Normal(const QString& keys) {
+    return QKeySequence(keys, QKeySequence::PortableText).toString(QKeySequence::PortableText);
+}
+
+// The keys in backticks in the first column of the README's key table.
+QSet<QString> ReadmeKeys() {
+    QFile readme(TARVELO_SOURCE_DIR "/README.md");
+    if (!readme.open(QIODevice::ReadOnly)) return {};
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split('\n');
+    QSet<QString> keys;
+    bool inTable = false;
+    for (const QString& line : lines) {
+        if (line.startsWith("| keys |")) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable) continue;
+        if (!line.startsWith('|')) break;
+        const QString first = line.section('|', 1, 1);
+        static const QRegularExpression quoted("`([^`]+)`");
+        for (auto it = quoted.globalMatch(first); it.hasNext();) keys.insert(Normal(it.next().captured(1)));
+    }
+    return keys;
+}
+
+TEST(Actions, TheReadmesKeyTableNamesTheKeysOfTheActionsTable) {
+    QSet<QString> table;
+    for (const TActionRow& row : ActionTable())
+        for (const QKeySequence& keys :
+             QKeySequence::listFromString(QString::fromLatin1(row.keys), QKeySequence::PortableText)) {
+            ASSERT_FALSE(keys.isEmpty()) << row.name << ": " << row.keys;
+            table.insert(keys.toString(QKeySequence::PortableText));
+        }
+    const QSet<QString> readme = ReadmeKeys();
+    ASSERT_FALSE(readme.isEmpty()) << "the README's key table was not found";
+    EXPECT_EQ(readme - table, QSet<QString>{}) << "in the README, not in the table";
+    EXPECT_EQ(table - readme, QSet<QString>{}) << "in the table, not in the README";
+}
+
+TEST(Actions, NoKeyRunsTwoActions) {
+    std::map<QString, const char*> seen;
+    for (const TActionRow& row : ActionTable())
+        for (const QKeySequence& keys :
+             QKeySequence::listFromString(QString::fromLatin1(row.keys), QKeySequence::PortableText)) {
+            const auto [at, added] = seen.emplace(keys.toString(QKeySequence::PortableText), row.name);
+            EXPECT_TRUE(added) << keys.toString().toStdString() << " runs " << at->second << " and " << row.name;
+        }
+}
+
+TEST_F(Window, EscIsLiveOnlyInFullScreen) {
+    SavePicture(desktop + "/p1.png", 40, 30);
+    Open();
+    QTest::keyClick(form->VLE, Qt::Key_Home);
+    QTest::keyClick(form->VLE, Qt::Key_1);
+    QTest::keyClick(form->VLE, Qt::Key_Escape);
+    EXPECT_FALSE(form->FullScreen());
+    EXPECT_FALSE(form->CB_Auto->isChecked()) << "Esc outside full screen changes nothing";
+    EXPECT_FALSE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());
+    QTest::keyClick(form->VLE, Qt::Key_F11);
+    ASSERT_TRUE(form->FullScreen());
+    EXPECT_TRUE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());
+    QTest::keyClick(form->ImageMain, Qt::Key_Escape);
+    EXPECT_FALSE(form->FullScreen());
+    EXPECT_FALSE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());
+}
+
+TEST_F(Window, EveryExifLabelShowsWholeInTheProgramsLook) {
+    ApplyLook(*qApp);
+    SavePicture(desktop + "/a.jpg", 40, 30);
+    Open();
+    form->MyShowPicture(desktop + "/a.jpg");
+    QApplication::processEvents();
+    ASSERT_EQ(form->VLE->rowCount(), 29);
+    const QAbstractItemView* list = form->VLE;
+    EXPECT_GE(form->VLE->columnWidth(0), list->sizeHintForColumn(0)) << "the longest label fits its column";
+    EXPECT_GE(form->VLE->columnWidth(1), 150) << "and a maker's name beside it, at the first size";
+}
+
+// The settings file as it is on disk now (not as this process holds it).
+QString KeptOnDisk(const QString& home) {
+    QFile file(home + "/.config/tarvelo/tarvelo.conf");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST_F(Window, ChangesAreWrittenAsTheyHappenNotOnlyWhenTheWindowCloses) {
+    QDir().mkpath(desktop + "/kept");
+    Open();
+    form->CB_Auto->setChecked(false);
+    form->sc_size->setValue(150);
+    form->SelectFolder(desktop + "/kept");
+    SettleScan(*form);
+    EXPECT_TRUE(WaitFor([&] {
+        const QString kept = KeptOnDisk(home);
+        return kept.contains("zoom=150") && kept.contains("auto=false") && kept.contains("folder=" + desktop + "/kept");
+    })) << KeptOnDisk(home).toStdString();
+    // A burst of changes is written once it has settled, with the last value.
+    for (int zoom = 200; zoom <= 400; zoom += 5) form->sc_size->setValue(zoom);
+    EXPECT_TRUE(WaitFor([&] { return KeptOnDisk(home).contains("zoom=400"); }));
+}
+
+// A folder whose thumbnails take a while each, so that its scan is many steps.
+class SlowScan : public Window {
+protected:
+    static constexpr int kCount = 12;
+    void SetUp() override {
+        Window::SetUp();
+        for (int i = 0; i < kCount; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
+        QDir().mkpath(desktop + "/other");
+        SavePicture(desktop + "/other/x.png", 30, 20);
+        form = std::make_unique<TForm1>();
+        form->SetThumbnailMaker([](const QString&, qreal) {
+            QThread::msleep(30);
+            return Made(Qt::darkCyan);
+        });
+    }
+    // Runs the window until `done` or ten seconds.
+    static bool RunUntil(const bool& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done;
+    }
+};
+
+// A drop, then the window's destruction, each coming between two steps of the scan: each runs from
+// the event loop, not inside a step that would go on afterwards with what it changed.
+TEST_F(SlowScan, ADropAndTheWindowsEndBetweenTwoStepsRunOutsideTheScan) {
+    int placed = 0;
+    bool dropped = false, destroyed = false;
+    QObject::connect(form.get(), &TForm1::ThumbnailPlaced, [&] {
+        ++placed;
+        if (placed == 2)
+            QTimer::singleShot(0, [&] {
+                ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "between two steps";
+                form->MyShowPicture(desktop + "/other/x.png");
+                dropped = true;
+            });
+        if (placed == 4)
+            QTimer::singleShot(0, [&] {
+                ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "between two steps";
+                EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/other/x.png");
+                form.reset();
+                destroyed = true;
+            });
+    });
+    form->show();
+    ASSERT_TRUE(RunUntil(destroyed));
+    EXPECT_TRUE(dropped);
+    EXPECT_LT(placed, kCount) << "nothing was placed after the window's end";
+    // What the workers still had in hand ends unseen.
+    QTest::qWait(200);
+}
+
+TEST_F(SlowScan, AFolderChangeBetweenTwoStepsStopsTheScanAndListsTheNewFolder) {
+    int placed = 0;
+    bool chose = false;
+    QObject::connect(form.get(), &TForm1::ThumbnailPlaced, [&] {
+        if (++placed != 2) return;
+        QTimer::singleShot(0, [&] {
+            form->SelectFolder(desktop + "/other");
+            form->ShellTreeView1Change();
+            EXPECT_EQ(form->scan.Phase(), TScanPhase::StopRequested);
+            chose = true;
+        });
+    });
+    form->show();
+    ASSERT_TRUE(RunUntil(chose));
+    SettleScan(*form);
+    EXPECT_EQ(ThumbnailNames(), QStringList{"x.png"});
+    EXPECT_EQ(form->ListedFolder(), desktop + "/other");
+}
+
+}  // namespace
+}  // namespace tarvelo

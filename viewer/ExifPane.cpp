@@ -1,0 +1,123 @@
+#include "ExifPane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLayout>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tarvelo {
+
+namespace {
+constexpr int kHeadHeight = 58;
+constexpr int kRowHeight = 18;
+// What the value column first has: a camera's maker and model without eliding them.
+constexpr int kFirstValueWidth = 155;
+}  // namespace
+
+TExifPane::TExifPane(QWidget* parent) : QWidget(parent) {
+    setObjectName("Panel5");
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    Panel4 = new QWidget(this);
+    Panel4->setObjectName("Panel4");
+    Panel4->setAutoFillBackground(true);
+    Panel4->setFixedHeight(kHeadHeight);
+    column->addWidget(Panel4);
+    Label1 = new QLabel(QString::fromUtf8("Exif情報"), Panel4);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(72, 6, 60, 15);
+    B_OpenGoogleMap = new QPushButton(QString::fromUtf8("(C)Google Mapで開く"), Panel4);
+    B_OpenGoogleMap->setObjectName("B_OpenGoogleMap");
+    B_OpenGoogleMap->setGeometry(24, 25, 145, 25);
+    B_OpenGoogleMap->setEnabled(false);
+    connect(B_OpenGoogleMap, &QPushButton::clicked, this, &TExifPane::B_OpenGoogleMapClick);
+
+    VLE = new QTableWidget(0, 2, this);
+    VLE->setObjectName("VLE");
+    VLE->setHorizontalHeaderLabels({QString::fromUtf8("キー"), QString::fromUtf8("値")});
+    VLE->verticalHeader()->setVisible(false);
+    VLE->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    VLE->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The values take the width the pane has left (a full value shows as a tooltip); a row can be
+    // selected and copied.
+    VLE->horizontalHeader()->setStretchLastSection(true);
+    VLE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    VLE->setSelectionBehavior(QAbstractItemView::SelectRows);
+    VLE->setTextElideMode(Qt::ElideRight);
+    VLE->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    column->addWidget(VLE, 1);
+    FitLabelColumn();
+}
+
+void TExifPane::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Another font (the program's look is applied after the window is made): the labels measured again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) FitLabelColumn();
+}
+
+void TExifPane::FitLabelColumn() {
+    // Every label the list can show, measured as the list draws a cell: the text and the item
+    // view's margin on both sides, and the grid line.
+    const QFontMetrics metrics(VLE->font());
+    int widest = 0;
+    for (const String& label : TExifSummary::Labels())
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdU16String(label)));
+    const int margin = VLE->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, VLE) + 1;
+    VLE->setColumnWidth(0, widest + 2 * margin + 2);
+}
+
+int TExifPane::InitialWidth() const {
+    const QMargins margins = layout()->contentsMargins();
+    return margins.left() + margins.right() + 2 * VLE->frameWidth() + VLE->columnWidth(0) + kFirstValueWidth;
+}
+
+void TExifPane::Reset() {
+    FSummary.Reset();
+    ShowRows();
+}
+
+void TExifPane::Fill(const QString& filename) {
+    FSummary.Fill(filename.toStdString());
+    ShowRows();
+    const TMapLink& link = FSummary.MapLink();
+    B_OpenGoogleMap->setEnabled(link.enabled);
+    B_OpenGoogleMap->setProperty("address", QString::fromStdU16String(link.address));
+}
+
+void TExifPane::ShowRows() {
+    const auto& rows = FSummary.Rows();
+    VLE->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const QString label = QString::fromStdU16String(rows[static_cast<size_t>(r)].label);
+        const QString value = QString::fromStdU16String(rows[static_cast<size_t>(r)].value);
+        auto* labelItem = new QTableWidgetItem(label);
+        labelItem->setToolTip(label);
+        auto* valueItem = new QTableWidgetItem(value);
+        valueItem->setToolTip(value);
+        VLE->setItem(r, 0, labelItem);
+        VLE->setItem(r, 1, valueItem);
+    }
+}
+
+void TExifPane::CopyRows() {
+    QStringList lines;
+    for (int r = 0; r < VLE->rowCount(); ++r)
+        if (VLE->selectionModel()->isRowSelected(r, QModelIndex()) && VLE->item(r, 0) && VLE->item(r, 1))
+            lines << VLE->item(r, 0)->text() + "\t" + VLE->item(r, 1)->text();
+    if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join("\n"));
+}
+
+void TExifPane::B_OpenGoogleMapClick() {
+    const QString address = B_OpenGoogleMap->property("address").toString();
+    if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
+}
+
+}  // namespace tarvelo

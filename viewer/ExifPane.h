@@ -1,0 +1,48 @@
+// The EXIF pane, the window's right column: its head with the caption and the map button, and the
+// list of the 29 summary rows of the picture on show. The label column is as wide as the longest
+// label in the list's font; the values take the rest, each with its full text as tooltip, and
+// Ctrl+C copies the selected rows as "label<TAB>value" lines.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QWidget>
+
+#include "summary/ExifSummary.h"
+
+namespace tarvelo {
+
+class TExifPane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TExifPane(QWidget* parent = nullptr);
+
+    QWidget* Panel4 = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* B_OpenGoogleMap = nullptr;
+    QTableWidget* VLE = nullptr;
+
+    // No picture: every row empty, the map button off.
+    void Reset();
+    // The rows and the map link of `filename`.
+    void Fill(const QString& filename);
+    void CopyRows();
+    void B_OpenGoogleMapClick();
+    const TExifSummary& Summary() const { return FSummary; }
+
+    // The pane's first width: every label, and room beside them for a camera's maker and model.
+    int InitialWidth() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ShowRows();
+    void FitLabelColumn();
+
+    TExifSummary FSummary;
+};
+
+}  // namespace tarvelo

@@ -1,0 +1,362 @@
+#include "FolderSession.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QScrollArea>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+#include <ranges>
+
+#include "FolderTree.h"
+
+namespace tarvelo {
+
+namespace {
+
+// The pictures a folder lists, in the file manager's order: files with a picture's extension that
+// are not hidden.
+QFileInfoList PicturesIn(const QString& folder) {
+    const QDir dir(folder);
+    const QStringList names =
+        InFileManagerOrder(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted));
+    QFileInfoList pictures;
+    for (const QString& name : names) {
+        const QFileInfo info(dir, name);
+        if (!info.isHidden() && IsPictureFileName(name.toStdString())) pictures.push_back(info);
+    }
+    return pictures;
+}
+
+// How many thumbnails the workers make ahead of the one to be placed, for `threads` workers:
+// enough that none waits, few enough that a folder change drops little made work.
+int JobsAhead(int threads) { return 4 * threads + 8; }
+
+}  // namespace
+
+// One listing: the folder's pictures, and a job a picture for those submitted so far.
+struct TFolderSession::TScan {
+    struct TJob {
+        QString path;
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> done{false};
+        TThumbnail made;
+    };
+    quint64 number = 0;
+    QString folder;
+    bool listed = false;
+    QFileInfoList pictures;
+    std::vector<std::shared_ptr<TJob>> jobs;
+    size_t next = 0;  // the next job to be placed
+    qreal ratio = 1;
+    bool stepPosted = false;
+};
+
+TFolderSession::TFolderSession(QScrollArea* area, TScanState& scan, bool writeSharedCache, QObject* parent)
+    : QObject(parent), FScan(scan) {
+    // Thumbnails: from the desktop's shared cache, the embedded EXIF thumbnail or a reduced
+    // decode, made on one worker a core.
+    FCache = std::make_shared<const TThumbnailCache>(QString(), writeSharedCache);
+    FMaker = [cache = FCache, this](const QString& path, qreal ratio) {
+        return MakeThumbnailImage(path, ratio, cache.get(), FFullDecode.load());
+    };
+    FPool = new QThreadPool(this);
+    FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    FList = std::make_unique<TThumbnailList>(area, FPool, FMaker);
+
+    FWatcher = new QFileSystemWatcher(this);
+    FFolderChanged = new QTimer(this);
+    FFolderChanged->setSingleShot(true);
+    FFolderChanged->setInterval(kChangeGatherMs);
+    connect(FFolderChanged, &QTimer::timeout, this, &TFolderSession::SyncFolder);
+    connect(FWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { FFolderChanged->start(); });
+    connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this] { FFolderChanged->start(); });
+    FAddTimer = new QTimer(this);
+    FAddTimer->setSingleShot(true);
+    FAddTimer->setInterval(0);
+    connect(FAddTimer, &QTimer::timeout, this, &TFolderSession::AddPendingThumbnail);
+    FRetryTimer = new QTimer(this);
+    FRetryTimer->setInterval(kRetryIntervalMs);
+    connect(FRetryTimer, &QTimer::timeout, this, &TFolderSession::RetryFailedFiles);
+}
+
+TFolderSession::~TFolderSession() {
+    Stop();
+    // The workers end before the list and the session they report to.
+    FPool->clear();
+    FPool->waitForDone();
+}
+
+void TFolderSession::SetMaker(TThumbnailMaker maker) {
+    FMaker = std::move(maker);
+    FList->SetMaker(FMaker);
+}
+
+// ---- the scan ----
+
+void TFolderSession::Change(const QString& folder) {
+    FRestartPending = false;
+    const bool isDirectory = !folder.isEmpty() && QFileInfo(folder).isDir();
+    const TScanState::Actions actions{[this] { ClearThumbnails(); },
+                                      [this, folder](const std::function<bool()>&) { BeginListing(folder); },
+                                      [this] {
+                                          FRestartPending = true;
+                                          emit RestartWanted();
+                                      }};
+    if (FScan.Change(isDirectory, actions)) {
+        emit ScanBegun();
+    } else if (FRunning) {
+        // Asked to stop: it stops at its next step, which need not wait for a worker.
+        PostStep();
+    }
+}
+
+void TFolderSession::Stop() {
+    if (!FRunning) return;
+    FScan.RequestStop();
+    EndScan();
+}
+
+void TFolderSession::BeginListing(const QString& folder) {
+    // From now on this folder is watched, so that what changes in it while it is listed is seen.
+    if (!FWatcher->directories().isEmpty()) FWatcher->removePaths(FWatcher->directories());
+    FListedFolder = folder;
+    FWatcher->addPath(folder);
+    FRunning = std::make_unique<TScan>();
+    FRunning->number = ++FScans;
+    FRunning->folder = folder;
+    FRunning->ratio = FList->Ratio();
+    // Read and ordered on a worker (a folder of ten thousand takes longer than the window may
+    // wait); the file manager's order, as a Linux directory gives its entries in no useful one.
+    const quint64 number = FRunning->number;
+    FPool->start([this, number, folder] {
+        QFileInfoList pictures = PicturesIn(folder);
+        QMetaObject::invokeMethod(
+            this, [this, number, pictures = std::move(pictures)] { Listed(number, pictures); }, Qt::QueuedConnection);
+    });
+}
+
+void TFolderSession::Listed(quint64 scan, const QFileInfoList& pictures) {
+    if (!FRunning || FRunning->number != scan) return;  // a listing since stopped
+    FRunning->listed = true;
+    FRunning->pictures = pictures;
+    FRunning->jobs.reserve(static_cast<size_t>(pictures.size()));
+    SubmitJobs();
+    Step(scan);
+}
+
+void TFolderSession::SubmitJobs() {
+    TScan& scan = *FRunning;
+    const size_t ahead = static_cast<size_t>(JobsAhead(FPool->maxThreadCount()));
+    const size_t count = static_cast<size_t>(scan.pictures.size());
+    while (scan.jobs.size() < count && scan.jobs.size() < scan.next + ahead) {
+        auto job = std::make_shared<TScan::TJob>();
+        job->path = scan.pictures[static_cast<qsizetype>(scan.jobs.size())].absoluteFilePath();
+        scan.jobs.push_back(job);
+        const quint64 number = scan.number;
+        FPool->start([this, job, number, maker = FMaker, ratio = scan.ratio] {
+            LowerWorkerPriority();
+            if (!job->cancelled.load()) job->made = maker(job->path, ratio);
+            job->done.store(true, std::memory_order_release);
+            // The next step of the scan, on the window's thread.
+            if (!job->cancelled.load()) QMetaObject::invokeMethod(this, [this, number] { Step(number); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void TFolderSession::PostStep() {
+    if (!FRunning || FRunning->stepPosted) return;
+    FRunning->stepPosted = true;
+    const quint64 number = FRunning->number;
+    QMetaObject::invokeMethod(this, [this, number] { Step(number); }, Qt::QueuedConnection);
+}
+
+void TFolderSession::Step(quint64 number) {
+    if (!FRunning || FRunning->number != number) return;  // a step of a scan that has ended
+    TScan& scan = *FRunning;
+    scan.stepPosted = false;
+    if (!FScan.Running()) {
+        EndScan();
+        return;
+    }
+    if (!scan.listed) return;  // the folder is still being read
+    // Places the thumbnails that are ready, in list order, for a slice of time; the event loop
+    // has its turn between slices, and when the next one is not ready yet its job's end brings
+    // the next step.
+    QElapsedTimer slice;
+    slice.start();
+    while (scan.next < scan.jobs.size()) {
+        const std::shared_ptr<TScan::TJob> job = scan.jobs[scan.next];
+        if (!job->done.load(std::memory_order_acquire)) return;
+        if (slice.elapsed() >= kPlaceSliceMs) {
+            PostStep();
+            return;
+        }
+        // The list holds what it keeps of the bitmap from here on.
+        scan.jobs[scan.next++].reset();
+        SubmitJobs();
+        if (FList->Append(job->path, job->made)) {
+            FScan.ThumbnailPlaced();
+            emit ThumbnailPlaced(job->path);
+        } else {
+            NoteFailed(job->path, job->made.size, job->made.modified);
+        }
+        // A handler of the signal may have stopped the scan, or ended it.
+        if (!FRunning || FRunning->number != number) return;
+        if (!FScan.Running()) {
+            EndScan();
+            return;
+        }
+    }
+    EndScan();
+}
+
+void TFolderSession::EndScan() {
+    if (!FRunning) return;
+    // What was queued is dropped, and what runs still ends unseen.
+    for (const auto& job : FRunning->jobs)
+        if (job) job->cancelled.store(true);
+    FPool->clear();
+    FRunning.reset();
+#ifdef __GLIBC__
+    // The workers' decoding buffers were freed among the thumbnails kept: give the free pages
+    // between them back, or a folder of thousands keeps twice what its thumbnails hold.
+    ::malloc_trim(0);
+#endif
+    FScan.Ended();
+    emit ScanEnded();
+    // Changes seen during the scan are looked at now.
+    if (!FPendingAdds.isEmpty()) FAddTimer->start();
+}
+
+void TFolderSession::ClearThumbnails() {
+    FList->Clear();
+    FPendingAdds.clear();
+    FFailed.clear();
+    FRetryTimer->stop();
+    emit ListChanged();
+}
+
+// ---- the folder watch ----
+
+void TFolderSession::NoteFailed(const QString& path, qint64 size, const QDateTime& modified) {
+    FFailed.insert(path, {size, modified, 0});
+    FRetryTimer->start();
+}
+
+void TFolderSession::SetShownFile(const QString& path, const QDateTime& modified) {
+    FShown = path;
+    FShownModified = modified;
+    WatchShownFile();
+}
+
+void TFolderSession::SyncFolder() {
+    // A scan lists the folder as it finds it; the changes are looked at once it has ended.
+    if (FScan.Phase() != TScanPhase::Idle || FRestartPending) {
+        FFolderChanged->start();
+        return;
+    }
+    // The shown file, replaced in place (an editor saved it): read again.
+    const QFileInfo shownInfo(FShown);
+    if (!FShown.isEmpty() && shownInfo.isFile() && shownInfo.lastModified() != FShownModified)
+        emit ShownFileChanged(FShown);
+    WatchShownFile();
+    if (FListedFolder.isEmpty() || !QFileInfo(FListedFolder).isDir()) return;
+    if (!FWatcher->directories().contains(FListedFolder)) FWatcher->addPath(FListedFolder);  // made anew
+
+    QHash<QString, QFileInfo> onDisk;
+    const QFileInfoList pictures = PicturesIn(FListedFolder);
+    for (const QFileInfo& info : pictures) onDisk.insert(info.absoluteFilePath(), info);
+    // Thumbnails of files that went, or changed since they were made, are taken out.
+    bool removed = false;
+    QSet<QString> listed;
+    for (int i = FList->Count() - 1; i >= 0; --i) {
+        const auto it = onDisk.constFind(FList->Path(i));
+        if (it == onDisk.cend() || it->lastModified() != FList->Modified(i)) {
+            FList->Remove(i);
+            removed = true;
+        } else {
+            listed.insert(FList->Path(i));
+        }
+    }
+    // New and changed files are queued in list order; a file that could not be read waits until
+    // it changes.
+    for (auto it = FFailed.begin(); it != FFailed.end();)
+        it = onDisk.contains(it.key()) ? std::next(it) : FFailed.erase(it);
+    const QSet<QString> pending(FPendingAdds.cbegin(), FPendingAdds.cend());
+    for (const QFileInfo& info : pictures) {
+        const QString path = info.absoluteFilePath();
+        if (listed.contains(path) || pending.contains(path)) continue;
+        const auto failed = FFailed.constFind(path);
+        if (failed != FFailed.cend() && failed->size == info.size() && failed->modified == info.lastModified())
+            continue;
+        FFailed.remove(path);
+        FPendingAdds.push_back(path);
+    }
+    if (removed) emit ListChanged();
+    if (!FPendingAdds.isEmpty()) FAddTimer->start();
+}
+
+void TFolderSession::AddPendingThumbnail() {
+    if (FScan.Phase() != TScanPhase::Idle) return;  // a scan lists the folder whole and clears the queue
+    while (!FPendingAdds.isEmpty()) {
+        const QString path = FPendingAdds.takeFirst();
+        const QFileInfo info(path);
+        if (!info.isFile() || QFileInfo(info.absolutePath()) != QFileInfo(FListedFolder)) continue;
+        if (FList->IndexOf(path) >= 0) continue;
+        // Into its place in the list's order; those after it move on by one.
+        const TFileManagerOrder before;
+        const auto listed = std::views::iota(0, FList->Count());
+        const int at = static_cast<int>(std::ranges::upper_bound(listed, info.fileName(), before,
+                                                                 [&](int i) {
+                                                                     return QFileInfo(FList->Path(i)).fileName();
+                                                                 }) -
+                                        listed.begin());
+        // Made here, on the window's thread, one picture a turn of the event loop: nothing can
+        // change the list while it is being made.
+        if (!FList->Insert(at, path, FMaker(path, FList->Ratio()))) {
+            NoteFailed(path, info.size(), info.lastModified());
+            break;
+        }
+        emit ListChanged();
+        emit ThumbnailPlaced(path);
+        break;
+    }
+    if (!FPendingAdds.isEmpty()) FAddTimer->start();
+}
+
+void TFolderSession::RetryFailedFiles() {
+    // A file still being copied in was read too early: it is queued again once it has changed,
+    // and left alone after a few looks that find it unchanged (a damaged file).
+    bool watching = false;
+    for (auto it = FFailed.begin(); it != FFailed.end(); ++it) {
+        if (it->unchangedLooks >= kFailedLooks) continue;
+        const QFileInfo info(it.key());
+        if (info.exists() && (info.size() != it->size || info.lastModified() != it->modified)) {
+            it->size = -1;  // differs from the file: the next look at the folder queues it
+            FFolderChanged->start();
+        } else {
+            ++it->unchangedLooks;
+        }
+        watching = watching || it->unchangedLooks < kFailedLooks;
+    }
+    if (!watching) FRetryTimer->stop();
+}
+
+void TFolderSession::WatchShownFile() {
+    QStringList others = FWatcher->files();
+    others.removeAll(FShown);
+    if (!others.isEmpty()) FWatcher->removePaths(others);
+    // A file replaced by renaming another onto it is no longer watched: it is watched again.
+    if (!FShown.isEmpty() && QFileInfo(FShown).isFile() && !FWatcher->files().contains(FShown))
+        FWatcher->addPath(FShown);
+}
+
+}  // namespace tarvelo

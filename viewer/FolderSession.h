@@ -1,0 +1,128 @@
+// The folder session: the listed folder and everything that keeps its thumbnail list true to it.
+// It lists a chosen folder (read and ordered on a worker, thumbnails made on the workers a few
+// pictures ahead and placed in list order), watches the folder and the picture on show, puts new
+// and changed files in their places one at a time, and tries again the files that could not be
+// read while they are still being written. Every step is a continuation of a finished job (a
+// queued call), never a nested event loop: a close, a folder change or a drop runs between two
+// steps, not inside one. What happened is told through signals.
+#pragma once
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "ThumbnailList.h"
+#include "ViewerLogic.h"
+
+class QFileSystemWatcher;
+class QScrollArea;
+class QThreadPool;
+class QTimer;
+
+namespace tarvelo {
+
+class TFolderSession : public QObject {
+    Q_OBJECT
+
+public:
+    // A burst of changes in the folder is looked at once, this long after the last.
+    static constexpr int kChangeGatherMs = 150;
+    // How often the files that could not be read are looked at again, and how many unchanged
+    // looks they get before they are left alone (a damaged file).
+    static constexpr int kRetryIntervalMs = 700;
+    static constexpr int kFailedLooks = 3;
+    // The longest the window's thread places thumbnails before the event loop has its turn
+    // (repainting the list after each of thousands of small pictures would cost more).
+    static constexpr int kPlaceSliceMs = 15;
+
+    // The thumbnails are shown in `area`; `scan` is the window's scan state, which this session
+    // drives. The thumbnails made here are written to the desktop's shared cache when
+    // `writeSharedCache` holds.
+    TFolderSession(QScrollArea* area, TScanState& scan, bool writeSharedCache, QObject* parent = nullptr);
+    ~TFolderSession() override;
+
+    // The folder chosen (empty or not a folder: a virtual node): the scan state's decision, a
+    // listing begun, the list cleared, or the running scan asked to stop.
+    void Change(const QString& folder);
+    // Ends a running scan now (the window closes).
+    void Stop();
+    // Whether a new scan is to follow the one that stopped (the window's timer starts it).
+    bool RestartPending() const { return FRestartPending; }
+
+    // Every listed picture, in list order.
+    TThumbnailList& List() const { return *FList; }
+    // The folder being listed or last listed, which is watched for changes.
+    QString ListedFolder() const { return FListedFolder; }
+    // The picture on show: its file is watched, and ShownFileChanged tells when it was written
+    // since `modified`.
+    void SetShownFile(const QString& path, const QDateTime& modified);
+
+    void SetMaker(TThumbnailMaker maker);
+    // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
+    void SetFullDecode(bool full) { FFullDecode.store(full); }
+
+signals:
+    // A scan has begun, or has ended (done or stopped).
+    void ScanBegun();
+    void ScanEnded();
+    // A scan stopped for a later choice: the window starts its timer for it.
+    void RestartWanted();
+    // A thumbnail has been placed in the list (by a scan, or as a new file in the folder).
+    void ThumbnailPlaced(const QString& path);
+    // Thumbnails have been taken out or moved (the list cleared, a file gone or changed).
+    void ListChanged();
+    // The picture on show was written since it was read.
+    void ShownFileChanged(const QString& path);
+
+private:
+    struct TScan;
+    void BeginListing(const QString& folder);
+    void Listed(quint64 scan, const QFileInfoList& pictures);
+    void SubmitJobs();
+    void Step(quint64 scan);
+    void EndScan();
+    void PostStep();
+    void ClearThumbnails();
+    // The listed folder has changed on disk: thumbnails of files that went or changed are taken
+    // out, new and changed files are queued to be made one at a time.
+    void SyncFolder();
+    void AddPendingThumbnail();
+    void RetryFailedFiles();
+    void WatchShownFile();
+    void NoteFailed(const QString& path, qint64 size, const QDateTime& modified);
+
+    TScanState& FScan;
+    QThreadPool* FPool = nullptr;  // the thumbnails' workers, one a core
+    std::unique_ptr<TThumbnailList> FList;
+    std::shared_ptr<const TThumbnailCache> FCache;
+    TThumbnailMaker FMaker;
+    std::atomic<bool> FFullDecode{false};
+    std::unique_ptr<TScan> FRunning;  // the listing in progress
+    quint64 FScans = 0;               // numbers the listings; a late result of an earlier one is dropped
+    bool FRestartPending = false;
+
+    QFileSystemWatcher* FWatcher = nullptr;
+    QString FListedFolder;
+    QString FShown;
+    QDateTime FShownModified;
+    QTimer* FFolderChanged = nullptr;  // gathers a burst of changes into one look at the folder
+    QTimer* FAddTimer = nullptr;       // makes the next queued thumbnail from the event loop
+    QTimer* FRetryTimer = nullptr;     // looks again at files that could not be read
+    QStringList FPendingAdds;
+    // A file that could not be made into a thumbnail, with what it looked like then: tried
+    // again when it changes (a copy still being written), left out while it does not.
+    struct TFailed {
+        qint64 size = -1;
+        QDateTime modified;
+        int unchangedLooks = 0;
+    };
+    QHash<QString, TFailed> FFailed;
+};
+
+}  // namespace tarvelo

@@ -1,0 +1,199 @@
+#include "PicturePane.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "ViewerLogic.h"
+
+namespace tarvelo {
+
+namespace {
+constexpr int kZoomBarHeight = 41;
+constexpr const char* kFullScreenLook =
+    "QScrollArea, QScrollArea > QWidget > QWidget { background: black; border: 0; }";
+}  // namespace
+
+TPicturePane::TPicturePane(QWidget* parent) : QWidget(parent) {
+    setObjectName("Panel1");
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    BuildZoomBar();
+    column->addWidget(Panel3);
+    BuildPicture();
+    column->addWidget(P_MainImg, 1);
+}
+
+void TPicturePane::BuildZoomBar() {
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName("Panel3");
+    Panel3->setAutoFillBackground(true);
+    Panel3->setFixedHeight(kZoomBarHeight);
+    sc_size = new QScrollBar(Qt::Horizontal, Panel3);
+    sc_size->setObjectName("sc_size");
+    sc_size->setGeometry(7, 9, 298, 17);
+    sc_size->setRange(kZoomMin, kZoomMax);
+    sc_size->setSingleStep(kZoomSmallStep);
+    sc_size->setPageStep(kZoomPageStep);
+    sc_size->setValue(100);
+    L_wari = new QLabel("100%", Panel3);
+    L_wari->setObjectName("L_wari");
+    L_wari->setGeometry(306, 6, 29, 13);
+    B_100Percent = new QPushButton("100%", Panel3);
+    B_100Percent->setObjectName("B_100Percent");
+    B_100Percent->setGeometry(337, 3, 75, 25);
+    CB_Auto = new QCheckBox("Auto", Panel3);
+    CB_Auto->setObjectName("CB_Auto");
+    CB_Auto->setGeometry(418, 5, 55, 17);
+    CB_Auto->setChecked(true);
+    connect(sc_size, &QScrollBar::valueChanged, this, [this] { sc_sizeChange(); });
+    connect(B_100Percent, &QPushButton::clicked, this, &TPicturePane::B_100PercentClick);
+    connect(CB_Auto, &QCheckBox::toggled, this, [this] { CB_AutoClick(); });
+}
+
+void TPicturePane::BuildPicture() {
+    P_MainImg = new QWidget(this);
+    P_MainImg->setObjectName("P_MainImg");
+    P_MainImg->setAutoFillBackground(true);
+    auto* pane = new QVBoxLayout(P_MainImg);
+    pane->setContentsMargins(0, 0, 0, 0);
+    dap = new TDragAcceptPanel(P_MainImg);
+    dap->setObjectName("dap");
+    dap->setFrameShape(QFrame::NoFrame);
+    dap->setWidgetResizable(true);  // "Auto": the picture fills the pane
+    // The pane takes the focus when a picture is chosen, so that the arrows that follow go to
+    // the pictures and not to the tree.
+    dap->setFocusPolicy(Qt::StrongFocus);
+    pane->addWidget(dap);
+    ImageMain = new TDDImage(dap);
+    ImageMain->setObjectName("ImageMain");
+    ImageMain->SetProportional(true);
+    ImageMain->SetStretch(true);
+    dap->setWidget(ImageMain);
+    ImageMain->installEventFilter(this);
+    dap->viewport()->installEventFilter(this);
+}
+
+bool TPicturePane::Show(const QString& filename) {
+    if (!ImageMain->LoadFromFile(filename)) return false;
+    ImageMain->SetFileName(filename.toStdU16String());
+    sc_sizeChange();
+    return true;
+}
+
+void TPicturePane::sc_sizeChange() {
+    const QSize picture = ImageMain->PictureSize();
+    const TSize zoomed = ZoomedSize(picture.width(), picture.height(), sc_size->value());
+    if (!CB_Auto->isChecked()) ImageMain->resize(zoomed.width, zoomed.height);
+    L_wari->setText(QString::number(sc_size->value()) + "%");
+}
+
+void TPicturePane::B_100PercentClick() { sc_size->setValue(100); }
+
+void TPicturePane::CB_AutoClick() {
+    if (CB_Auto->isChecked()) {
+        dap->setWidgetResizable(true);
+    } else {
+        dap->setWidgetResizable(false);
+        sc_sizeChange();
+    }
+}
+
+void TPicturePane::SetZoom(int percent) {
+    CB_Auto->setChecked(false);
+    sc_size->setValue(percent);
+}
+
+void TPicturePane::StepZoom(int pages) { SetZoom(SteppedZoom(sc_size->value(), pages)); }
+
+void TPicturePane::SetAuto() { CB_Auto->setChecked(true); }
+
+void TPicturePane::SetFullScreen(bool on) {
+    Panel3->setVisible(!on);
+    if (on) {
+        FAutoBeforeFullScreen = CB_Auto->isChecked();
+        SetAuto();
+        ImageMain->SetCenter(true);
+        dap->setStyleSheet(kFullScreenLook);
+    } else {
+        dap->setStyleSheet(QString());
+        ImageMain->SetCenter(false);
+        CB_Auto->setChecked(FAutoBeforeFullScreen);
+    }
+}
+
+void TPicturePane::ZoomAt(QPoint at, int notches) {
+    const QSize picture = ImageMain->PictureSize();
+    if (picture.isEmpty() || notches == 0) return;
+    const QRect before = ImageMain->DestRect().translated(ImageMain->pos());
+    if (before.isEmpty()) return;
+    // The picture's point under `at`, as a fraction of the picture.
+    const double fx = FractionAlong(at.x(), before.x(), before.width());
+    const double fy = FractionAlong(at.y(), before.y(), before.height());
+    // From the zoom on show ("Auto" shows its own).
+    const int current =
+        CB_Auto->isChecked() ? qRound(before.width() * 100.0 / picture.width()) : sc_size->value();
+    SetZoom(WheelZoom(current, notches));
+    const QRect after = ImageMain->DestRect();
+    dap->horizontalScrollBar()->setValue(ScrollKeeping(fx, after.x(), after.width(), at.x()));
+    dap->verticalScrollBar()->setValue(ScrollKeeping(fy, after.y(), after.height(), at.y()));
+}
+
+bool TPicturePane::PictureMouse(QEvent* event) {
+    QScrollBar* h = dap->horizontalScrollBar();
+    QScrollBar* v = dap->verticalScrollBar();
+    switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+            emit FullScreenAsked();
+            return true;
+        case QEvent::MouseButtonPress: {
+            // The middle button, or the left one with Shift, pans; a plain left drag stays the
+            // file's drag.
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool pan = mouse->button() == Qt::MiddleButton ||
+                             (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ShiftModifier));
+            if (!pan) return false;
+            FPanning = true;
+            FPanFrom = mouse->globalPosition().toPoint();
+            FPanScrollFrom = QPoint(h->value(), v->value());
+            ImageMain->setCursor(Qt::ClosedHandCursor);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!FPanning) return false;
+            const QPoint moved = static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - FPanFrom;
+            h->setValue(FPanScrollFrom.x() - moved.x());
+            v->setValue(FPanScrollFrom.y() - moved.y());
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (!FPanning) return false;
+            FPanning = false;
+            ImageMain->unsetCursor();
+            return true;
+        default: return false;
+    }
+}
+
+bool TPicturePane::PictureWheel(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel) return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
+    FWheelDelta += wheel->angleDelta().y();
+    const int notches = FWheelDelta / kWheelNotch;
+    FWheelDelta %= kWheelNotch;
+    const QPoint at = dap->viewport()->mapFrom(static_cast<QWidget*>(watched), wheel->position().toPoint());
+    ZoomAt(at, notches);
+    return true;
+}
+
+bool TPicturePane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ImageMain && PictureMouse(event)) return true;
+    if ((watched == ImageMain || watched == dap->viewport()) && PictureWheel(watched, event)) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,71 @@
+// The picture pane, the window's middle column: the zoom bar ("Auto", the bar from 5 % to 800 %
+// with its percent, the 100 % button) above the picture, which is fitted to the pane or zoomed.
+// Ctrl and the wheel zoom about the pointer, the middle button (or Shift and the left button)
+// pans, a double click asks for full screen; in full screen the pane shows the picture alone on
+// black, fitted and centred. Files dropped on the pane are the window's business (`dap`).
+#pragma once
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPoint>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+
+#include "dragdrop/DragPanelImage.h"
+
+namespace tarvelo {
+
+class TPicturePane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TPicturePane(QWidget* parent = nullptr);
+
+    QWidget* Panel3 = nullptr;  // the zoom bar
+    QScrollBar* sc_size = nullptr;
+    QLabel* L_wari = nullptr;
+    QPushButton* B_100Percent = nullptr;
+    QCheckBox* CB_Auto = nullptr;
+    QWidget* P_MainImg = nullptr;
+    TDragAcceptPanel* dap = nullptr;
+    TDDImage* ImageMain = nullptr;
+
+    // Shows the picture of `filename` at the zoom on show. False, and nothing changed, when it
+    // cannot be decoded.
+    bool Show(const QString& filename);
+
+    void sc_sizeChange();
+    void B_100PercentClick();
+    void CB_AutoClick();
+    // Sets the zoom (turning "Auto" off), steps it by pages of 25 %, or turns "Auto" on.
+    void SetZoom(int percent);
+    void StepZoom(int pages);
+    void SetAuto();
+    // Zooms by `notches` wheel notches keeping the picture's point under `at` (in the pane's
+    // viewport) where it is; from "Auto" it starts from the fitted size.
+    void ZoomAt(QPoint at, int notches);
+    // The picture alone on black, fitted and centred; off gives back the zoom as it was.
+    void SetFullScreen(bool on);
+
+signals:
+    // A double click on the picture.
+    void FullScreenAsked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildZoomBar();
+    void BuildPicture();
+    bool PictureMouse(QEvent* event);
+    bool PictureWheel(QObject* watched, QEvent* event);
+
+    bool FAutoBeforeFullScreen = true;
+    bool FPanning = false;
+    QPoint FPanFrom;
+    QPoint FPanScrollFrom;
+    int FWheelDelta = 0;  // a touchpad's small steps, until they add up to a notch
+};
+
+}  // namespace tarvelo

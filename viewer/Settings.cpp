@@ -1,0 +1,52 @@
+#include "Settings.h"
+
+namespace tarvelo {
+
+namespace {
+constexpr const char* kRect = "window/rect";
+constexpr const char* kMaximized = "window/maximized";
+constexpr const char* kColumns = "window/columns";
+constexpr const char* kLeft = "window/left";
+constexpr const char* kAuto = "view/auto";
+constexpr const char* kZoom = "view/zoom";
+constexpr const char* kFolder = "browse/folder";
+constexpr const char* kWriteCache = "thumbnails/writeSharedCache";
+}  // namespace
+
+TSettings::TSettings(QObject* parent)
+    : QObject(parent), FStore(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo") {
+    FWrite.setSingleShot(true);
+    FWrite.setInterval(kWriteDelayMs);
+    connect(&FWrite, &QTimer::timeout, this, &TSettings::Flush);
+}
+
+TSettings::~TSettings() { Flush(); }
+
+QRect TSettings::Geometry() const { return FStore.value(kRect).toRect(); }
+void TSettings::SetGeometry(const QRect& rect) { Set(kRect, rect); }
+bool TSettings::Maximized() const { return FStore.value(kMaximized).toBool(); }
+void TSettings::SetMaximized(bool maximized) { Set(kMaximized, maximized); }
+QByteArray TSettings::Columns() const { return FStore.value(kColumns).toByteArray(); }
+void TSettings::SetColumns(const QByteArray& state) { Set(kColumns, state); }
+QByteArray TSettings::LeftColumn() const { return FStore.value(kLeft).toByteArray(); }
+void TSettings::SetLeftColumn(const QByteArray& state) { Set(kLeft, state); }
+bool TSettings::Auto() const { return FStore.value(kAuto, true).toBool(); }
+void TSettings::SetAuto(bool on) { Set(kAuto, on); }
+int TSettings::Zoom() const { return FStore.value(kZoom, 100).toInt(); }
+void TSettings::SetZoom(int percent) { Set(kZoom, percent); }
+QString TSettings::LastFolder() const { return FStore.value(kFolder).toString(); }
+void TSettings::SetLastFolder(const QString& folder) { Set(kFolder, folder); }
+bool TSettings::WriteSharedCache() const { return FStore.value(kWriteCache, true).toBool(); }
+
+void TSettings::Set(const char* key, const QVariant& value) {
+    if (FStore.contains(key) && FStore.value(key) == value) return;
+    FStore.setValue(key, value);
+    FWrite.start();
+}
+
+void TSettings::Flush() {
+    FWrite.stop();
+    FStore.sync();
+}
+
+}  // namespace tarvelo

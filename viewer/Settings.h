@@ -1,0 +1,60 @@
+// What the window keeps between runs, in $XDG_CONFIG_HOME/tarvelo/tarvelo.conf: its place and
+// size, the columns' and the left column's splitters, the zoom, the last folder, and whether the
+// shared thumbnail cache is written. Each value has a typed getter and setter; a changed value is
+// written a moment after the last change (a burst of resizes is one write), so that a program
+// ended by a signal or a crash starts again where it was.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QRect>
+#include <QSettings>
+#include <QString>
+#include <QTimer>
+
+namespace tarvelo {
+
+class TSettings : public QObject {
+    Q_OBJECT
+
+public:
+    // How long after the last change the values are written.
+    static constexpr int kWriteDelayMs = 300;
+
+    explicit TSettings(QObject* parent = nullptr);
+    // Writes what is still waiting.
+    ~TSettings() override;
+
+    QRect Geometry() const;
+    void SetGeometry(const QRect& rect);
+    bool Maximized() const;
+    void SetMaximized(bool maximized);
+    // The splitters' states as QSplitter saves them (empty when never kept).
+    QByteArray Columns() const;
+    void SetColumns(const QByteArray& state);
+    QByteArray LeftColumn() const;
+    void SetLeftColumn(const QByteArray& state);
+    // "Auto" (fitted; true until set) and the zoom bar's percent (100 until set).
+    bool Auto() const;
+    void SetAuto(bool on);
+    int Zoom() const;
+    void SetZoom(int percent);
+    // The folder listed last (empty when none was).
+    QString LastFolder() const;
+    void SetLastFolder(const QString& folder);
+    // Whether thumbnails made here are written to the desktop's shared cache (true unless set).
+    bool WriteSharedCache() const;
+
+    // Writes the changed values now.
+    void Flush();
+    // The file the values are kept in.
+    QString FileName() const { return FStore.fileName(); }
+
+private:
+    void Set(const char* key, const QVariant& value);
+
+    QSettings FStore;
+    QTimer FWrite;
+};
+
+}  // namespace tarvelo

@@ -1,0 +1,80 @@
+#include "WindowActions.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QWidget>
+
+namespace tarvelo {
+
+namespace {
+
+using enum TWindowAction;
+using enum TActionScope;
+
+constexpr TActionRow kRows[] = {
+    {Next, "next", "Right; Space; PgDown", Window, "the next picture of the list"},
+    {Previous, "previous", "Left; Backspace; PgUp", Window, "the previous picture"},
+    {First, "first", "Home", Window, "the first picture"},
+    {Last, "last", "End", Window, "the last picture"},
+    {ZoomIn, "zoomIn", "+", Window, "zoom in by 25 %"},
+    {ZoomOut, "zoomOut", "-", Window, "zoom out by 25 %"},
+    {ActualSize, "actualSize", "1", Window, "100 %"},
+    {Fit, "fit", "0; *", Window, "\"Auto\": fitted to the pane"},
+    {Reload, "reload", "F5", Window, "list the folder again"},
+    {FullScreen, "fullScreen", "F11", Window, "full screen on or off"},
+    {LeaveFullScreen, "leaveFullScreen", "Esc", InFullScreen, "leave full screen"},
+    {Close, "close", "Ctrl+Q; Ctrl+W", Window, "close the window"},
+    {CopyRows, "copyRows", "Ctrl+C", ExifList, "copy the selected EXIF rows"},
+};
+
+}  // namespace
+
+std::span<const TActionRow> ActionTable() { return kRows; }
+
+TWindowActions::TWindowActions(QWidget* window, QWidget* exifList) : QObject(window), FExifList(exifList) {
+    // An item view claims Ctrl+C for its current cell's text: the list's rows go instead.
+    exifList->installEventFilter(this);
+    for (const TActionRow& row : kRows) {
+        QWidget* owner = row.scope == ExifList ? exifList : window;
+        auto* action = new QAction(QString::fromUtf8(row.does), owner);
+        action->setObjectName(row.name);
+        action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.keys), QKeySequence::PortableText));
+        action->setShortcutContext(row.scope == ExifList ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
+        action->setEnabled(row.scope != InFullScreen);
+        owner->addAction(action);
+        const TWindowAction which = row.action;
+        connect(action, &QAction::triggered, this, [this, which] { emit Triggered(which); });
+        FActions[row.action] = action;
+    }
+}
+
+void TWindowActions::SetFullScreen(bool on) {
+    for (const TActionRow& row : kRows)
+        if (row.scope == InFullScreen) FActions.at(row.action)->setEnabled(on);
+}
+
+void TWindowActions::LetKeepArrows(QWidget* widget) {
+    FArrowKeeper = widget;
+    widget->installEventFilter(this);
+}
+
+bool TWindowActions::eventFilter(QObject* watched, QEvent* event) {
+    // A shortcut is looked up only when the widget with the focus does not claim the key first.
+    if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == FExifList && key->matches(QKeySequence::Copy)) {
+        key->ignore();
+        return true;
+    }
+    if (watched == FArrowKeeper) {
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            key->accept();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,78 @@
+// The window's keys as one table: each row names an action, the keys that run it, where they are
+// live and what the action does. TWindowActions turns the rows into QActions on the window, so
+// that the keys work wherever the focus is in it; the folder tree keeps its own arrows, and Esc
+// is live only in full screen. The README's key table names the same keys (a test holds them
+// together).
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <map>
+#include <span>
+
+class QAction;
+class QWidget;
+
+namespace tarvelo {
+
+enum class TWindowAction {
+    Next,
+    Previous,
+    First,
+    Last,
+    ZoomIn,
+    ZoomOut,
+    ActualSize,
+    Fit,
+    Reload,
+    FullScreen,
+    LeaveFullScreen,
+    Close,
+    CopyRows,
+};
+
+// Where a row's keys are live.
+enum class TActionScope {
+    Window,      // anywhere in the window
+    InFullScreen,  // anywhere in the window, in full screen only
+    ExifList,    // in the EXIF list
+};
+
+struct TActionRow {
+    TWindowAction action;
+    const char* name;  // the QAction's object name
+    const char* keys;  // key sequences in portable text, "; " between them
+    TActionScope scope;
+    const char* does;
+};
+
+// Every row, in the order the README lists them.
+std::span<const TActionRow> ActionTable();
+
+class TWindowActions : public QObject {
+    Q_OBJECT
+
+public:
+    // Makes the table's actions: the window's on `window`, the EXIF list's on `exifList`.
+    TWindowActions(QWidget* window, QWidget* exifList);
+
+    QAction* Action(TWindowAction action) const { return FActions.at(action); }
+    // Turns the rows live only in full screen on or off.
+    void SetFullScreen(bool on);
+    // `widget` keeps the arrow keys Left and Right for itself (the folder tree moves through its
+    // folders with them) instead of running the actions they stand for.
+    void LetKeepArrows(QWidget* widget);
+
+signals:
+    void Triggered(TWindowAction action);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::map<TWindowAction, QAction*> FActions;
+    QWidget* FExifList;
+    QWidget* FArrowKeeper = nullptr;
+};
+
+}  // namespace tarvelo
