@@ -1,8 +1,8 @@
 // bench-decode-scaling FILE COUNT: what bounds listing a folder on this machine. Decodes FILE at
 // the reduced scale the thumbnails use COUNT times on one thread, then on one thread a core, and
 // prints the time a picture takes in each: "threads N ms-per-picture X".
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QThread>
 #include <atomic>

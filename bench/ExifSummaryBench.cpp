@@ -20,23 +20,63 @@ namespace {
 std::vector<std::string> gFiles;
 
 // The tags the summary's 29 rows read.
-const char* const kExiv2Keys[] = {
-    "Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Software", "Exif.Image.Artist", "Exif.Image.Copyright",
-    "Exif.Photo.ExifVersion", "Exif.Photo.PixelXDimension", "Exif.Photo.PixelYDimension", "Exif.Photo.UserComment",
-    "Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Photo.ExposureTime", "Exif.Photo.FNumber",
-    "Exif.Photo.ShutterSpeedValue", "Exif.Photo.ApertureValue", "Exif.Photo.BrightnessValue",
-    "Exif.Photo.ExposureBiasValue", "Exif.Photo.MaxApertureValue", "Exif.Photo.SubjectDistance",
-    "Exif.Photo.LightSource", "Exif.Photo.Flash", "Exif.Photo.FocalLength", "Exif.Photo.FlashEnergy",
-    "Exif.Photo.SubjectLocation", "Exif.Photo.SensingMethod", "Exif.Photo.FileSource", "Exif.GPSInfo.GPSLatitude",
-    "Exif.GPSInfo.GPSLatitudeRef", "Exif.GPSInfo.GPSLongitude", "Exif.GPSInfo.GPSLongitudeRef"};
+const char* const kExiv2Keys[] = {"Exif.Image.Make",
+                                  "Exif.Image.Model",
+                                  "Exif.Image.Software",
+                                  "Exif.Image.Artist",
+                                  "Exif.Image.Copyright",
+                                  "Exif.Photo.ExifVersion",
+                                  "Exif.Photo.PixelXDimension",
+                                  "Exif.Photo.PixelYDimension",
+                                  "Exif.Photo.UserComment",
+                                  "Exif.Photo.DateTimeOriginal",
+                                  "Exif.Photo.DateTimeDigitized",
+                                  "Exif.Photo.ExposureTime",
+                                  "Exif.Photo.FNumber",
+                                  "Exif.Photo.ShutterSpeedValue",
+                                  "Exif.Photo.ApertureValue",
+                                  "Exif.Photo.BrightnessValue",
+                                  "Exif.Photo.ExposureBiasValue",
+                                  "Exif.Photo.MaxApertureValue",
+                                  "Exif.Photo.SubjectDistance",
+                                  "Exif.Photo.LightSource",
+                                  "Exif.Photo.Flash",
+                                  "Exif.Photo.FocalLength",
+                                  "Exif.Photo.FlashEnergy",
+                                  "Exif.Photo.SubjectLocation",
+                                  "Exif.Photo.SensingMethod",
+                                  "Exif.Photo.FileSource",
+                                  "Exif.GPSInfo.GPSLatitude",
+                                  "Exif.GPSInfo.GPSLatitudeRef",
+                                  "Exif.GPSInfo.GPSLongitude",
+                                  "Exif.GPSInfo.GPSLongitudeRef"};
 
-const ExifTag kLibexifTags[] = {
-    EXIF_TAG_MAKE, EXIF_TAG_MODEL, EXIF_TAG_SOFTWARE, EXIF_TAG_ARTIST, EXIF_TAG_COPYRIGHT, EXIF_TAG_EXIF_VERSION,
-    EXIF_TAG_PIXEL_X_DIMENSION, EXIF_TAG_PIXEL_Y_DIMENSION, EXIF_TAG_USER_COMMENT, EXIF_TAG_DATE_TIME_ORIGINAL,
-    EXIF_TAG_DATE_TIME_DIGITIZED, EXIF_TAG_EXPOSURE_TIME, EXIF_TAG_FNUMBER, EXIF_TAG_SHUTTER_SPEED_VALUE,
-    EXIF_TAG_APERTURE_VALUE, EXIF_TAG_BRIGHTNESS_VALUE, EXIF_TAG_EXPOSURE_BIAS_VALUE, EXIF_TAG_MAX_APERTURE_VALUE,
-    EXIF_TAG_SUBJECT_DISTANCE, EXIF_TAG_LIGHT_SOURCE, EXIF_TAG_FLASH, EXIF_TAG_FOCAL_LENGTH, EXIF_TAG_FLASH_ENERGY,
-    EXIF_TAG_SUBJECT_LOCATION, EXIF_TAG_SENSING_METHOD, EXIF_TAG_FILE_SOURCE};
+const ExifTag kLibexifTags[] = {EXIF_TAG_MAKE,
+                                EXIF_TAG_MODEL,
+                                EXIF_TAG_SOFTWARE,
+                                EXIF_TAG_ARTIST,
+                                EXIF_TAG_COPYRIGHT,
+                                EXIF_TAG_EXIF_VERSION,
+                                EXIF_TAG_PIXEL_X_DIMENSION,
+                                EXIF_TAG_PIXEL_Y_DIMENSION,
+                                EXIF_TAG_USER_COMMENT,
+                                EXIF_TAG_DATE_TIME_ORIGINAL,
+                                EXIF_TAG_DATE_TIME_DIGITIZED,
+                                EXIF_TAG_EXPOSURE_TIME,
+                                EXIF_TAG_FNUMBER,
+                                EXIF_TAG_SHUTTER_SPEED_VALUE,
+                                EXIF_TAG_APERTURE_VALUE,
+                                EXIF_TAG_BRIGHTNESS_VALUE,
+                                EXIF_TAG_EXPOSURE_BIAS_VALUE,
+                                EXIF_TAG_MAX_APERTURE_VALUE,
+                                EXIF_TAG_SUBJECT_DISTANCE,
+                                EXIF_TAG_LIGHT_SOURCE,
+                                EXIF_TAG_FLASH,
+                                EXIF_TAG_FOCAL_LENGTH,
+                                EXIF_TAG_FLASH_ENERGY,
+                                EXIF_TAG_SUBJECT_LOCATION,
+                                EXIF_TAG_SENSING_METHOD,
+                                EXIF_TAG_FILE_SOURCE};
 
 void Tarvelo(benchmark::State& state) {
     tarvelo::TExifSummary summary;
@@ -75,7 +115,8 @@ void Libexif(benchmark::State& state) {
             ExifData* data = exif_data_new_from_file(f.c_str());
             if (!data) continue;
             for (ExifTag tag : kLibexifTags)
-                if (ExifEntry* e = exif_data_get_entry(data, tag)) filled += strlen(exif_entry_get_value(e, value, sizeof value));
+                if (ExifEntry* e = exif_data_get_entry(data, tag))
+                    filled += strlen(exif_entry_get_value(e, value, sizeof value));
             for (int tag : {EXIF_TAG_GPS_LATITUDE, EXIF_TAG_GPS_LATITUDE_REF, EXIF_TAG_GPS_LONGITUDE,
                             EXIF_TAG_GPS_LONGITUDE_REF})
                 if (ExifEntry* e = exif_content_get_entry(data->ifd[EXIF_IFD_GPS], static_cast<ExifTag>(tag)))

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     }
     if (shown.isNull()) return 1;
     const QColor middle = shown.pixelColor(shown.width() / 2, shown.height() / 2);
-    std::printf("%dx%d %d,%d,%d\n", shown.width(), shown.height(), middle.red(), middle.green(), middle.blue());
+    std::printf("%dx%d %d,%d,%d\n", shown.width(), shown.height(), middle.red(), middle.green(),
+                middle.blue());
     return 0;
 }

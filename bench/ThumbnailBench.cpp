@@ -56,7 +56,8 @@ void TurboJpegEighth(benchmark::State& state) {
     tjhandle tj = tjInitDecompress();
     for (auto _ : state) {
         int w = 0, h = 0, ss = 0, cs = 0;
-        tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(data.data()), data.size(), &w, &h, &ss, &cs);
+        tjDecompressHeader3(tj, reinterpret_cast<const unsigned char*>(data.data()), data.size(), &w, &h, &ss,
+                            &cs);
         const tjscalingfactor eighth{1, 8};
         std::vector<unsigned char> pixels(static_cast<size_t>(TJSCALED(w, eighth)) * TJSCALED(h, eighth) * 3);
         tjDecompress2(tj, reinterpret_cast<const unsigned char*>(data.data()), data.size(), pixels.data(),

@@ -13,16 +13,21 @@ namespace {
 
 // An arrow with a small copy sign, drawn here: '#' black, '.' white, anything else transparent.
 const char* const kCursorRows[32] = {
-    "#                               ", "##                              ", "#.#                             ",
-    "#..#                            ", "#...#                           ", "#....#                          ",
-    "#.....#                         ", "#......#                        ", "#.......#                       ",
-    "#........#                      ", "#.....#####                     ", "#..#..#                         ",
-    "#.# #..#                        ", "##  #..#                        ", "#    #..#                       ",
-    "     #..#   ###########         ", "      ##    #.........#         ", "            #....#....#         ",
-    "            #....#....#         ", "            #....#....#         ", "            #.#######.#         ",
-    "            #....#....#         ", "            #....#....#         ", "            #....#....#         ",
-    "            #.........#         ", "            ###########         ", "                                ",
-    "                                ", "                                ", "                                ",
+    "#                               ", "##                              ",
+    "#.#                             ", "#..#                            ",
+    "#...#                           ", "#....#                          ",
+    "#.....#                         ", "#......#                        ",
+    "#.......#                       ", "#........#                      ",
+    "#.....#####                     ", "#..#..#                         ",
+    "#.# #..#                        ", "##  #..#                        ",
+    "#    #..#                       ", "     #..#   ###########         ",
+    "      ##    #.........#         ", "            #....#....#         ",
+    "            #....#....#         ", "            #....#....#         ",
+    "            #.#######.#         ", "            #....#....#         ",
+    "            #....#....#         ", "            #....#....#         ",
+    "            #.........#         ", "            ###########         ",
+    "                                ", "                                ",
+    "                                ", "                                ",
     "                                ", "                                ",
 };
 
@@ -48,7 +53,9 @@ void InstallDragCursor() {
     Screen().SetCursor(crDragCopy, QCursor(bitmap, mask, 0, 0));
 }
 
-void DestroyDragCursor() { Screen().RemoveCursor(crDragCopy); }
+void DestroyDragCursor() {
+    Screen().RemoveCursor(crDragCopy);
+}
 
 // ---- TDDImage ----
 
@@ -78,7 +85,8 @@ void TDDImage::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int 
 void TDDImage::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
     TImage::MouseMove(shift, x, y);
     if (!FDragFlag || FFileName.empty()) return;
-    if (std::abs(x - FDragStartPos.x()) < DragStartDistance && std::abs(y - FDragStartPos.y()) < DragStartDistance)
+    if (std::abs(x - FDragStartPos.x()) < DragStartDistance &&
+        std::abs(y - FDragStartPos.y()) < DragStartDistance)
         return;
     fdo.Reset();
     fdo = ComPtr<TFileDataObject>(new TFileDataObject(TStrings{FFileName}));
@@ -101,13 +109,17 @@ HRESULT TDDImage::QueryContinueDrag(bool fEscapePressed, uint32_t grfKeyState) {
     return DRAGDROP_S_DROP;
 }
 
-HRESULT TDDImage::GiveFeedback(uint32_t) { return DRAGDROP_S_USEDEFAULTCURSORS; }
+HRESULT TDDImage::GiveFeedback(uint32_t) {
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+}
 
 // ---- TDragAcceptPanel ----
 
 TDragAcceptPanel::TDragAcceptPanel(QWidget* parent) : QScrollArea(parent) {}
 
-TDragAcceptPanel::~TDragAcceptPanel() { DestroyWnd(); }
+TDragAcceptPanel::~TDragAcceptPanel() {
+    DestroyWnd();
+}
 
 bool TDragAcceptPanel::event(QEvent* e) {
     // The first showing makes the window; a new native window id means a re-created one.
@@ -120,12 +132,10 @@ void TDragAcceptPanel::CreateWnd() {
     if (FDropTarget) return;
     const FORMATETC format = FileDropFormat();
     FDropTarget = new TDropTarget(&format, 1);
-    FDropTarget->SetOnDragDrop([this](ComPtr<IDataObject>& d, int32_t k, TPoint p, uint32_t& e) {
-        HandleDragDrop(d, k, p, e);
-    });
-    FDropTarget->SetOnDragEnter([this](ComPtr<IDataObject>& d, int32_t k, TPoint p, uint32_t& e) {
-        HandleDragEnter(d, k, p, e);
-    });
+    FDropTarget->SetOnDragDrop(
+        [this](ComPtr<IDataObject>& d, int32_t k, TPoint p, uint32_t& e) { HandleDragDrop(d, k, p, e); });
+    FDropTarget->SetOnDragEnter(
+        [this](ComPtr<IDataObject>& d, int32_t k, TPoint p, uint32_t& e) { HandleDragEnter(d, k, p, e); });
     CoLockObjectExternal(FDropTarget, true, false);
     RegisterDragDrop(WindowHandle(), FDropTarget);
 }

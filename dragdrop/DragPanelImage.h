@@ -29,7 +29,7 @@ using TOnBeforeDropEvent = std::function<void(TDDImage& sender, String fileName)
 class TDDImage : public TImage, public IDropSource {
     Q_OBJECT
 
-public:
+  public:
     explicit TDDImage(QWidget* parent = nullptr);
     ~TDDImage() override;
 
@@ -51,12 +51,12 @@ public:
     HRESULT QueryContinueDrag(bool fEscapePressed, uint32_t grfKeyState) override;
     HRESULT GiveFeedback(uint32_t dwEffect) override;
 
-protected:
+  protected:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
 
-private:
+  private:
     bool FDragFlag = false;
     bool FDragging = false;
     bool FDeleteWhenDragEnds = false;
@@ -74,7 +74,7 @@ using TPanelEvent = std::function<void(TDragAcceptPanel& sender)>;
 class TDragAcceptPanel : public QScrollArea {
     Q_OBJECT
 
-public:
+  public:
     explicit TDragAcceptPanel(QWidget* parent = nullptr);
     ~TDragAcceptPanel() override;
 
@@ -91,10 +91,10 @@ public:
     void DestroyWnd();
     void RecreateWnd();
 
-protected:
+  protected:
     bool event(QEvent* e) override;
 
-private:
+  private:
     void HandleDragEnter(ComPtr<IDataObject>& dataObject, int32_t keyState, TPoint point, uint32_t& effect);
     void HandleDragDrop(ComPtr<IDataObject>& dataObject, int32_t keyState, TPoint point, uint32_t& effect);
 

@@ -5,7 +5,9 @@
 
 namespace tarvelo {
 
-FORMATETC FileDropFormat() { return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
+FORMATETC FileDropFormat() {
+    return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+}
 
 // ---- TDataObject ----
 
@@ -37,7 +39,8 @@ HRESULT TDataObject::GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium) {
 HRESULT TDataObject::QueryGetData(FORMATETC* pformatetc) {
     if (!pformatetc) return DV_E_FORMATETC;
     for (const FORMATETC& f : *FFormatList)
-        if (f.cfFormat == pformatetc->cfFormat && f.dwAspect == pformatetc->dwAspect && (f.tymed & pformatetc->tymed))
+        if (f.cfFormat == pformatetc->cfFormat && f.dwAspect == pformatetc->dwAspect &&
+            (f.tymed & pformatetc->tymed))
             return S_OK;
     return DV_E_FORMATETC;
 }
@@ -50,7 +53,9 @@ HRESULT TDataObject::GetCanonicalFormatEtc(FORMATETC* pformatectIn, FORMATETC* p
     return DATA_S_SAMEFORMATETC;
 }
 
-HRESULT TDataObject::SetData(FORMATETC*, STGMEDIUM*, bool) { return E_NOTIMPL; }
+HRESULT TDataObject::SetData(FORMATETC*, STGMEDIUM*, bool) {
+    return E_NOTIMPL;
+}
 
 HRESULT TDataObject::EnumFormatEtc(uint32_t dwDirection, IEnumFORMATETC** ppenumFormatEtc) {
     if (ppenumFormatEtc) *ppenumFormatEtc = nullptr;
@@ -65,8 +70,12 @@ HRESULT TDataObject::EnumFormatEtc(uint32_t dwDirection, IEnumFORMATETC** ppenum
     }
 }
 
-HRESULT TDataObject::DAdvise(FORMATETC*, uint32_t, IAdviseSink*, uint32_t*) { return OLE_E_ADVISENOTSUPPORTED; }
-HRESULT TDataObject::DUnadvise(uint32_t) { return OLE_E_ADVISENOTSUPPORTED; }
+HRESULT TDataObject::DAdvise(FORMATETC*, uint32_t, IAdviseSink*, uint32_t*) {
+    return OLE_E_ADVISENOTSUPPORTED;
+}
+HRESULT TDataObject::DUnadvise(uint32_t) {
+    return OLE_E_ADVISENOTSUPPORTED;
+}
 HRESULT TDataObject::EnumDAdvise(IEnumSTATDATA** ppenumAdvise) {
     if (ppenumAdvise) *ppenumAdvise = nullptr;
     return OLE_E_ADVISENOTSUPPORTED;
@@ -74,7 +83,8 @@ HRESULT TDataObject::EnumDAdvise(IEnumSTATDATA** ppenumAdvise) {
 
 // ---- TEnumFormatEtc ----
 
-TEnumFormatEtc::TEnumFormatEtc(std::shared_ptr<const TFormatList> formatList, int32_t formatCount, int32_t index)
+TEnumFormatEtc::TEnumFormatEtc(std::shared_ptr<const TFormatList> formatList, int32_t formatCount,
+                               int32_t index)
     : FFormatList(std::move(formatList)), FFormatCount(formatCount), FIndex(index) {}
 
 HRESULT TEnumFormatEtc::Next(uint32_t celt, FORMATETC* rgelt, uint32_t* pceltFetched) {
@@ -117,7 +127,8 @@ namespace {
 const FORMATETC kFileDrop = FileDropFormat();
 }
 
-TFileDataObject::TFileDataObject(const TStrings& dropFiles) : TDataObject(&kFileDrop, 1), FDropFiles(dropFiles) {}
+TFileDataObject::TFileDataObject(const TStrings& dropFiles)
+    : TDataObject(&kFileDrop, 1), FDropFiles(dropFiles) {}
 
 HRESULT TFileDataObject::RenderData(const FORMATETC&, STGMEDIUM& medium, bool allocate) {
     if (!allocate) return E_NOTIMPL;
@@ -146,14 +157,16 @@ HRESULT TDropTarget::DragEnter(IDataObject* pDataObj, uint32_t grfKeyState, POIN
     }
     if (!FDataObject) return S_OK;
     uint32_t effect = DROPEFFECT_COPY;
-    if (FOnDragEnter) FOnDragEnter(FDataObject, static_cast<int32_t>(grfKeyState), TPoint{pt.x, pt.y}, effect);
+    if (FOnDragEnter)
+        FOnDragEnter(FDataObject, static_cast<int32_t>(grfKeyState), TPoint{pt.x, pt.y}, effect);
     if (pdwEffect) *pdwEffect = effect;
     return S_OK;
 }
 
 HRESULT TDropTarget::DragOver(uint32_t grfKeyState, POINTL pt, uint32_t* pdwEffect) {
     uint32_t effect = FDataObject ? DROPEFFECT_COPY : DROPEFFECT_NONE;
-    if (FDataObject && FOnDragOver) FOnDragOver(FDataObject, static_cast<int32_t>(grfKeyState), TPoint{pt.x, pt.y}, effect);
+    if (FDataObject && FOnDragOver)
+        FOnDragOver(FDataObject, static_cast<int32_t>(grfKeyState), TPoint{pt.x, pt.y}, effect);
     if (pdwEffect) *pdwEffect = effect;
     return S_OK;
 }

@@ -20,7 +20,7 @@ FORMATETC FileDropFormat();
 
 // A data object answering every IDataObject call itself but the rendering.
 class TDataObject : public TComObject<IDataObject> {
-public:
+  public:
     TDataObject(const FORMATETC* formatList, int32_t formatCount);
 
     HRESULT GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) override;
@@ -29,7 +29,8 @@ public:
     HRESULT GetCanonicalFormatEtc(FORMATETC* pformatectIn, FORMATETC* pformatetcOut) override;
     HRESULT SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, bool fRelease) override;
     HRESULT EnumFormatEtc(uint32_t dwDirection, IEnumFORMATETC** ppenumFormatEtc) override;
-    HRESULT DAdvise(FORMATETC* pformatetc, uint32_t advf, IAdviseSink* pAdvSink, uint32_t* pdwConnection) override;
+    HRESULT DAdvise(FORMATETC* pformatetc, uint32_t advf, IAdviseSink* pAdvSink,
+                    uint32_t* pdwConnection) override;
     HRESULT DUnadvise(uint32_t dwConnection) override;
     HRESULT EnumDAdvise(IEnumSTATDATA** ppenumAdvise) override;
 
@@ -37,7 +38,7 @@ public:
     // is handed over), else from GetDataHere (the caller's medium is filled).
     virtual HRESULT RenderData(const FORMATETC& formatEtc, STGMEDIUM& medium, bool allocate) = 0;
 
-protected:
+  protected:
     IID InterfaceId() const override { return IID::IDataObject; }
 
     // Shared with the enumerators made from it, so the list outlives every one of them.
@@ -46,7 +47,7 @@ protected:
 };
 
 class TEnumFormatEtc : public TComObject<IEnumFORMATETC> {
-public:
+  public:
     TEnumFormatEtc(std::shared_ptr<const TFormatList> formatList, int32_t formatCount, int32_t index);
 
     HRESULT Next(uint32_t celt, FORMATETC* rgelt, uint32_t* pceltFetched) override;
@@ -56,10 +57,10 @@ public:
 
     int32_t Index() const { return FIndex; }
 
-protected:
+  protected:
     IID InterfaceId() const override { return IID::IEnumFORMATETC; }
 
-private:
+  private:
     std::shared_ptr<const TFormatList> FFormatList;
     int32_t FFormatCount;
     int32_t FIndex;
@@ -67,12 +68,12 @@ private:
 
 // Renders its own copy of a file list as a DROPFILES block of UTF-16 names.
 class TFileDataObject : public TDataObject {
-public:
+  public:
     explicit TFileDataObject(const TStrings& dropFiles);
     HRESULT RenderData(const FORMATETC& formatEtc, STGMEDIUM& medium, bool allocate) override;
     const TStrings& DropFiles() const { return FDropFiles; }
 
-private:
+  private:
     TStrings FDropFiles;
 };
 
@@ -86,7 +87,7 @@ using TDropTargetEvent =
 
 // Accepts any drag whose data object offers one of its formats, always with the copy effect.
 class TDropTarget : public TComObject<IDropTarget> {
-public:
+  public:
     TDropTarget(const FORMATETC* formatList, int32_t formatCount);
 
     HRESULT DragEnter(IDataObject* pDataObj, uint32_t grfKeyState, POINTL pt, uint32_t* pdwEffect) override;
@@ -100,10 +101,10 @@ public:
     // The data object of the drag being accepted, or none.
     IDataObject* DataObject() const { return FDataObject.Get(); }
 
-protected:
+  protected:
     IID InterfaceId() const override { return IID::IDropTarget; }
 
-private:
+  private:
     TFormatList FFormatList;
     ComPtr<IDataObject> FDataObject;
     TDropTargetEvent FOnDragEnter;

@@ -33,9 +33,13 @@ uint32_t ReadULong(TStream& stream, uint16_t byteOrder) {
     return static_cast<uint32_t>(ReadOrdered<4>(stream, byteOrder == kLittleEndian));
 }
 
-int32_t ReadSLong(TStream& stream, uint16_t byteOrder) { return static_cast<int32_t>(ReadULong(stream, byteOrder)); }
+int32_t ReadSLong(TStream& stream, uint16_t byteOrder) {
+    return static_cast<int32_t>(ReadULong(stream, byteOrder));
+}
 
-float ReadFloat(TStream& stream, uint16_t byteOrder) { return std::bit_cast<float>(ReadULong(stream, byteOrder)); }
+float ReadFloat(TStream& stream, uint16_t byteOrder) {
+    return std::bit_cast<float>(ReadULong(stream, byteOrder));
+}
 
 double ReadDouble(TStream& stream, uint16_t byteOrder) {
     return std::bit_cast<double>(ReadOrdered<8>(stream, byteOrder == kLittleEndian));
@@ -56,7 +60,9 @@ void WriteULong(TStream& stream, uint32_t value, uint16_t byteOrder) {
     stream.WriteBuffer(b, 4);
 }
 
-bool ValueInRange(int32_t value, int32_t minimum, int32_t maximum) { return minimum <= value && value <= maximum; }
+bool ValueInRange(int32_t value, int32_t minimum, int32_t maximum) {
+    return minimum <= value && value <= maximum;
+}
 
 bool IsSingleByteText(const String& text) {
     for (char16_t c : text)
@@ -72,7 +78,9 @@ AnsiString ReadRest(TStream& stream) {
 }
 }  // namespace
 
-String ReadAnsiText(TStream& stream) { return CodePageToUnicode(ReadRest(stream), CP_ACP); }
+String ReadAnsiText(TStream& stream) {
+    return CodePageToUnicode(ReadRest(stream), CP_ACP);
+}
 
 String ReadJisText(TStream& stream) {
     AnsiString bytes = ReadRest(stream);

@@ -29,8 +29,8 @@ bool ValueInRange(int32_t value, int32_t minimum, int32_t maximum);
 bool IsSingleByteText(const String& text);
 
 // Text readers: each reads from the current position to the end of the stream.
-String ReadAnsiText(TStream& stream);     // every byte, NULs kept, from CP_ACP
-String ReadJisText(TStream& stream);      // bytes before the first zero, from ISO-2022-JP
+String ReadAnsiText(TStream& stream);  // every byte, NULs kept, from CP_ACP
+String ReadJisText(TStream& stream);   // bytes before the first zero, from ISO-2022-JP
 // An optional byte-order mark, then UTF-16 code units in its order, or without a mark in `order`
 // (a block's own byte order).
 String ReadUnicodeText(TStream& stream, uint16_t order = kBigEndian);

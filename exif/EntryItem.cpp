@@ -12,7 +12,9 @@ TEntryItem::TEntryItem(TEntryItems* collection) : FCollection(collection) {}
 
 TEntryItem::~TEntryItem() = default;
 
-uint16_t TEntryItem::ByteOrder() const { return FCollection ? FCollection->ByteOrder() : kLittleEndian; }
+uint16_t TEntryItem::ByteOrder() const {
+    return FCollection ? FCollection->ByteOrder() : kLittleEndian;
+}
 
 const TEntryValue& TEntryItem::Data(int32_t index) const {
     if (index < 0 || index >= DataCount()) throw EListIndexError(index);
@@ -51,11 +53,12 @@ void TEntryItem::ReadData(TStream& stream) {
     // Values whose bytes are not in the stream fail before anything is allocated for them.
     if (bytes > static_cast<uint64_t>(stream.Remaining())) throw EReadError();
 
-    const bool userCommentAsAscii = FFormat == ftAscii && FTag == tags::UserComment.tag && FIFD == tags::UserComment.ifd;
+    const bool userCommentAsAscii =
+        FFormat == ftAscii && FTag == tags::UserComment.tag && FIFD == tags::UserComment.ifd;
     const bool asBlock = FFormat == ftUndefined || userCommentAsAscii;
     // What the values will take in memory: one variant per number, or one block of bytes.
     if (FCollection) {
-        const uint64_t memory = asBlock ? bytes + sizeof(TEntryValue) + sizeof(TMemoryStream)
+        const uint64_t memory = asBlock              ? bytes + sizeof(TEntryValue) + sizeof(TMemoryStream)
                                 : FFormat == ftAscii ? bytes + sizeof(TEntryValue)
                                                      : count * sizeof(TEntryValue);
         FCollection->ChargeRead(memory);
@@ -80,12 +83,18 @@ void TEntryItem::ReadData(TStream& stream) {
         uint64_t v = 0;
         switch (FFormat) {
             case ftByte:
-            case ftSByte: v = stream.ReadByte(); break;
+            case ftSByte:
+                v = stream.ReadByte();
+                break;
             case ftShort:
-            case ftSShort: v = ReadUShort(stream, order); break;
+            case ftSShort:
+                v = ReadUShort(stream, order);
+                break;
             case ftLong:
             case ftSLong:
-            case ftFloat: v = ReadULong(stream, order); break;
+            case ftFloat:
+                v = ReadULong(stream, order);
+                break;
             case ftRational:
             case ftSRational: {
                 const uint32_t num = ReadULong(stream, order);
@@ -93,8 +102,11 @@ void TEntryItem::ReadData(TStream& stream) {
                 v = num | (static_cast<uint64_t>(den) << 32);
                 break;
             }
-            case ftDouble: v = std::bit_cast<uint64_t>(ReadDouble(stream, order)); break;
-            default: return;
+            case ftDouble:
+                v = std::bit_cast<uint64_t>(ReadDouble(stream, order));
+                break;
+            default:
+                return;
         }
         FDatas.emplace_back(v);
     }
@@ -134,16 +146,21 @@ uint64_t TEntryItem::ValueBytes() const {
         case ftByte:
         case ftSByte:
         case ftAscii:
-        case ftUndefined: return FExifDataCount;
+        case ftUndefined:
+            return FExifDataCount;
         case ftShort:
-        case ftSShort: return 2ull * FExifDataCount;
+        case ftSShort:
+            return 2ull * FExifDataCount;
         case ftLong:
         case ftSLong:
-        case ftFloat: return 4ull * FExifDataCount;
+        case ftFloat:
+            return 4ull * FExifDataCount;
         case ftRational:
         case ftSRational:
-        case ftDouble: return 8ull * FExifDataCount;
-        default: return 0;
+        case ftDouble:
+            return 8ull * FExifDataCount;
+        default:
+            return 0;
     }
 }
 
@@ -258,7 +275,9 @@ void TEntryItems::Delete(int32_t index) {
     FItems.erase(FItems.begin() + index);
 }
 
-void TEntryItems::Clear() { FItems.clear(); }
+void TEntryItems::Clear() {
+    FItems.clear();
+}
 
 int32_t TEntryItems::IFDEntryCount(TExifIFD ifd) const {
     int32_t n = 0;

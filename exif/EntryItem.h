@@ -30,7 +30,7 @@ struct TReadBudget {
 using TEntryValue = std::variant<uint64_t, AnsiString, std::unique_ptr<TMemoryStream>>;
 
 class TEntryItem {
-public:
+  public:
     explicit TEntryItem(TEntryItems* collection);
     ~TEntryItem();
     TEntryItem(const TEntryItem&) = delete;
@@ -99,7 +99,7 @@ public:
     uint32_t Position() const { return FPosition; }
     void SetPosition(uint32_t position) { FPosition = position; }
 
-private:
+  private:
     // Total bytes of the values as written in the file.
     uint64_t ValueBytes() const;
 
@@ -115,7 +115,7 @@ private:
 };
 
 class TEntryItems {
-public:
+  public:
     TEntryItems() = default;
     TEntryItems(const TEntryItems&) = delete;
     TEntryItems& operator=(const TEntryItems&) = delete;
@@ -179,7 +179,7 @@ public:
     void SetReadBudget(TReadBudget* budget) { FReadBudget = budget; }
     void ChargeRead(uint64_t bytes);
 
-private:
+  private:
     struct TLayout {
         uint32_t offset[4] = {};
         uint32_t end = 0;  // after everything, the kept maker note included
@@ -196,10 +196,15 @@ private:
 };
 
 // A RATIONAL/SRATIONAL value's two numbers.
-inline int32_t RationalNamerator(uint64_t raw) { return static_cast<int32_t>(static_cast<uint32_t>(raw)); }
-inline int32_t RationalDenominator(uint64_t raw) { return static_cast<int32_t>(static_cast<uint32_t>(raw >> 32)); }
+inline int32_t RationalNamerator(uint64_t raw) {
+    return static_cast<int32_t>(static_cast<uint32_t>(raw));
+}
+inline int32_t RationalDenominator(uint64_t raw) {
+    return static_cast<int32_t>(static_cast<uint32_t>(raw >> 32));
+}
 inline uint64_t MakeRational(int32_t namerator, int32_t denominator) {
-    return static_cast<uint32_t>(namerator) | (static_cast<uint64_t>(static_cast<uint32_t>(denominator)) << 32);
+    return static_cast<uint32_t>(namerator) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(denominator)) << 32);
 }
 
 }  // namespace tarvelo

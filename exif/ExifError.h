@@ -28,7 +28,7 @@ extern const String kMsgExifTooLarge;    // the writer: the block does not fit o
 
 // "TExifInfo: " followed by the message.
 class EExifError : public Exception {
-public:
+  public:
     explicit EExifError(const String& message);
 };
 

@@ -21,7 +21,9 @@ bool IsStartOfFrame(uint16_t marker) {
 }
 
 // Markers that stand alone, without a length: TEM, RST0-7 and SOI.
-bool IsStandalone(uint16_t marker) { return marker == 0xFF01 || (marker >= 0xFFD0 && marker <= 0xFFD8); }
+bool IsStandalone(uint16_t marker) {
+    return marker == 0xFF01 || (marker >= 0xFFD0 && marker <= 0xFFD8);
+}
 
 // The next marker at or after the stream's position. Stray bytes before it and fill bytes (0xFF
 // repeated) are stepped over, as JPEG decoders do. EReadError at the end of the stream.
@@ -37,11 +39,11 @@ uint16_t NextMarker(TStream& stream) {
 
 // Restores a stream's position when it goes out of scope.
 class PositionGuard {
-public:
+  public:
     explicit PositionGuard(TStream& stream) : FStream(stream), FPosition(stream.Position()) {}
     ~PositionGuard() { FStream.SetPosition(FPosition); }
 
-private:
+  private:
     TStream& FStream;
     int64_t FPosition;
 };
@@ -62,15 +64,20 @@ uint32_t DirectoryOffsetOf(const TEntryItems& items, const TTagRow& row) {
         case ftShort:
             if (const auto* raw = std::get_if<uint64_t>(&item->Data(0))) return static_cast<uint32_t>(*raw);
             return 0;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 }  // namespace
 
-TExifInfo::TExifInfo() : FRationalValue(std::make_unique<TExifRational>(this)) { SetByteOrder(0); }
+TExifInfo::TExifInfo() : FRationalValue(std::make_unique<TExifRational>(this)) {
+    SetByteOrder(0);
+}
 
-TExifInfo::~TExifInfo() { FDestroying = true; }
+TExifInfo::~TExifInfo() {
+    FDestroying = true;
+}
 
 // ---- errors and events ----
 
@@ -218,9 +225,13 @@ void TExifInfo::ReadExifData(TStream& stream) {
     ReadFrom(stream);
 }
 
-bool TExifInfo::IsExif(TStream& stream) { return FindApp1(stream) > 0; }
+bool TExifInfo::IsExif(TStream& stream) {
+    return FindApp1(stream) > 0;
+}
 
-bool TExifInfo::IsExif(const std::string& fileName) { return FindApp1InFile(fileName) > 0; }
+bool TExifInfo::IsExif(const std::string& fileName) {
+    return FindApp1InFile(fileName) > 0;
+}
 
 uint32_t TExifInfo::ReadTiffHeader(TStream& stream) {
     uint8_t mark[2];
@@ -256,9 +267,13 @@ uint32_t TExifInfo::ReadDirectory(TStream& stream, TEntryItems& items, TExifIFD 
     return ReadULong(stream, ByteOrder());
 }
 
-uint32_t TExifInfo::ReadIFD(TStream& stream, TExifIFD ifd) { return ReadDirectory(stream, FEntrys, ifd); }
+uint32_t TExifInfo::ReadIFD(TStream& stream, TExifIFD ifd) {
+    return ReadDirectory(stream, FEntrys, ifd);
+}
 
-void TExifInfo::ReadThmIFD(TStream& stream, TExifIFD ifd) { ReadDirectory(stream, FThmEntrys, ifd); }
+void TExifInfo::ReadThmIFD(TStream& stream, TExifIFD ifd) {
+    ReadDirectory(stream, FThmEntrys, ifd);
+}
 
 uint32_t TExifInfo::ReadDirectoryAt(TStream& stream, int64_t position, TExifIFD ifd, bool thumbnail) {
     try {
@@ -349,10 +364,18 @@ bool TExifInfo::ReadTiffStructure(TStream& stream) {
 
 // ---- directory pointers ----
 
-uint32_t TExifInfo::ExifIFDPointer() const { return PointerOf(FEntrys, tags::ExifIFDPointer); }
-uint32_t TExifInfo::GPSInfoIFDPointer() const { return PointerOf(FEntrys, tags::GPSInfoIFDPointer); }
-uint32_t TExifInfo::InteroperabilityIFDPointer() const { return PointerOf(FEntrys, tags::InteroperabilityIFDPointer); }
-uint32_t TExifInfo::ThmExifIFDPointer() const { return PointerOf(FThmEntrys, tags::ThmExifIFDPointer); }
+uint32_t TExifInfo::ExifIFDPointer() const {
+    return PointerOf(FEntrys, tags::ExifIFDPointer);
+}
+uint32_t TExifInfo::GPSInfoIFDPointer() const {
+    return PointerOf(FEntrys, tags::GPSInfoIFDPointer);
+}
+uint32_t TExifInfo::InteroperabilityIFDPointer() const {
+    return PointerOf(FEntrys, tags::InteroperabilityIFDPointer);
+}
+uint32_t TExifInfo::ThmExifIFDPointer() const {
+    return PointerOf(FThmEntrys, tags::ThmExifIFDPointer);
+}
 uint32_t TExifInfo::ThmInteroperabilityIFDPointer() const {
     return PointerOf(FThmEntrys, tags::ThmInteroperabilityIFDPointer);
 }

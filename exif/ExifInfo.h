@@ -10,11 +10,11 @@
 #include <string>
 
 #include "EntryItem.h"
-#include "graphics/Graphics.h"
 #include "ExifError.h"
 #include "ExifRational.h"
 #include "ExifTags.h"
 #include "ExifTexts.h"
+#include "graphics/Graphics.h"
 #include "rtl/DateTime.h"
 #include "rtl/Stream.h"
 
@@ -27,7 +27,7 @@ using TExifReadErrorEvent = std::function<void(TExifInfo& sender, int32_t errCod
 using TNotifyEvent = std::function<void(TExifInfo& sender)>;
 
 class TExifInfo : public TRationalOwner {
-public:
+  public:
     TExifInfo();
     virtual ~TExifInfo();
     TExifInfo(const TExifInfo&) = delete;
@@ -104,20 +104,28 @@ public:
     TExifOrientation Orientation() { return OrientationOf(tags::Orientation); }
     int32_t SamplesPerPixel() { return static_cast<int32_t>(Number(tags::SamplesPerPixel)); }
     int32_t RowsPerStrip() { return static_cast<int32_t>(Number(tags::RowsPerStrip)); }
-    int32_t StripByteCounts(int32_t index) { return static_cast<int32_t>(Number(tags::StripByteCounts, index)); }
+    int32_t StripByteCounts(int32_t index) {
+        return static_cast<int32_t>(Number(tags::StripByteCounts, index));
+    }
     int32_t StripOffsetsCount() { return static_cast<int32_t>(Number(tags::StripOffsetsCount)); }
     int32_t StripByteCountsCount() { return static_cast<int32_t>(Number(tags::StripByteCountsCount)); }
     TExifRational& XResolution() { return RationalOf(tags::XResolution); }
     TExifRational& YResolution() { return RationalOf(tags::YResolution); }
-    TExifPlanarConfiguration PlanarConfiguration() { return PlanarConfigurationOf(tags::PlanarConfiguration); }
+    TExifPlanarConfiguration PlanarConfiguration() {
+        return PlanarConfigurationOf(tags::PlanarConfiguration);
+    }
     int32_t ResolutionUnit() { return static_cast<int32_t>(Number(tags::ResolutionUnit)); }
-    uint16_t TransferFunction(int32_t index) { return static_cast<uint16_t>(Number(tags::TransferFunction, index)); }
+    uint16_t TransferFunction(int32_t index) {
+        return static_cast<uint16_t>(Number(tags::TransferFunction, index));
+    }
     String Software() { return TextOf(tags::Software); }
     String DateTimeText() { return TextOf(tags::DateTimeText); }
     TDateTime DateTime() { return ExifTextToDateTime(DateTimeText()); }
     String Artist() { return TextOf(tags::Artist); }
     TExifRational& WhitePoint(int32_t index) { return RationalOf(tags::WhitePoint, index); }
-    TExifRational& PrimaryChromaticities(int32_t index) { return RationalOf(tags::PrimaryChromaticities, index); }
+    TExifRational& PrimaryChromaticities(int32_t index) {
+        return RationalOf(tags::PrimaryChromaticities, index);
+    }
     TExifRational& YCbCrCoefficients(int32_t index) { return RationalOf(tags::YCbCrCoefficients, index); }
     TExifSubSampling YCbCrSubSampling() { return SubSamplingOf(tags::YCbCrSubSampling); }
     TExifYCbCrPositioning YCbCrPositioning() { return PositioningOf(tags::YCbCrPositioning, epCentered); }
@@ -129,7 +137,9 @@ public:
     TExifRational& FNumber() { return RationalOf(tags::FNumber); }
     int32_t ExposureProgram() { return static_cast<int32_t>(Number(tags::ExposureProgram)); }
     String SpectralSensivity() { return TextOf(tags::SpectralSensivity); }
-    int32_t ISOSpeedRatings(int32_t index) { return static_cast<int32_t>(Number(tags::ISOSpeedRatings, index)); }
+    int32_t ISOSpeedRatings(int32_t index) {
+        return static_cast<int32_t>(Number(tags::ISOSpeedRatings, index));
+    }
     int32_t ISOSpeedRatingCount() { return static_cast<int32_t>(Number(tags::ISOSpeedRatingCount)); }
     String ExifVersion() { return VersionText(tags::ExifVersion); }
     String DateTimeOriginalText() { return TextOf(tags::DateTimeOriginalText); }
@@ -167,7 +177,9 @@ public:
     int32_t FocalPlaneResolutionUnit();
     int32_t SubjectLocationX() { return SubjectLocation(0); }
     int32_t SubjectLocationY() { return SubjectLocation(1); }
-    int32_t SubjectLocation(int32_t index) { return static_cast<int32_t>(Number(tags::SubjectLocation, index)); }
+    int32_t SubjectLocation(int32_t index) {
+        return static_cast<int32_t>(Number(tags::SubjectLocation, index));
+    }
     TExifRational& ExposureIndex() { return RationalOf(tags::ExposureIndex); }
     int32_t SensingMethod() { return static_cast<int32_t>(Number(tags::SensingMethod)); }
     int32_t FileSource() { return FirstByteOf(tags::FileSource); }
@@ -225,22 +237,30 @@ public:
     // ---- thumbnail properties (IFD1 and its sub-directories) ----
     int32_t ThmImageWidth() { return static_cast<int32_t>(Number(tags::ThmImageWidth)); }
     int32_t ThmImageLength() { return static_cast<int32_t>(Number(tags::ThmImageLength)); }
-    int32_t ThmBitsPerSample(int32_t index) { return static_cast<int32_t>(Number(tags::ThmBitsPerSample, index)); }
+    int32_t ThmBitsPerSample(int32_t index) {
+        return static_cast<int32_t>(Number(tags::ThmBitsPerSample, index));
+    }
     int32_t ThmCompression() { return static_cast<int32_t>(Number(tags::ThmCompression)); }
     int32_t ThmPhotometric() { return static_cast<int32_t>(Number(tags::ThmPhotometric)); }
     String ThmImageDescription() { return TextOf(tags::ThmImageDescription); }
     String ThmMake() { return TextOf(tags::ThmMake); }
     String ThmModel() { return TextOf(tags::ThmModel); }
-    uint32_t ThmStripOffsets(int32_t index) { return static_cast<uint32_t>(Number(tags::ThmStripOffsets, index)); }
+    uint32_t ThmStripOffsets(int32_t index) {
+        return static_cast<uint32_t>(Number(tags::ThmStripOffsets, index));
+    }
     TExifOrientation ThmOrientation() { return OrientationOf(tags::ThmOrientation); }
     int32_t ThmSamplesPerPixel() { return static_cast<int32_t>(Number(tags::ThmSamplesPerPixel)); }
     int32_t ThmRowsPerStrip() { return static_cast<int32_t>(Number(tags::ThmRowsPerStrip)); }
-    int32_t ThmStripByteCounts(int32_t index) { return static_cast<int32_t>(Number(tags::ThmStripByteCounts, index)); }
+    int32_t ThmStripByteCounts(int32_t index) {
+        return static_cast<int32_t>(Number(tags::ThmStripByteCounts, index));
+    }
     int32_t ThmStripOffsetsCount() { return static_cast<int32_t>(Number(tags::ThmStripOffsetsCount)); }
     int32_t ThmStripByteCountsCount() { return static_cast<int32_t>(Number(tags::ThmStripByteCountsCount)); }
     TExifRational& ThmXResolution() { return RationalOf(tags::ThmXResolution); }
     TExifRational& ThmYResolution() { return RationalOf(tags::ThmYResolution); }
-    TExifPlanarConfiguration ThmPlanarConfiguration() { return PlanarConfigurationOf(tags::ThmPlanarConfiguration); }
+    TExifPlanarConfiguration ThmPlanarConfiguration() {
+        return PlanarConfigurationOf(tags::ThmPlanarConfiguration);
+    }
     int32_t ThmResolutionUnit() { return static_cast<int32_t>(Number(tags::ThmResolutionUnit)); }
     uint16_t ThmTransferFunction(int32_t index) {
         return static_cast<uint16_t>(Number(tags::ThmTransferFunction, index));
@@ -250,14 +270,22 @@ public:
     TDateTime ThmDateTime() { return ExifTextToDateTime(ThmDateTimeText()); }
     String ThmArtist() { return TextOf(tags::ThmArtist); }
     TExifRational& ThmWhitePoint(int32_t index) { return RationalOf(tags::ThmWhitePoint, index); }
-    TExifRational& ThmPrimaryChromaticities(int32_t index) { return RationalOf(tags::ThmPrimaryChromaticities, index); }
-    uint32_t ThmJPEGInterchangeFormat() { return static_cast<uint32_t>(Number(tags::ThmJPEGInterchangeFormat)); }
+    TExifRational& ThmPrimaryChromaticities(int32_t index) {
+        return RationalOf(tags::ThmPrimaryChromaticities, index);
+    }
+    uint32_t ThmJPEGInterchangeFormat() {
+        return static_cast<uint32_t>(Number(tags::ThmJPEGInterchangeFormat));
+    }
     uint32_t ThmJPEGInterchangeFormatLength() {
         return static_cast<uint32_t>(Number(tags::ThmJPEGInterchangeFormatLength));
     }
-    TExifRational& ThmYCbCrCoefficients(int32_t index) { return RationalOf(tags::ThmYCbCrCoefficients, index); }
+    TExifRational& ThmYCbCrCoefficients(int32_t index) {
+        return RationalOf(tags::ThmYCbCrCoefficients, index);
+    }
     TExifSubSampling ThmYCbCrSubSampling() { return SubSamplingOf(tags::ThmYCbCrSubSampling); }
-    TExifYCbCrPositioning ThmYCbCrPositioning() { return PositioningOf(tags::ThmYCbCrPositioning, epReserved); }
+    TExifYCbCrPositioning ThmYCbCrPositioning() {
+        return PositioningOf(tags::ThmYCbCrPositioning, epReserved);
+    }
     String ThmCopyright() { return TextOf(tags::ThmCopyright); }
     String ThmInteroperabilityIndex() { return TextOf(tags::ThmInteroperabilityIndex); }
     String ThmCompressionText() { return CompressionTextOf(ThmCompression()); }
@@ -343,7 +371,7 @@ public:
     char16_t RefCharOf(const TTagRow& row);
     TExifRational& RationalOf(const TTagRow& row, int32_t index = 0);
 
-protected:
+  protected:
     // ---- APP1 location ----
     // Position of the 0xFF of the first EXIF APP1 marker, or -1; the position is restored.
     int64_t FindApp1(TStream& stream);
@@ -429,7 +457,7 @@ protected:
     // The memory stream of the row's byte-block entry, made (or turned) UNDEFINED.
     TMemoryStream& ByteBlock(const TTagRow& row);
 
-private:
+  private:
     uint32_t ReadDirectory(TStream& stream, TEntryItems& items, TExifIFD ifd);
     TEntryItems& CollectionOf(const TTagRow& row) {
         return row.collection == TCollection::Main ? FEntrys : FThmEntrys;

@@ -53,7 +53,8 @@ TExifRational& TExifInfo::GetTagRational(uint16_t tag, TExifIFD ifd) {
     }
     if (const auto* raw = std::get_if<uint64_t>(&entry->Data(0)))
         FRationalValue->AssignData(*raw, entry->Format() == ftRational);
-    else DoError(EXIF_ERR_INVALID_STREAM);
+    else
+        DoError(EXIF_ERR_INVALID_STREAM);
     return *FRationalValue;
 }
 
@@ -79,8 +80,10 @@ int32_t TExifInfo::EitherWidth(const TTagRow& row, int32_t index, int32_t fallba
     if (!entry) return fallback;
     if (row.check == TIndexCheck::EntryRange && !IndexInRange(row, index, entry)) return 0;
     switch (entry->Format()) {
-        case ftShort: return entry->GetUShortData(index);
-        case ftLong: return static_cast<int32_t>(entry->GetULongData(index));
+        case ftShort:
+            return entry->GetUShortData(index);
+        case ftLong:
+            return static_cast<int32_t>(entry->GetULongData(index));
         default:
             if (reportOtherType) DoError(EXIF_ERR_INVALID_STREAM);
             return 0;
@@ -96,11 +99,16 @@ int64_t TExifInfo::Number(const TTagRow& row, int32_t index) {
         !IndexInRange(row, index, entry))
         return 0;
     switch (row.pattern) {
-        case TPattern::Byte: return entry->GetUByteData(index);
-        case TPattern::Short: return entry->GetUShortData(index);
-        case TPattern::Long: return entry->GetULongData(index);
-        case TPattern::Count: return entry->DataCount();
-        default: return 0;
+        case TPattern::Byte:
+            return entry->GetUByteData(index);
+        case TPattern::Short:
+            return entry->GetUShortData(index);
+        case TPattern::Long:
+            return entry->GetULongData(index);
+        case TPattern::Count:
+            return entry->DataCount();
+        default:
+            return 0;
     }
 }
 
@@ -114,7 +122,8 @@ std::string ValueBytes(const TEntryValue& value, uint8_t format) {
     }
     const uint64_t raw = std::get<uint64_t>(value);
     std::string bytes;
-    for (uint32_t i = 0; i < std::max<uint32_t>(FormatSize(format), 1); ++i) bytes += static_cast<char>(raw >> (8 * i));
+    for (uint32_t i = 0; i < std::max<uint32_t>(FormatSize(format), 1); ++i)
+        bytes += static_cast<char>(raw >> (8 * i));
     return bytes;
 }
 }  // namespace
@@ -137,14 +146,17 @@ TExifRational& TExifInfo::RationalOf(const TTagRow& row, int32_t index) {
     if (row.check == TIndexCheck::IndexFirst && !IndexInRange(row, index, nullptr)) return *FRationalValue;
     const TEntryItem* entry = CollectionOf(row).Find(row.tag, row.ifd);
     if (!entry) {
-        if (row.missing == TMissing::Report) DoError(EXIF_ERR_TAG_NOT_FOUND);
-        else FRationalValue->SetValues(72, 1);  // the resolutions' default
+        if (row.missing == TMissing::Report)
+            DoError(EXIF_ERR_TAG_NOT_FOUND);
+        else
+            FRationalValue->SetValues(72, 1);  // the resolutions' default
         return *FRationalValue;
     }
     if (row.check == TIndexCheck::TagFirst && !IndexInRange(row, index, entry)) return *FRationalValue;
     if (const auto* raw = std::get_if<uint64_t>(&entry->Data(index)))
         FRationalValue->AssignData(*raw, entry->Format() == ftRational);
-    else DoError(EXIF_ERR_INVALID_STREAM);
+    else
+        DoError(EXIF_ERR_INVALID_STREAM);
     return *FRationalValue;
 }
 
@@ -159,7 +171,8 @@ bool TExifInfo::BlockOf(const TTagRow& row, std::string& bytes) {
             return false;
         }
         bytes.clear();
-        for (int32_t i = 0; i < entry->DataCount(); ++i) bytes += static_cast<char>(std::get<uint64_t>(entry->Data(i)));
+        for (int32_t i = 0; i < entry->DataCount(); ++i)
+            bytes += static_cast<char>(std::get<uint64_t>(entry->Data(i)));
         return true;
     }
     bytes = ValueBytes(value, entry->Format());
@@ -273,14 +286,21 @@ String TExifInfo::UserComment() {
     if (!BlockOf(tags::UserComment, bytes)) return String();
     TMemoryStream rest(std::vector<uint8_t>(bytes.begin() + 8, bytes.end()));
     switch (style) {
-        case ucJIS: return ReadJisText(rest);
-        case ucUnicode: return ReadUnicodeText(rest, ByteOrder());
-        default: return ReadAnsiText(rest);
+        case ucJIS:
+            return ReadJisText(rest);
+        case ucUnicode:
+            return ReadUnicodeText(rest, ByteOrder());
+        default:
+            return ReadAnsiText(rest);
     }
 }
 
-double TExifInfo::ShutterSpeedTime() { return 1.0 / std::pow(2.0, ShutterSpeedValue().Value()); }
+double TExifInfo::ShutterSpeedTime() {
+    return 1.0 / std::pow(2.0, ShutterSpeedValue().Value());
+}
 
-double TExifInfo::MinFNumber() { return std::pow(std::sqrt(2.0), MaxApatureValue().Value()); }
+double TExifInfo::MinFNumber() {
+    return std::pow(std::sqrt(2.0), MaxApatureValue().Value());
+}
 
 }  // namespace tarvelo

@@ -50,7 +50,8 @@ double TExifRational::Value() const {
         throw EZeroDivide();
     }
     if (FUnsigned)
-        return static_cast<double>(static_cast<uint32_t>(FNamerator)) / static_cast<double>(static_cast<uint32_t>(FDenominator));
+        return static_cast<double>(static_cast<uint32_t>(FNamerator)) /
+               static_cast<double>(static_cast<uint32_t>(FDenominator));
     return static_cast<double>(FNamerator) / static_cast<double>(FDenominator);
 }
 

@@ -12,15 +12,15 @@ class TExifRational;
 // What hands out a shared rational (the engine): told when a caller destroys it, so that it never
 // hands out a destroyed object.
 class TRationalOwner {
-public:
+  public:
     virtual void RationalDestroyed(TExifRational* rational) = 0;
 
-protected:
+  protected:
     ~TRationalOwner() = default;
 };
 
 class TExifRational {
-public:
+  public:
     explicit TExifRational(TRationalOwner* owner = nullptr) : FOwner(owner) {}
     // Tells the owner.
     ~TExifRational();
@@ -44,7 +44,7 @@ public:
     // The quotient; EZeroDivide for n/0, EInvalidOp for 0/0.
     double Value() const;
 
-private:
+  private:
     int32_t FDenominator = 0;
     int32_t FNamerator = 0;
     bool FUnsigned = false;

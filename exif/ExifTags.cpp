@@ -11,7 +11,9 @@ constexpr std::array kRows = {
 };
 }  // namespace
 
-std::span<const TTagRow* const> AllTagRows() { return kRows; }
+std::span<const TTagRow* const> AllTagRows() {
+    return kRows;
+}
 
 const TTagRow* FindTagRow(std::string_view name) {
     for (const TTagRow* row : kRows)

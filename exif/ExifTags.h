@@ -65,8 +65,16 @@ struct TTagRow {
 // One named row per line of ExifTags.def: tags::Make, tags::ThmMake, ...
 namespace tags {
 #define TAG(name, tag, ifd, collection, pattern, missing, fallback, check, maxIndex, setter) \
-    inline constexpr TTagRow name{#name, tag, ifd, TCollection::collection, TPattern::pattern, TMissing::missing, \
-                                  fallback, TIndexCheck::check, maxIndex, TSetter::setter};
+    inline constexpr TTagRow name{#name,                                                     \
+                                  tag,                                                       \
+                                  ifd,                                                       \
+                                  TCollection::collection,                                   \
+                                  TPattern::pattern,                                         \
+                                  TMissing::missing,                                         \
+                                  fallback,                                                  \
+                                  TIndexCheck::check,                                        \
+                                  maxIndex,                                                  \
+                                  TSetter::setter};
 #include "ExifTags.def"
 }  // namespace tags
 
@@ -74,10 +82,14 @@ namespace tags {
 // the entry stands in); none for IFD0, which the TIFF header points at.
 constexpr const TTagRow* SubDirectoryPointer(TExifIFD kind) {
     switch (kind) {
-        case eiExif: return &tags::ExifIFDPointer;
-        case eiGPS: return &tags::GPSInfoIFDPointer;
-        case eiInteroperability: return &tags::InteroperabilityIFDPointer;
-        default: return nullptr;
+        case eiExif:
+            return &tags::ExifIFDPointer;
+        case eiGPS:
+            return &tags::GPSInfoIFDPointer;
+        case eiInteroperability:
+            return &tags::InteroperabilityIFDPointer;
+        default:
+            return nullptr;
     }
 }
 

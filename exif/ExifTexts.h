@@ -9,7 +9,15 @@
 namespace tarvelo {
 
 enum TExifOrientation : uint8_t {
-    eoReserved, eoTopLeft, eoTopRight, eoBottomRight, eoBottomLeft, eoLeftTop, eoRightTop, eoRightBottom, eoLeftBottom
+    eoReserved,
+    eoTopLeft,
+    eoTopRight,
+    eoBottomRight,
+    eoBottomLeft,
+    eoLeftTop,
+    eoRightTop,
+    eoRightBottom,
+    eoLeftBottom
 };
 enum TExifPlanarConfiguration : uint8_t { pcReserved, pcChunkey, pcPlanar };
 enum TExifSubSampling : uint8_t { ssReserved, ss422, ss420 };

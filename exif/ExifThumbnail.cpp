@@ -26,7 +26,8 @@ void TExifInfo::ScaledThumbnailSize(int width, int height, int& scaledWidth, int
     if (f > 1) f = 1;
     // The products in extended precision, truncated: 2592 x 1944 gives 159 x 119.
     scaledWidth = static_cast<int>(std::trunc(static_cast<long double>(width) * static_cast<long double>(f)));
-    scaledHeight = static_cast<int>(std::trunc(static_cast<long double>(height) * static_cast<long double>(f)));
+    scaledHeight =
+        static_cast<int>(std::trunc(static_cast<long double>(height) * static_cast<long double>(f)));
 }
 
 void TExifInfo::BuildScaledThumbnail(TStream& stream, TJPEGImage& thumb) {
@@ -44,7 +45,8 @@ void TExifInfo::BuildScaledThumbnail(TStream& stream, TJPEGImage& thumb) {
 }
 
 void TExifInfo::GetThumbnail(TJPEGImage& thumb, TStream* stream) {
-    const bool embedded = Has(tags::ThmCompression) && ThmCompression() == 6 && ThmJPEGInterchangeFormat() != 0;
+    const bool embedded =
+        Has(tags::ThmCompression) && ThmCompression() == 6 && ThmJPEGInterchangeFormat() != 0;
     std::optional<TFileStream> file;
     if (!stream) {
         file.emplace(FImageFileName, TFileStream::Mode::fmOpenRead);

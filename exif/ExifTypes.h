@@ -38,6 +38,8 @@ constexpr uint32_t FormatSize(uint8_t format) {
 }
 
 // A type code the engine can read values of (1..12).
-constexpr bool IsKnownFormat(uint8_t format) { return format >= ftByte && format <= ftDouble; }
+constexpr bool IsKnownFormat(uint8_t format) {
+    return format >= ftByte && format <= ftDouble;
+}
 
 }  // namespace tarvelo

@@ -12,19 +12,27 @@ namespace tarvelo {
 
 void TExifInfo::SetTextOf(const TTagRow& row, const String& value) {
     switch (row.setter) {
-        case TSetter::Text: return SetAsciiText(row, value, true);
-        case TSetter::AnyText: return SetAsciiText(row, value, false);
-        case TSetter::DateText: return SetDateText(row, value);
-        case TSetter::UserComment: return SetUserComment(value);
-        default: throw std::invalid_argument(std::string(row.name) + " is not set from a text");
+        case TSetter::Text:
+            return SetAsciiText(row, value, true);
+        case TSetter::AnyText:
+            return SetAsciiText(row, value, false);
+        case TSetter::DateText:
+            return SetDateText(row, value);
+        case TSetter::UserComment:
+            return SetUserComment(value);
+        default:
+            throw std::invalid_argument(std::string(row.name) + " is not set from a text");
     }
 }
 
 void TExifInfo::SetNumberOf(const TTagRow& row, int32_t value) {
     switch (row.setter) {
-        case TSetter::Number: return SetAsciiText(row, IntToStr(value), false);
-        case TSetter::FirstByte: return SetFirstByte(row, value);
-        default: throw std::invalid_argument(std::string(row.name) + " is not set from a number");
+        case TSetter::Number:
+            return SetAsciiText(row, IntToStr(value), false);
+        case TSetter::FirstByte:
+            return SetFirstByte(row, value);
+        default:
+            throw std::invalid_argument(std::string(row.name) + " is not set from a number");
     }
 }
 
@@ -45,7 +53,8 @@ void TExifInfo::SetDateText(const TTagRow& row, const String& value) {
 String TExifInfo::DateTimeToExifText(TDateTime value) {
     const TDateTimeParts p = DecodeDateTime(value);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4d:%.2d:%.2d %.2d:%.2d:%.2d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+    std::snprintf(buf, sizeof buf, "%.4d:%.2d:%.2d %.2d:%.2d:%.2d", p.year, p.month, p.day, p.hour, p.minute,
+                  p.second);
     return FromUtf8(buf);
 }
 
@@ -88,8 +97,12 @@ void TExifInfo::WriteUserComment(const String& comment, TExifUserCommentStyle co
     static const char* const kCodes[] = {"ASCII\0\0\0", "JIS\0\0\0\0\0", "UNICODE\0", "\0\0\0\0\0\0\0\0"};
     block.WriteBuffer(kCodes[code], 8);
     switch (code) {
-        case ucJIS: WriteJisText(block, comment); break;
-        case ucUnicode: WriteUnicodeText(block, comment); break;
+        case ucJIS:
+            WriteJisText(block, comment);
+            break;
+        case ucUnicode:
+            WriteUnicodeText(block, comment);
+            break;
         default: {
             const AnsiString text = UnicodeToCodePage(comment, CP_ACP);
             block.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
@@ -159,7 +172,8 @@ int64_t OldSegmentEnd(const std::string& fileName, int64_t app1) {
 
 // The file with the bytes [app1, oldEnd) replaced by `segment` after SOI and whatever came
 // before the old segment (app1 < 2: the segment goes right after SOI).
-TMemoryStream SplicedFile(const std::string& fileName, int64_t app1, int64_t oldEnd, const TMemoryStream& segment) {
+TMemoryStream SplicedFile(const std::string& fileName, int64_t app1, int64_t oldEnd,
+                          const TMemoryStream& segment) {
     TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
     TMemoryStream out;
     out.WriteBuffer("\xFF\xD8", 2);
@@ -197,9 +211,10 @@ void TExifInfo::DescribeJpegThumbnail(uint32_t size) {
         FThmEntrys.FindOrAdd(tags::ThmResolutionUnit).AddData(uint64_t{2}, ftShort);
     // Nothing of an earlier uncompressed thumbnail stays: its strips and the tags describing
     // their pixels would describe a picture that is no longer there.
-    for (const TTagRow* row : {&tags::ThmImageWidth, &tags::ThmImageLength, &tags::ThmBitsPerSample,
-                               &tags::ThmPhotometric, &tags::ThmSamplesPerPixel, &tags::ThmRowsPerStrip,
-                               &tags::ThmStripOffsets, &tags::ThmStripByteCounts, &tags::ThmPlanarConfiguration})
+    for (const TTagRow* row :
+         {&tags::ThmImageWidth, &tags::ThmImageLength, &tags::ThmBitsPerSample, &tags::ThmPhotometric,
+          &tags::ThmSamplesPerPixel, &tags::ThmRowsPerStrip, &tags::ThmStripOffsets,
+          &tags::ThmStripByteCounts, &tags::ThmPlanarConfiguration})
         FThmEntrys.Remove(*row);
     AddMissingPointers(FThmEntrys);
 }
@@ -211,7 +226,8 @@ uint32_t TExifInfo::MainBlockSize(const TSegmentPlan& plan) {
 uint64_t TExifInfo::SegmentLength(const TSegmentPlan& plan, const TMemoryStream& thumb) {
     const uint32_t main = MainBlockSize(plan);
     uint64_t length = uint64_t{kSegmentHead} + main;
-    if (plan.withThumbnail) length += FThmEntrys.LayoutSize(8 + main) + static_cast<uint64_t>(thumb.Bytes().size());
+    if (plan.withThumbnail)
+        length += FThmEntrys.LayoutSize(8 + main) + static_cast<uint64_t>(thumb.Bytes().size());
     return length;
 }
 

@@ -51,11 +51,13 @@ uint32_t TEntryItem::WriteData(TStream& stream, uint16_t byteOrder) {
                 break;
             case ftDouble: {
                 uint8_t b[8];
-                for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(raw >> (byteOrder == kLittleEndian ? 8 * i : 56 - 8 * i));
+                for (int i = 0; i < 8; ++i)
+                    b[i] = static_cast<uint8_t>(raw >> (byteOrder == kLittleEndian ? 8 * i : 56 - 8 * i));
                 putBytes(b, 8);
                 break;
             }
-            default: break;  // no values of an unknown type are ever held
+            default:
+                break;  // no values of an unknown type are ever held
         }
     }
     return written;
@@ -85,7 +87,8 @@ namespace {
 // The entries that receive offsets when a collection is written: the thumbnail's JPEG offset (in
 // IFD1) and the pointers at the three sub-directories.
 constexpr const TTagRow* kPointerRows[] = {&tags::ThmJPEGInterchangeFormat, SubDirectoryPointer(eiExif),
-                                           SubDirectoryPointer(eiGPS), SubDirectoryPointer(eiInteroperability)};
+                                           SubDirectoryPointer(eiGPS),
+                                           SubDirectoryPointer(eiInteroperability)};
 
 // Pointer entries receive one LONG each; one of another type or size is made a single LONG first,
 // so that the layout reserves exactly what is written.
@@ -146,7 +149,9 @@ TEntryItems::TLayout TEntryItems::Layout(uint32_t start, bool keepMakerNote) {
             item->SetPosition(static_cast<uint32_t>(e));
             e += 12;
             const uint32_t x = item->EntrySize() - 12;
-            item->SetDataOffset(item == note ? static_cast<uint32_t>(noteStart) : x > 0 ? static_cast<uint32_t>(place(x)) : 0);
+            item->SetDataOffset(item == note ? static_cast<uint32_t>(noteStart)
+                                : x > 0      ? static_cast<uint32_t>(place(x))
+                                             : 0);
         }
     }
     if (note) end = std::max(end, noteEnd);
@@ -168,7 +173,8 @@ void TEntryItems::SaveToStream(TStream& stream, bool linkNext, bool keepMakerNot
     const uint32_t values[] = {layout.end, layout.offset[eiExif], layout.offset[eiGPS],
                                layout.offset[eiInteroperability]};
     for (size_t i = 0; i < std::size(kPointerRows); ++i)
-        if (TEntryItem* item = Find(kPointerRows[i]->tag, kPointerRows[i]->ifd)) item->SetULongData(0, values[i]);
+        if (TEntryItem* item = Find(kPointerRows[i]->tag, kPointerRows[i]->ifd))
+            item->SetULongData(0, values[i]);
 
     // Blocks are written in offset order; what lies between them is zero bytes, or the maker note
     // where it was kept.
@@ -188,7 +194,8 @@ void TEntryItems::SaveToStream(TStream& stream, bool linkNext, bool keepMakerNot
                 continue;
             }
             uint64_t stop = offset;
-            if (layout.note && at < layout.note->DataOffset()) stop = std::min<uint64_t>(stop, layout.note->DataOffset());
+            if (layout.note && at < layout.note->DataOffset())
+                stop = std::min<uint64_t>(stop, layout.note->DataOffset());
             const std::vector<uint8_t> zeros(static_cast<size_t>(stop - at), 0);
             stream.WriteBuffer(zeros.data(), static_cast<int64_t>(zeros.size()));
             at = stop;

@@ -28,12 +28,21 @@ void ReadEverything(TExifInfo& info, TMemoryStream& stream, bool allIndexes) {
         for (int i = first; i <= last; ++i) {
             switch (row->pattern) {
                 case TPattern::Text:
-                case TPattern::ThmText: Guarded([&] { info.TextOf(*row); }); break;
-                case TPattern::RefChar: Guarded([&] { info.RefCharOf(*row); }); break;
+                case TPattern::ThmText:
+                    Guarded([&] { info.TextOf(*row); });
+                    break;
+                case TPattern::RefChar:
+                    Guarded([&] { info.RefCharOf(*row); });
+                    break;
                 case TPattern::Rational:
-                case TPattern::IndexedRational: Guarded([&] { (void)info.RationalOf(*row, i).Text(); }); break;
-                case TPattern::Block: break;
-                default: Guarded([&] { info.Number(*row, i); }); break;
+                case TPattern::IndexedRational:
+                    Guarded([&] { (void)info.RationalOf(*row, i).Text(); });
+                    break;
+                case TPattern::Block:
+                    break;
+                default:
+                    Guarded([&] { info.Number(*row, i); });
+                    break;
             }
         }
     }

@@ -18,7 +18,8 @@ using namespace std::string_literals;
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::filesystem::path out = argv[1];
-    for (const char* sub : {"read", "write", "dropfiles", "texts"}) std::filesystem::create_directories(out / sub);
+    for (const char* sub : {"read", "write", "dropfiles", "texts"})
+        std::filesystem::create_directories(out / sub);
     int n = 0;
     auto put = [&](const char* sub, const Bytes& bytes) {
         WriteFile((out / sub / ("seed" + std::to_string(n++))).string(), bytes);
@@ -27,13 +28,20 @@ int main(int argc, char** argv) {
         TiffBuilder b(big);
         b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Ascii(0x0110, "Model"), Entry::Short(0x0112, {6}),
                   Entry::Rational(0x011A, {{72, 1}}), Entry::Ascii(0x0132, "2013:05:01 12:30:45")};
-        b.exif = {Entry::Rational(0x829A, {{1, 250}}), Entry::SRational(0x9204, {{-1, 3}}),
-                  Entry::Undefined(0x9000, FromString("0230")), Entry::Undefined(0x9101, {1, 2, 3, 0}),
-                  Entry::Undefined(0x9286, FromString("UNICODE\0\xFF\xFE" "A\0"s)), Entry::Short(0x9209, {1}),
-                  Entry::Short(0xA214, {1, 2}), Entry::Undefined(0xA300, {3}), Entry::Ascii(0x9290, "045"),
+        b.exif = {Entry::Rational(0x829A, {{1, 250}}),
+                  Entry::SRational(0x9204, {{-1, 3}}),
+                  Entry::Undefined(0x9000, FromString("0230")),
+                  Entry::Undefined(0x9101, {1, 2, 3, 0}),
+                  Entry::Undefined(0x9286, FromString("UNICODE\0\xFF\xFE"
+                                                      "A\0"s)),
+                  Entry::Short(0x9209, {1}),
+                  Entry::Short(0xA214, {1, 2}),
+                  Entry::Undefined(0xA300, {3}),
+                  Entry::Ascii(0x9290, "045"),
                   Entry::Undefined(0x927C, Bytes(40, 7))};
-        b.gps = {Entry::Byte(0, {2, 2, 0, 0}), Entry::Ascii(1, "N"), Entry::Rational(2, {{35, 1}, {39, 1}, {309, 10}}),
-                 Entry::Ascii(3, "W"), Entry::Rational(4, {{139, 1}, {44, 1}, {4356, 100}})};
+        b.gps = {Entry::Byte(0, {2, 2, 0, 0}), Entry::Ascii(1, "N"),
+                 Entry::Rational(2, {{35, 1}, {39, 1}, {309, 10}}), Entry::Ascii(3, "W"),
+                 Entry::Rational(4, {{139, 1}, {44, 1}, {4356, 100}})};
         b.interop = {Entry::Ascii(1, "R98"), Entry::Undefined(2, FromString("0100"))};
         b.ifd1 = {Entry::Short(0x0103, {6}), Entry::Long(0x0201, {0}), Entry::Long(0x0202, {100})};
         b.thmExif = {Entry::Short(0xA002, {160})};
@@ -41,21 +49,26 @@ int main(int argc, char** argv) {
         put("read", JpegWithExif(tiff));
         put("write", JpegWithExif(tiff));
         TiffBuilder odd(big);
-        odd.ifd0 = {Entry::Field(0x0100, 13, 5, 8), Entry::Field(0x0101, 0x83, 1, 0), Entry::Field(0x8769, 3, 1, 8),
-                    Entry::Field(0x0110, 2, 0xFFFFFFF0, 8), Entry::Short(0x0112, {9})};
+        odd.ifd0 = {Entry::Field(0x0100, 13, 5, 8), Entry::Field(0x0101, 0x83, 1, 0),
+                    Entry::Field(0x8769, 3, 1, 8), Entry::Field(0x0110, 2, 0xFFFFFFF0, 8),
+                    Entry::Short(0x0112, {9})};
         put("read", JpegWithExif(odd.Build()));
     }
     put("read", JpegWithoutExif());
-    put("read", Bytes{0xFF, 0xD8, 0xFF, 0xDB} + Bytes(12, 0) + Bytes{0xFF, 0xE1, 0, 8} + FromString("Exif\0\0II"s));
+    put("read",
+        Bytes{0xFF, 0xD8, 0xFF, 0xDB} + Bytes(12, 0) + Bytes{0xFF, 0xE1, 0, 8} + FromString("Exif\0\0II"s));
     // DROPFILES blocks, wide and narrow.
     Bytes wide = {20, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-    for (char16_t c : u"/a b.jpg") wide.push_back(static_cast<uint8_t>(c)), wide.push_back(static_cast<uint8_t>(c >> 8));
+    for (char16_t c : u"/a b.jpg")
+        wide.push_back(static_cast<uint8_t>(c)), wide.push_back(static_cast<uint8_t>(c >> 8));
     wide = wide + Bytes{0, 0, 0, 0};
     put("dropfiles", wide);
-    put("dropfiles", Bytes{20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '/', 'a', 0, 0x93, 0xFA, 0, 0});
+    put("dropfiles",
+        Bytes{20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '/', 'a', 0, 0x93, 0xFA, 0, 0});
     // Texts.
-    for (const std::string& t : {"2013:05:01 12:30:45"s, "    :  :     :  :  "s, "0000:00:00 00:00:00"s,
-                                 "ASCII\0\0\0hello"s, "JIS\0\0\0\0\0\x1B$BF|K\\\x1B(B"s, "UNICODE\0\xFE\xFF\0A"s})
+    for (const std::string& t :
+         {"2013:05:01 12:30:45"s, "    :  :     :  :  "s, "0000:00:00 00:00:00"s, "ASCII\0\0\0hello"s,
+          "JIS\0\0\0\0\0\x1B$BF|K\\\x1B(B"s, "UNICODE\0\xFE\xFF\0A"s})
         put("texts", FromString(t));
     std::printf("%d seeds in %s\n", n, argv[1]);
     return 0;

@@ -1,12 +1,11 @@
 #include "ExifSummary.h"
 
-#include "PictureFile.h"
-
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <optional>
 
+#include "PictureFile.h"
 #include "exif/ExifInfo.h"
 #include "rtl/DateTime.h"
 
@@ -26,9 +25,15 @@ struct TRowSpec {
     ValueOf value;
 };
 
-String Decimal(int64_t v) { return IntToStr(v); }
-String RationalText(TExifRational& r) { return r.Text(); }
-String DateText(TDateTime t) { return FormatDateTimeYmdHns(t); }
+String Decimal(int64_t v) {
+    return IntToStr(v);
+}
+String RationalText(TExifRational& r) {
+    return r.Text();
+}
+String DateText(TDateTime t) {
+    return FormatDateTimeYmdHns(t);
+}
 
 // Rows 1 to 27; rows 24 and 25 are the two values of one entry.
 const std::vector<TRowSpec>& TagRows() {
@@ -42,20 +47,29 @@ const std::vector<TRowSpec>& TagRows() {
         {u"実効画像幅", &tags::PixelXDimension, [](TExifInfo& i) { return Decimal(i.PixelXDimension()); }},
         {u"実効画像高さ", &tags::PixelYDimension, [](TExifInfo& i) { return Decimal(i.PixelYDimension()); }},
         {u"ユーザコメント", &tags::UserComment, [](TExifInfo& i) { return i.UserComment(); }},
-        {u"撮影された日時", &tags::DateTimeOriginalText, [](TExifInfo& i) { return DateText(i.DateTimeOriginal()); }},
-        {u"画像がデジタル化された日時", &tags::DateTimeDigitizedText, [](TExifInfo& i) { return DateText(i.DateTimeDigitized()); }},
+        {u"撮影された日時", &tags::DateTimeOriginalText,
+         [](TExifInfo& i) { return DateText(i.DateTimeOriginal()); }},
+        {u"画像がデジタル化された日時", &tags::DateTimeDigitizedText,
+         [](TExifInfo& i) { return DateText(i.DateTimeDigitized()); }},
         {u"露出時間(秒)", &tags::ExposureTime, [](TExifInfo& i) { return RationalText(i.ExposureTime()); }},
         {u"F値", &tags::FNumber, [](TExifInfo& i) { return RationalText(i.FNumber()); }},
-        {u"シャッタースピード(APEX)", &tags::ShutterSpeedValue, [](TExifInfo& i) { return RationalText(i.ShutterSpeedValue()); }},
+        {u"シャッタースピード(APEX)", &tags::ShutterSpeedValue,
+         [](TExifInfo& i) { return RationalText(i.ShutterSpeedValue()); }},
         {u"絞り(APEX)", &tags::ApertureValue, [](TExifInfo& i) { return RationalText(i.ApertureValue()); }},
-        {u"輝度(APEX)", &tags::BrightnessValue, [](TExifInfo& i) { return RationalText(i.BrightnessValue()); }},
-        {u"露出補正(APEX)", &tags::ExposureBiasValue, [](TExifInfo& i) { return RationalText(i.ExposureBiasValue()); }},
-        {u"レンズの最小F値(APEX)", &tags::MaxApatureValue, [](TExifInfo& i) { return RationalText(i.MaxApatureValue()); }},
-        {u"被写体距離(m)", &tags::SubjectDistance, [](TExifInfo& i) { return RationalText(i.SubjectDistance()); }},
+        {u"輝度(APEX)", &tags::BrightnessValue,
+         [](TExifInfo& i) { return RationalText(i.BrightnessValue()); }},
+        {u"露出補正(APEX)", &tags::ExposureBiasValue,
+         [](TExifInfo& i) { return RationalText(i.ExposureBiasValue()); }},
+        {u"レンズの最小F値(APEX)", &tags::MaxApatureValue,
+         [](TExifInfo& i) { return RationalText(i.MaxApatureValue()); }},
+        {u"被写体距離(m)", &tags::SubjectDistance,
+         [](TExifInfo& i) { return RationalText(i.SubjectDistance()); }},
         {u"光源", &tags::LightSource, [](TExifInfo& i) { return i.LightSourceText(); }},
         {u"フラッシュ", &tags::FlashValue, [](TExifInfo& i) { return String(i.Flash() ? u"On" : u"Off"); }},
-        {u"レンズの焦点距離(mm)", &tags::FocalLength, [](TExifInfo& i) { return RationalText(i.FocalLength()); }},
-        {u"フラッシュ強度(BCPS)", &tags::FlashEnergy, [](TExifInfo& i) { return RationalText(i.FlashEnergy()); }},
+        {u"レンズの焦点距離(mm)", &tags::FocalLength,
+         [](TExifInfo& i) { return RationalText(i.FocalLength()); }},
+        {u"フラッシュ強度(BCPS)", &tags::FlashEnergy,
+         [](TExifInfo& i) { return RationalText(i.FlashEnergy()); }},
         {u"被写体位置X", &tags::SubjectLocation, [](TExifInfo& i) { return Decimal(i.SubjectLocationX()); }},
         {u"被写体位置Y", &tags::SubjectLocation, [](TExifInfo& i) { return Decimal(i.SubjectLocationY()); }},
         {u"センサ方式", &tags::SensingMethod, [](TExifInfo& i) { return i.SensingMethodText(); }},
@@ -81,8 +95,7 @@ double Coordinate(TExifInfo& info, const TTagRow& valueRow, const TTagRow& refRo
         const long double s = info.RationalOf(valueRow, 2).Value();
         value = static_cast<double>((d + m / 60) + s / 60 / 60);
     }
-    if (info.Has(refRow) && value != kNoCoordinate && info.RefCharOf(refRow) == negative)
-        value = -value;
+    if (info.Has(refRow) && value != kNoCoordinate && info.RefCharOf(refRow) == negative) value = -value;
     return value;
 }
 
@@ -99,7 +112,9 @@ const std::array<String, TExifSummary::kRowCount>& TExifSummary::Labels() {
     return labels;
 }
 
-const char* TExifSummary::MapHost() { return TARVELO_MAP_HOST; }
+const char* TExifSummary::MapHost() {
+    return TARVELO_MAP_HOST;
+}
 
 void TExifSummary::Reset() {
     if (FRows.size() == kRowCount) {
@@ -167,13 +182,16 @@ void TExifSummary::FillRows(TExifInfo& info) {
     const auto& rows = TagRows();
     for (size_t r = 0; r < rows.size(); ++r) {
         if (!info.Has(*rows[r].presence)) continue;
-        if (const auto value = attempt([&] { return rows[r].value(info); })) SetValue(static_cast<int>(r), *value);
+        if (const auto value = attempt([&] { return rows[r].value(info); }))
+            SetValue(static_cast<int>(r), *value);
     }
-    const double latitude =
-        attempt([&] { return Coordinate(info, tags::GPSLatitude, tags::GPSLatitudeRef, u'S'); }).value_or(kNoCoordinate);
+    const double latitude = attempt([&] {
+                                return Coordinate(info, tags::GPSLatitude, tags::GPSLatitudeRef, u'S');
+                            }).value_or(kNoCoordinate);
     if (latitude != kNoCoordinate) SetValue(kLatitudeRow, CoordinateText(latitude));
-    const double longitude =
-        attempt([&] { return Coordinate(info, tags::GPSLongitude, tags::GPSLongitudeRef, u'W'); }).value_or(kNoCoordinate);
+    const double longitude = attempt([&] {
+                                 return Coordinate(info, tags::GPSLongitude, tags::GPSLongitudeRef, u'W');
+                             }).value_or(kNoCoordinate);
     if (longitude != kNoCoordinate) SetValue(kLongitudeRow, CoordinateText(longitude));
     if (latitude != kNoCoordinate && longitude != kNoCoordinate) {
         FMapLink.address = MapAddressOf(FRows[kLatitudeRow].value, FRows[kLongitudeRow].value);

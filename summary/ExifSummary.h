@@ -29,7 +29,7 @@ struct TMapLink {
 constexpr double kNoCoordinate = 999.0;
 
 class TExifSummary {
-public:
+  public:
     static constexpr int kRowCount = 29;
     static const std::array<String, kRowCount>& Labels();
 
@@ -57,7 +57,7 @@ public:
     // The map service's host: a build setting.
     static const char* MapHost();
 
-private:
+  private:
     // What every Fill does first: the 29 rows present, no map link.
     void BeginFilling();
     void FillRows(TExifInfo& info);

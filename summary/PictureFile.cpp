@@ -32,7 +32,8 @@ bool WebpExifChunk(TStream& stream, std::vector<uint8_t>& tiff) {
             tiff.resize(static_cast<size_t>(size));
             if (stream.Read(tiff.data(), size) != size) return false;
             // Some writers put the JPEG segment's "Exif\0\0" before the TIFF header.
-            if (tiff.size() >= 6 && std::memcmp(tiff.data(), "Exif\0\0", 6) == 0) tiff.erase(tiff.begin(), tiff.begin() + 6);
+            if (tiff.size() >= 6 && std::memcmp(tiff.data(), "Exif\0\0", 6) == 0)
+                tiff.erase(tiff.begin(), tiff.begin() + 6);
             return true;
         }
         at += 8 + size + (size & 1);  // chunks are padded to an even size
@@ -53,14 +54,20 @@ TPictureKind PictureKindByContent(TStream& stream) {
     const int64_t n = stream.Read(b, sizeof b);
     stream.Seek(start, TSeekOrigin::soBeginning);
     if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return TPictureKind::Jpeg;
-    if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0)) return TPictureKind::Gif;
+    if (n >= 6 && (std::memcmp(b, "GIF87a", 6) == 0 || std::memcmp(b, "GIF89a", 6) == 0))
+        return TPictureKind::Gif;
     if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1A\n", 8) == 0) return TPictureKind::Png;
-    if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0) return TPictureKind::Webp;
-    if (n >= 4 && (std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0)) return TPictureKind::Tiff;
+    if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0)
+        return TPictureKind::Webp;
+    if (n >= 4 && (std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0))
+        return TPictureKind::Tiff;
     switch (HeifBrandOf(b, static_cast<size_t>(std::max<int64_t>(n, 0)))) {
-        case THeifBrand::Heif: return TPictureKind::Heif;
-        case THeifBrand::Avif: return TPictureKind::Avif;
-        case THeifBrand::None: break;
+        case THeifBrand::Heif:
+            return TPictureKind::Heif;
+        case THeifBrand::Avif:
+            return TPictureKind::Avif;
+        case THeifBrand::None:
+            break;
     }
     if (n >= 2 && b[0] == 'B' && b[1] == 'M') return TPictureKind::Bmp;
     if (n >= 4 && b[0] == 0 && b[1] == 0 && (b[2] == 1 || b[2] == 2) && b[3] == 0) return TPictureKind::Ico;
@@ -70,7 +77,9 @@ TPictureKind PictureKindByContent(TStream& stream) {
 bool ReadPictureExif(TStream& stream, TExifInfo& info) {
     std::vector<uint8_t> tiff;
     switch (PictureKindByContent(stream)) {
-        case TPictureKind::Tiff: info.ReadTiffData(stream); return true;
+        case TPictureKind::Tiff:
+            info.ReadTiffData(stream);
+            return true;
         case TPictureKind::Webp: {
             const int64_t start = stream.Position();
             const bool found = WebpExifChunk(stream, tiff);

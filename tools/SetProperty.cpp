@@ -15,7 +15,8 @@ using DateSetter = void (TExifInfo::*)(TDateTime);
 
 int32_t ParseNumber(const std::string& name, const std::string& value) {
     int32_t n = 0;
-    if (!TryStrToInt(FromUtf8(value), n)) throw std::invalid_argument(name + ": not a whole number: " + value);
+    if (!TryStrToInt(FromUtf8(value), n))
+        throw std::invalid_argument(name + ": not a whole number: " + value);
     return n;
 }
 
@@ -27,20 +28,23 @@ const std::map<std::string, Setter>& Setters() {
         for (const TTagRow* row : AllTagRows()) {
             const std::string name(row->name);
             switch (row->setter) {
-                case TSetter::ReadOnly: break;
+                case TSetter::ReadOnly:
+                    break;
                 case TSetter::Number:
                 case TSetter::FirstByte:
                     m[name] = [row, name](TExifInfo& i, const std::string& v) {
                         i.SetNumberOf(*row, ParseNumber(name, v));
                     };
                     break;
-                default: m[name] = [row](TExifInfo& i, const std::string& v) { i.SetTextOf(*row, FromUtf8(v)); };
+                default:
+                    m[name] = [row](TExifInfo& i, const std::string& v) { i.SetTextOf(*row, FromUtf8(v)); };
             }
         }
-        const std::pair<const char*, DateSetter> dates[] = {{"DateTime", &TExifInfo::SetDateTime},
-                                                            {"DateTimeOriginal", &TExifInfo::SetDateTimeOriginal},
-                                                            {"DateTimeDigitized", &TExifInfo::SetDateTimeDigitized},
-                                                            {"ThmDateTime", &TExifInfo::SetThmDateTime}};
+        const std::pair<const char*, DateSetter> dates[] = {
+            {"DateTime", &TExifInfo::SetDateTime},
+            {"DateTimeOriginal", &TExifInfo::SetDateTimeOriginal},
+            {"DateTimeDigitized", &TExifInfo::SetDateTimeDigitized},
+            {"ThmDateTime", &TExifInfo::SetThmDateTime}};
         for (const auto& [name, f] : dates)
             m[name] = [f](TExifInfo& i, const std::string& v) { (i.*f)(ExifTextToDateTime(FromUtf8(v))); };
         return m;

@@ -59,26 +59,40 @@ void Error(const std::string& file, const std::string& message) {
 
 const char* KindName(TExifIFD ifd) {
     switch (ifd) {
-        case eiTIFF: return "eiTIFF";
-        case eiExif: return "eiExif";
-        case eiGPS: return "eiGPS";
-        case eiInteroperability: return "eiInteroperability";
+        case eiTIFF:
+            return "eiTIFF";
+        case eiExif:
+            return "eiExif";
+        case eiGPS:
+            return "eiGPS";
+        case eiInteroperability:
+            return "eiInteroperability";
     }
     return "?";
 }
 
 const char* KindName(TPictureKind kind) {
     switch (kind) {
-        case TPictureKind::Jpeg: return "JPEG";
-        case TPictureKind::Gif: return "GIF";
-        case TPictureKind::Png: return "PNG";
-        case TPictureKind::Bmp: return "BMP";
-        case TPictureKind::Ico: return "ICO";
-        case TPictureKind::Tiff: return "TIFF";
-        case TPictureKind::Webp: return "WebP";
-        case TPictureKind::Heif: return "HEIF";
-        case TPictureKind::Avif: return "AVIF";
-        case TPictureKind::None: break;
+        case TPictureKind::Jpeg:
+            return "JPEG";
+        case TPictureKind::Gif:
+            return "GIF";
+        case TPictureKind::Png:
+            return "PNG";
+        case TPictureKind::Bmp:
+            return "BMP";
+        case TPictureKind::Ico:
+            return "ICO";
+        case TPictureKind::Tiff:
+            return "TIFF";
+        case TPictureKind::Webp:
+            return "WebP";
+        case TPictureKind::Heif:
+            return "HEIF";
+        case TPictureKind::Avif:
+            return "AVIF";
+        case TPictureKind::None:
+            break;
     }
     return "unknown";
 }
@@ -100,8 +114,8 @@ void AppendEntries(std::string& out, const char* collection, const TEntryItems& 
     char line[96];
     for (int32_t i = 0; i < items.Count(); ++i) {
         const TEntryItem& item = items[i];
-        std::snprintf(line, sizeof line, "%s %s 0x%04x %u %u\n", collection, KindName(item.IFDNumber()), item.Tag(),
-                      item.Format(), item.ExifDataCount());
+        std::snprintf(line, sizeof line, "%s %s 0x%04x %u %u\n", collection, KindName(item.IFDNumber()),
+                      item.Tag(), item.Format(), item.ExifDataCount());
         out += line;
     }
 }
@@ -164,11 +178,21 @@ std::string JsonString(const std::string& utf8) {
     std::string out = "\"";
     for (unsigned char c : utf8) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -183,7 +207,9 @@ std::string JsonString(const std::string& utf8) {
 }
 
 // File names reach JSON as UTF-8; bytes that are not UTF-8 become U+FFFD.
-std::string JsonFileName(const std::string& file) { return JsonString(ToUtf8(FromUtf8(file))); }
+std::string JsonFileName(const std::string& file) {
+    return JsonString(ToUtf8(FromUtf8(file)));
+}
 
 void AppendJsonSummary(std::string& out, const std::string& file, const TExifSummary& summary) {
     out += "{\"file\": ";
@@ -209,7 +235,8 @@ int WriteThumbnail(const std::string& out, const std::string& file) {
         TExifInfo info;
         info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
             // A file without EXIF (or a partly read block) still has a picture to reduce.
-            if (code == EXIF_ERR_NOT_EXIF || code == EXIF_ERR_INVALID_STREAM || code == EXIF_ERR_TAG_NOT_FOUND)
+            if (code == EXIF_ERR_NOT_EXIF || code == EXIF_ERR_INVALID_STREAM ||
+                code == EXIF_ERR_TAG_NOT_FOUND)
                 allow = false;
         });
         info.SetImageFileName(file);
@@ -257,8 +284,8 @@ int SetProperties(const std::vector<std::string>& args) {
     try {
         const TPictureKind kind = PictureKindByContent(file);
         if (kind != TPictureKind::Jpeg && kind != TPictureKind::None) {
-            std::fprintf(stderr, "tarvelo-exif: %s: --set writes JPEG files only; this is a %s picture\n", file.c_str(),
-                         KindName(kind));
+            std::fprintf(stderr, "tarvelo-exif: %s: --set writes JPEG files only; this is a %s picture\n",
+                         file.c_str(), KindName(kind));
             return 2;
         }
     } catch (const std::exception&) {
@@ -270,8 +297,9 @@ int SetProperties(const std::vector<std::string>& args) {
     if (::stat(file.c_str(), &before) == 0 && before.st_nlink > 1) {
         const std::string names = std::to_string(before.st_nlink);
         if (!breakLinks) {
-            Error(file, "has " + names + " names (hard links); writing would leave the other names with the old "
-                        "content. Nothing was written; --break-links writes it all the same");
+            Error(file, "has " + names +
+                            " names (hard links); writing would leave the other names with the old "
+                            "content. Nothing was written; --break-links writes it all the same");
             return 1;
         }
     }
@@ -294,9 +322,9 @@ int SetProperties(const std::vector<std::string>& args) {
     struct stat after {};
     if (before.st_nlink > 0 && ::stat(file.c_str(), &after) == 0 &&
         (after.st_uid != before.st_uid || after.st_gid != before.st_gid))
-        Error(file, "written, but its owner and group could not be kept (now " + std::to_string(after.st_uid) + ":" +
-                        std::to_string(after.st_gid) + ", were " + std::to_string(before.st_uid) + ":" +
-                        std::to_string(before.st_gid) + ")");
+        Error(file, "written, but its owner and group could not be kept (now " +
+                        std::to_string(after.st_uid) + ":" + std::to_string(after.st_gid) + ", were " +
+                        std::to_string(before.st_uid) + ":" + std::to_string(before.st_gid) + ")");
     return 0;
 }
 
@@ -319,8 +347,10 @@ TReport DescribeFile(const std::string& file, const std::string& mode, bool walk
     }
     TExifSummary summary;
     const bool read = Summarise(file, summary, report);
-    if (mode == "json") AppendJsonSummary(report.out, file, summary);
-    else if (read) AppendSummary(report.out, summary);
+    if (mode == "json")
+        AppendJsonSummary(report.out, file, summary);
+    else if (read)
+        AppendSummary(report.out, summary);
     return report;
 }
 
@@ -339,8 +369,9 @@ bool Walk(const std::filesystem::path& folder, std::vector<std::string>& files) 
         std::fprintf(stderr, "tarvelo-exif: %s: %s\n", folder.c_str(), ec.message().c_str());
         ok = false;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path().filename() < b.path().filename(); });
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename() < b.path().filename();
+    });
     for (const fs::directory_entry& entry : entries) {
         std::error_code e;
         if (entry.is_symlink(e) ? false : entry.is_directory(e)) {
@@ -376,8 +407,10 @@ int main(int argc, char** argv) {
     std::string mode = "summary";
     bool recursive = false;
     while (!args.empty() && (args[0] == "--entries" || args[0] == "--json" || args[0] == "-r")) {
-        if (args[0] == "-r") recursive = true;
-        else mode = args[0].substr(2);
+        if (args[0] == "-r")
+            recursive = true;
+        else
+            mode = args[0].substr(2);
         args.erase(args.begin());
     }
     if (args.empty() || (args[0].rfind("--", 0) == 0 && args[0] != "--")) {

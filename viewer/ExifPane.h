@@ -16,7 +16,7 @@ namespace tarvelo {
 class TExifPane : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TExifPane(QWidget* parent = nullptr);
 
     QWidget* Panel4 = nullptr;
@@ -35,10 +35,10 @@ public:
     // The pane's first width: every label, and room beside them for a camera's maker and model.
     int InitialWidth() const;
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void ShowRows();
     void FitLabelColumn();
 

@@ -37,7 +37,9 @@ QFileInfoList PicturesIn(const QString& folder) {
 
 // How many thumbnails the workers make ahead of the one to be placed, for `threads` workers:
 // enough that none waits, few enough that a folder change drops little made work.
-int JobsAhead(int threads) { return 4 * threads + 8; }
+int JobsAhead(int threads) {
+    return 4 * threads + 8;
+}
 
 }  // namespace
 
@@ -139,7 +141,8 @@ void TFolderSession::BeginListing(const QString& folder) {
     FPool->start([this, number, folder] {
         QFileInfoList pictures = PicturesIn(folder);
         QMetaObject::invokeMethod(
-            this, [this, number, pictures = std::move(pictures)] { Listed(number, pictures); }, Qt::QueuedConnection);
+            this, [this, number, pictures = std::move(pictures)] { Listed(number, pictures); },
+            Qt::QueuedConnection);
     });
 }
 
@@ -166,7 +169,9 @@ void TFolderSession::SubmitJobs() {
             if (!job->cancelled.load()) job->made = maker(job->path, ratio);
             job->done.store(true, std::memory_order_release);
             // The next step of the scan, on the window's thread.
-            if (!job->cancelled.load()) QMetaObject::invokeMethod(this, [this, number] { Step(number); }, Qt::QueuedConnection);
+            if (!job->cancelled.load())
+                QMetaObject::invokeMethod(
+                    this, [this, number] { Step(number); }, Qt::QueuedConnection);
         });
     }
 }
@@ -175,7 +180,8 @@ void TFolderSession::PostStep() {
     if (!FRunning || FRunning->stepPosted) return;
     FRunning->stepPosted = true;
     const quint64 number = FRunning->number;
-    QMetaObject::invokeMethod(this, [this, number] { Step(number); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, number] { Step(number); }, Qt::QueuedConnection);
 }
 
 void TFolderSession::Step(quint64 number) {
@@ -295,7 +301,8 @@ void TFolderSession::SyncFolder() {
         const QString path = info.absoluteFilePath();
         if (listed.contains(path) || pending.contains(path)) continue;
         const auto failed = FFailed.constFind(path);
-        if (failed != FFailed.cend() && failed->size == info.size() && failed->modified == info.lastModified())
+        if (failed != FFailed.cend() && failed->size == info.size() &&
+            failed->modified == info.lastModified())
             continue;
         FFailed.remove(path);
         FPendingAdds.push_back(path);
@@ -314,11 +321,10 @@ void TFolderSession::AddPendingThumbnail() {
         // Into its place in the list's order; those after it move on by one.
         const TFileManagerOrder before;
         const auto listed = std::views::iota(0, FList->Count());
-        const int at = static_cast<int>(std::ranges::upper_bound(listed, info.fileName(), before,
-                                                                 [&](int i) {
-                                                                     return QFileInfo(FList->Path(i)).fileName();
-                                                                 }) -
-                                        listed.begin());
+        const int at = static_cast<int>(
+            std::ranges::upper_bound(listed, info.fileName(), before,
+                                     [&](int i) { return QFileInfo(FList->Path(i)).fileName(); }) -
+            listed.begin());
         // Made here, on the window's thread, one picture a turn of the event loop: nothing can
         // change the list while it is being made.
         if (!FList->Insert(at, path, FMaker(path, FList->Ratio()))) {

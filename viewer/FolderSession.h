@@ -30,7 +30,7 @@ namespace tarvelo {
 class TFolderSession : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // A burst of changes in the folder is looked at once, this long after the last.
     static constexpr int kChangeGatherMs = 150;
     // How often the files that could not be read are looked at again, and how many unchanged
@@ -67,7 +67,7 @@ public:
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecode(bool full) { FFullDecode.store(full); }
 
-signals:
+  signals:
     // A scan has begun, or has ended (done or stopped).
     void ScanBegun();
     void ScanEnded();
@@ -80,7 +80,7 @@ signals:
     // The picture on show was written since it was read.
     void ShownFileChanged(const QString& path);
 
-private:
+  private:
     struct TScan;
     void BeginListing(const QString& folder);
     void Listed(quint64 scan, const QFileInfoList& pictures);

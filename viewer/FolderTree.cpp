@@ -2,11 +2,10 @@
 
 #include <QCollator>
 #include <QDir>
-#include <QLocale>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QStorageInfo>
-
 #include <algorithm>
 #include <vector>
 
@@ -69,7 +68,8 @@ TFolderTreeModel::TFolderTreeModel(QObject* parent) : QStandardItemModel(parent)
     root->setData(true, LoadedRole);
     root->removeRows(0, root->rowCount());
     AddChildrenOf(root, desktop);
-    if (desktop != QDir::homePath()) root->appendRow(MakeFolderItem(QDir::homePath(), QFileInfo(QDir::homePath()).fileName()));
+    if (desktop != QDir::homePath())
+        root->appendRow(MakeFolderItem(QDir::homePath(), QFileInfo(QDir::homePath()).fileName()));
     auto* computer = new QStandardItem(QString::fromUtf16(kComputer));
     computer->setEditable(false);
     computer->setData(QString(), PathRole);
@@ -81,8 +81,8 @@ TFolderTreeModel::TFolderTreeModel(QObject* parent) : QStandardItemModel(parent)
         // Real volumes only: the pseudo file systems of the running system are no places to browse.
         const QByteArray type = volume.fileSystemType();
         if (type == "proc" || type == "sysfs" || type == "tmpfs" || type == "devtmpfs" || type == "cgroup2" ||
-            type == "overlay" || path.startsWith("/proc") || path.startsWith("/sys") || path.startsWith("/dev") ||
-            path.startsWith("/run"))
+            type == "overlay" || path.startsWith("/proc") || path.startsWith("/sys") ||
+            path.startsWith("/dev") || path.startsWith("/run"))
             continue;
         computer->appendRow(MakeFolderItem(path, volume.displayName()));
     }
@@ -101,11 +101,13 @@ QStandardItem* TFolderTreeModel::MakeFolderItem(const QString& path, const QStri
 
 void TFolderTreeModel::AddChildrenOf(QStandardItem* item, const QString& path) {
     QDir dir(path);
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                    QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     for (const QFileInfo& entry : entries) {
         if (entry.isHidden()) continue;
-        if (!CanAddFolder(entry.isDir(), entry.absoluteFilePath().toStdString(), entry.fileName().toStdString())) continue;
+        if (!CanAddFolder(entry.isDir(), entry.absoluteFilePath().toStdString(),
+                          entry.fileName().toStdString()))
+            continue;
         item->appendRow(MakeFolderItem(entry.absoluteFilePath(), entry.fileName()));
     }
 }

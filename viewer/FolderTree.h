@@ -17,17 +17,17 @@ QStringList InFileManagerOrder(QStringList names);
 
 // That order as a comparison, for finding a name's place in a list already in it.
 class TFileManagerOrder {
-public:
+  public:
     TFileManagerOrder();
     bool operator()(const QString& a, const QString& b) const;
     const QCollator& Collator() const { return FCollator; }
 
-private:
+  private:
     QCollator FCollator;
 };
 
 class TFolderTreeModel : public QStandardItemModel {
-public:
+  public:
     static constexpr int PathRole = Qt::UserRole + 1;  // the folder's path; empty for a virtual node
     static constexpr int LoadedRole = Qt::UserRole + 2;
 
@@ -42,7 +42,7 @@ public:
     // desktop's tree are reached through the "コンピューター" node.
     QModelIndex FindPath(const QString& path);
 
-private:
+  private:
     QStandardItem* MakeFolderItem(const QString& path, const QString& name);
     void AddChildrenOf(QStandardItem* item, const QString& path);
     QModelIndex FindBelow(const QModelIndex& node, const QString& target);

@@ -5,7 +5,9 @@
 #include <QFontDatabase>
 
 // The resources live in a static library: they are registered by hand.
-static void InitResources() { Q_INIT_RESOURCE(tarvelo); }
+static void InitResources() {
+    Q_INIT_RESOURCE(tarvelo);
+}
 
 namespace tarvelo {
 

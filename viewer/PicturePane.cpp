@@ -90,7 +90,9 @@ void TPicturePane::sc_sizeChange() {
     L_wari->setText(QString::number(sc_size->value()) + "%");
 }
 
-void TPicturePane::B_100PercentClick() { sc_size->setValue(100); }
+void TPicturePane::B_100PercentClick() {
+    sc_size->setValue(100);
+}
 
 void TPicturePane::CB_AutoClick() {
     if (CB_Auto->isChecked()) {
@@ -106,9 +108,13 @@ void TPicturePane::SetZoom(int percent) {
     sc_size->setValue(percent);
 }
 
-void TPicturePane::StepZoom(int pages) { SetZoom(SteppedZoom(sc_size->value(), pages)); }
+void TPicturePane::StepZoom(int pages) {
+    SetZoom(SteppedZoom(sc_size->value(), pages));
+}
 
-void TPicturePane::SetAuto() { CB_Auto->setChecked(true); }
+void TPicturePane::SetAuto() {
+    CB_Auto->setChecked(true);
+}
 
 void TPicturePane::SetFullScreen(bool on) {
     Panel3->setVisible(!on);
@@ -174,7 +180,8 @@ bool TPicturePane::PictureMouse(QEvent* event) {
             FPanning = false;
             ImageMain->unsetCursor();
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

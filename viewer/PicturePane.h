@@ -19,7 +19,7 @@ namespace tarvelo {
 class TPicturePane : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TPicturePane(QWidget* parent = nullptr);
 
     QWidget* Panel3 = nullptr;  // the zoom bar
@@ -48,14 +48,14 @@ public:
     // The picture alone on black, fitted and centred; off gives back the zoom as it was.
     void SetFullScreen(bool on);
 
-signals:
+  signals:
     // A double click on the picture.
     void FullScreenAsked();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildZoomBar();
     void BuildPicture();
     bool PictureMouse(QEvent* event);

@@ -20,23 +20,55 @@ TSettings::TSettings(QObject* parent)
     connect(&FWrite, &QTimer::timeout, this, &TSettings::Flush);
 }
 
-TSettings::~TSettings() { Flush(); }
+TSettings::~TSettings() {
+    Flush();
+}
 
-QRect TSettings::Geometry() const { return FStore.value(kRect).toRect(); }
-void TSettings::SetGeometry(const QRect& rect) { Set(kRect, rect); }
-bool TSettings::Maximized() const { return FStore.value(kMaximized).toBool(); }
-void TSettings::SetMaximized(bool maximized) { Set(kMaximized, maximized); }
-QByteArray TSettings::Columns() const { return FStore.value(kColumns).toByteArray(); }
-void TSettings::SetColumns(const QByteArray& state) { Set(kColumns, state); }
-QByteArray TSettings::LeftColumn() const { return FStore.value(kLeft).toByteArray(); }
-void TSettings::SetLeftColumn(const QByteArray& state) { Set(kLeft, state); }
-bool TSettings::Auto() const { return FStore.value(kAuto, true).toBool(); }
-void TSettings::SetAuto(bool on) { Set(kAuto, on); }
-int TSettings::Zoom() const { return FStore.value(kZoom, 100).toInt(); }
-void TSettings::SetZoom(int percent) { Set(kZoom, percent); }
-QString TSettings::LastFolder() const { return FStore.value(kFolder).toString(); }
-void TSettings::SetLastFolder(const QString& folder) { Set(kFolder, folder); }
-bool TSettings::WriteSharedCache() const { return FStore.value(kWriteCache, true).toBool(); }
+QRect TSettings::Geometry() const {
+    return FStore.value(kRect).toRect();
+}
+void TSettings::SetGeometry(const QRect& rect) {
+    Set(kRect, rect);
+}
+bool TSettings::Maximized() const {
+    return FStore.value(kMaximized).toBool();
+}
+void TSettings::SetMaximized(bool maximized) {
+    Set(kMaximized, maximized);
+}
+QByteArray TSettings::Columns() const {
+    return FStore.value(kColumns).toByteArray();
+}
+void TSettings::SetColumns(const QByteArray& state) {
+    Set(kColumns, state);
+}
+QByteArray TSettings::LeftColumn() const {
+    return FStore.value(kLeft).toByteArray();
+}
+void TSettings::SetLeftColumn(const QByteArray& state) {
+    Set(kLeft, state);
+}
+bool TSettings::Auto() const {
+    return FStore.value(kAuto, true).toBool();
+}
+void TSettings::SetAuto(bool on) {
+    Set(kAuto, on);
+}
+int TSettings::Zoom() const {
+    return FStore.value(kZoom, 100).toInt();
+}
+void TSettings::SetZoom(int percent) {
+    Set(kZoom, percent);
+}
+QString TSettings::LastFolder() const {
+    return FStore.value(kFolder).toString();
+}
+void TSettings::SetLastFolder(const QString& folder) {
+    Set(kFolder, folder);
+}
+bool TSettings::WriteSharedCache() const {
+    return FStore.value(kWriteCache, true).toBool();
+}
 
 void TSettings::Set(const char* key, const QVariant& value) {
     if (FStore.contains(key) && FStore.value(key) == value) return;

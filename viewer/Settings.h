@@ -17,7 +17,7 @@ namespace tarvelo {
 class TSettings : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // How long after the last change the values are written.
     static constexpr int kWriteDelayMs = 300;
 
@@ -50,7 +50,7 @@ public:
     // The file the values are kept in.
     QString FileName() const { return FStore.fileName(); }
 
-private:
+  private:
     void Set(const char* key, const QVariant& value);
 
     QSettings FStore;

@@ -16,14 +16,19 @@ namespace {
 
 // Three bytes a pixel where there is no transparency: a large folder holds a quarter less.
 QImage Compact(const QImage& image) {
-    return image.hasAlphaChannel() || image.format() == QImage::Format_RGB888 ? image
-                                                                               : image.convertToFormat(QImage::Format_RGB888);
+    return image.hasAlphaChannel() || image.format() == QImage::Format_RGB888
+               ? image
+               : image.convertToFormat(QImage::Format_RGB888);
 }
 
 }  // namespace
 
 TThumbnailList::TThumbnailList(QScrollArea* area, QThreadPool* pool, TThumbnailMaker maker, QObject* parent)
-    : QObject(parent), FArea(area), FViewport(area->viewport()), FHolder(area->widget()), FPool(pool),
+    : QObject(parent),
+      FArea(area),
+      FViewport(area->viewport()),
+      FHolder(area->widget()),
+      FPool(pool),
       FMaker(std::move(maker)) {
     FViewport->installEventFilter(this);
     connect(FArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &TThumbnailList::UpdateView);
@@ -41,7 +46,9 @@ QRect TThumbnailList::Place(int i) const {
     return QRect(at.width, at.height, kThumbnailBox, kThumbnailBox);
 }
 
-qreal TThumbnailList::Ratio() const { return FHolder->devicePixelRatioF(); }
+qreal TThumbnailList::Ratio() const {
+    return FHolder->devicePixelRatioF();
+}
 
 // ---- the rows near the view ----
 
@@ -62,7 +69,8 @@ TThumbnailList::TRows TThumbnailList::HeldRows() const {
     // between the rows above and below the controls.
     const qint64 side = static_cast<qint64>(std::ceil(kThumbnailBox * Ratio()));
     const qint64 perRow = side * side * 4 * kThumbnailColumns;
-    const int rows = static_cast<int>(std::max<qint64>(0, FHeldBudget / perRow - (controls.last - controls.first + 1)) / 2);
+    const int rows = static_cast<int>(
+        std::max<qint64>(0, FHeldBudget / perRow - (controls.last - controls.first + 1)) / 2);
     return {std::max(0, controls.first - rows), controls.last + rows};
 }
 
@@ -143,7 +151,9 @@ void TThumbnailList::DropImage(TEntry& e) {
     e.made.image = QImage();
 }
 
-bool TThumbnailList::Held(int i) const { return !FEntries[static_cast<size_t>(i)].made.image.isNull(); }
+bool TThumbnailList::Held(int i) const {
+    return !FEntries[static_cast<size_t>(i)].made.image.isNull();
+}
 
 // ---- making a bitmap again ----
 
@@ -154,17 +164,20 @@ void TThumbnailList::RequestRemake(int i) {
     const QPointer<TThumbnailList> self(this);
     // Ahead of a scan's queued pictures: these are in view now.
     constexpr int kBeforeTheScan = 1;
-    FPool->start([self, wanted = e.wanted, maker = FMaker, path = e.path, ratio = Ratio(), generation = FGeneration] {
-        LowerWorkerPriority();
-        if (!wanted->load()) return;  // scrolled away before its turn
-        TThumbnail made = maker(path, ratio);
-        if (!wanted->load()) return;
-        QMetaObject::invokeMethod(
-            qApp, [self, path, generation, made] {
-                if (self) self->TakeRemade(path, generation, made);
-            },
-            Qt::QueuedConnection);
-    }, kBeforeTheScan);
+    FPool->start(
+        [self, wanted = e.wanted, maker = FMaker, path = e.path, ratio = Ratio(), generation = FGeneration] {
+            LowerWorkerPriority();
+            if (!wanted->load()) return;  // scrolled away before its turn
+            TThumbnail made = maker(path, ratio);
+            if (!wanted->load()) return;
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, path, generation, made] {
+                    if (self) self->TakeRemade(path, generation, made);
+                },
+                Qt::QueuedConnection);
+        },
+        kBeforeTheScan);
 }
 
 void TThumbnailList::TakeRemade(const QString& path, quint64 generation, const TThumbnail& made) {
@@ -183,7 +196,9 @@ void TThumbnailList::TakeRemade(const QString& path, quint64 generation, const T
 
 // ---- changing the list ----
 
-bool TThumbnailList::Append(const QString& path, const TThumbnail& made) { return Insert(Count(), path, made); }
+bool TThumbnailList::Append(const QString& path, const TThumbnail& made) {
+    return Insert(Count(), path, made);
+}
 
 bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made) {
     if (made.source == TThumbnailSource::Failed || made.image.isNull()) return false;
@@ -234,7 +249,9 @@ void TThumbnailList::Reindex(int from) {
     for (int i = from; i < Count(); ++i) FIndex.insert(FEntries[static_cast<size_t>(i)].path, i);
 }
 
-void TThumbnailList::Resize() { FHolder->resize(FHolder->width(), ThumbnailListHeight(Count())); }
+void TThumbnailList::Resize() {
+    FHolder->resize(FHolder->width(), ThumbnailListHeight(Count()));
+}
 
 std::vector<TDDImage*> TThumbnailList::Controls() const {
     std::vector<TDDImage*> controls;

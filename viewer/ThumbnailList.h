@@ -31,7 +31,7 @@ using TThumbnailMaker = std::function<TThumbnail(const QString& path, qreal rati
 class TThumbnailList : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // The list shows itself in `area`, whose widget it sizes to the grid; bitmaps that come back
     // into view are made by `maker` on `pool`.
     TThumbnailList(QScrollArea* area, QThreadPool* pool, TThumbnailMaker maker, QObject* parent = nullptr);
@@ -72,10 +72,10 @@ public:
     // Called with each control made for a thumbnail coming into view.
     void SetOnControlMade(std::function<void(TDDImage*)> made) { FOnControlMade = std::move(made); }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct TEntry {
         QString path;
         TThumbnail made;  // its image is dropped out of the held band
@@ -104,7 +104,6 @@ private:
     void TakeRemade(const QString& path, quint64 generation, const TThumbnail& made);
     void Resize();
     void Reindex(int from);
-
 
     QScrollArea* FArea;
     QPointer<QWidget> FViewport;

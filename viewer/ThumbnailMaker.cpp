@@ -14,12 +14,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "exif/ExifInfo.h"
-#include "rtl/Stream.h"
-#include "vcl/Image.h"
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
 #include "codec/PngWriter.h"
+#include "exif/ExifInfo.h"
+#include "rtl/Stream.h"
+#include "vcl/Image.h"
 
 namespace tarvelo {
 
@@ -29,7 +29,9 @@ const char* const kUriKey = "Thumb::URI";
 const char* const kMTimeKey = "Thumb::MTime";
 const char* const kSizeKey = "Thumb::Size";
 
-QString FailFolderName() { return QStringLiteral("fail/tarvelo-" TARVELO_VERSION); }
+QString FailFolderName() {
+    return QStringLiteral("fail/tarvelo-" TARVELO_VERSION);
+}
 
 // An entry is current when it names the file and its modification time (whole seconds), and
 // its size when the entry gives one: a file written again within the same second is not taken
@@ -47,7 +49,8 @@ QImage Reduced(QImage picture, QSize size) {
     if (picture.size() == size) return picture;
     if (picture.format() == QImage::Format_Indexed8 || picture.format() == QImage::Format_Mono ||
         picture.format() == QImage::Format_MonoLSB)
-        picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        picture =
+            picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -57,7 +60,8 @@ constexpr uint32_t kEmbeddedThumbnailLimit = 1u << 20;
 
 // The embedded EXIF thumbnail of a JPEG, upright, when it shows the whole picture and has at
 // least `need` pixels; null otherwise.
-QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Transformations transform, QSize need) {
+QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Transformations transform,
+                         QSize need) {
     try {
         TExifInfo info;
         info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
@@ -67,12 +71,14 @@ QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Tra
         const uint32_t offset = info.ThmJPEGInterchangeFormat();
         const uint32_t length = info.ThmJPEGInterchangeFormatLength();
         const int64_t at = info.OffsetCardinalPoint() + offset;
-        if (offset == 0 || length < 4 || length > kEmbeddedThumbnailLimit || at + length > stream.Size()) return {};
+        if (offset == 0 || length < 4 || length > kEmbeddedThumbnailLimit || at + length > stream.Size())
+            return {};
         QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
         stream.SetPosition(at);
         if (stream.Read(bytes.data(), length) != length) return {};
         QImage thumb = QImage::fromData(bytes, "JPEG");
-        if (thumb.isNull() || !ThumbnailProportionsMatch(thumb.width(), thumb.height(), stored.width(), stored.height()))
+        if (thumb.isNull() ||
+            !ThumbnailProportionsMatch(thumb.width(), thumb.height(), stored.width(), stored.height()))
             return {};
         // The main picture's orientation is the thumbnail's too.
         thumb = Upright(thumb, transform);
@@ -87,7 +93,8 @@ QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Tra
 
 // ---- the cache ----
 
-TThumbnailCache::TThumbnailCache(QString root, bool write) : FRoot(root.isEmpty() ? DefaultRoot() : root), FWrite(write) {}
+TThumbnailCache::TThumbnailCache(QString root, bool write)
+    : FRoot(root.isEmpty() ? DefaultRoot() : root), FWrite(write) {}
 
 QString TThumbnailCache::DefaultRoot() {
     const QByteArray xdg = qgetenv("XDG_CACHE_HOME");
@@ -102,7 +109,8 @@ QString TThumbnailCache::UriOf(const QString& path) {
 }
 
 QString TThumbnailCache::EntryName(const QString& uri) {
-    return QString::fromLatin1(QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex()) + ".png";
+    return QString::fromLatin1(QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Md5).toHex()) +
+           ".png";
 }
 
 QString TThumbnailCache::EntryPath(const QString& path, bool large) const {
@@ -126,8 +134,8 @@ bool TThumbnailCache::Failed(const QString& path, const QDateTime& modified) con
     return Current(QImage(failure, "png"), UriOf(path), modified, QFileInfo(path).size());
 }
 
-bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, const QDateTime& modified, qint64 size,
-                                 const QImage& picture) const {
+bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, const QDateTime& modified,
+                                 qint64 size, const QImage& picture) const {
     if (!FWrite) return false;
     const QString folder = QFileInfo(entry).absolutePath();
     // The folders are the user's alone (the standard asks 0700); made once a run.
@@ -140,8 +148,8 @@ bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, cons
             FReady.insert(folder);
         }
     }
-    std::vector<std::pair<QByteArray, QByteArray>> keys{{kUriKey, UriOf(path).toUtf8()},
-                                                        {kMTimeKey, QByteArray::number(modified.toSecsSinceEpoch())}};
+    std::vector<std::pair<QByteArray, QByteArray>> keys{
+        {kUriKey, UriOf(path).toUtf8()}, {kMTimeKey, QByteArray::number(modified.toSecsSinceEpoch())}};
     if (size >= 0) keys.emplace_back(kSizeKey, QByteArray::number(size));
     keys.emplace_back("Software", "Tarvelo " TARVELO_VERSION);
     // Encoded fast: the entries are written while a folder is listed.
@@ -155,17 +163,19 @@ bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, cons
     if (!file.flush()) return false;
     const QString temporary = file.fileName();
     file.close();
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(entry).constData()) != 0) return false;
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(entry).constData()) != 0)
+        return false;
     file.setAutoRemove(false);
     return true;
 }
 
-bool TThumbnailCache::Write(const QString& path, const QDateTime& modified, qint64 size, const QImage& picture,
-                            bool large) const {
+bool TThumbnailCache::Write(const QString& path, const QDateTime& modified, qint64 size,
+                            const QImage& picture, bool large) const {
     const int side = large ? kLarge : kNormal;
     QImage fitted = picture;
     if (picture.width() > side || picture.height() > side)
-        fitted = Reduced(picture, picture.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        fitted =
+            Reduced(picture, picture.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return WriteEntry(EntryPath(path, large), path, modified, size, fitted);
 }
 
@@ -178,7 +188,8 @@ bool TThumbnailCache::WriteFailure(const QString& path, const QDateTime& modifie
 // ---- making a thumbnail ----
 
 void LowerWorkerPriority() {
-    static thread_local const bool lowered = (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10), true);
+    static thread_local const bool lowered =
+        (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10), true);
     (void)lowered;
 }
 
@@ -187,7 +198,8 @@ bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph) {
     return std::abs(double(tw) * ph / pw - th) <= 1.0 && std::abs(double(th) * pw / ph - tw) <= 1.0;
 }
 
-TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache, bool fullDecode) {
+TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache,
+                              bool fullDecode) {
     TThumbnail result;
     const QFileInfo info(path);
     const QDateTime modified = info.lastModified();
@@ -231,7 +243,8 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     }
     const int side = large ? TThumbnailCache::kLarge : TThumbnailCache::kNormal;
     // What the cache entry needs, and what the cell needs: the larger of the two is made.
-    const QSize entrySize = known ? upright.scaled(side, side, Qt::KeepAspectRatio).boundedTo(upright) : QSize();
+    const QSize entrySize =
+        known ? upright.scaled(side, side, Qt::KeepAspectRatio).boundedTo(upright) : QSize();
     const QSize want = known ? entrySize.expandedTo(device) : QSize();
     QImage made;
     // 2. The embedded EXIF thumbnail of a JPEG.
@@ -249,8 +262,10 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
             made = reader.read();
         } else {
             if (known && reader.format() == "jpeg")
-                reader.setScaledSize((transform & QImageIOHandler::TransformationRotate90) ? want.transposed() : want);
-            else if (known && (reader.format() == "heif" || reader.format() == "heic" || reader.format() == "avif"))
+                reader.setScaledSize((transform & QImageIOHandler::TransformationRotate90) ? want.transposed()
+                                                                                           : want);
+            else if (known &&
+                     (reader.format() == "heif" || reader.format() == "heic" || reader.format() == "avif"))
                 reader.setScaledSize(want);
             made = reader.read();
         }

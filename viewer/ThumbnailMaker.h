@@ -20,7 +20,7 @@ namespace tarvelo {
 // cannot be made into thumbnails are noted under fail/tarvelo-VERSION/ so they are not tried again
 // while unchanged.
 class TThumbnailCache {
-public:
+  public:
     // `root` is the thumbnails folder; empty for $XDG_CACHE_HOME/thumbnails (~/.cache/thumbnails).
     explicit TThumbnailCache(QString root = {}, bool write = true);
 
@@ -40,13 +40,14 @@ public:
     bool Failed(const QString& path, const QDateTime& modified) const;
     // Writes an entry (the picture reduced to fit 128 or 256 pixels), written under a temporary
     // name and renamed, mode 0600. False when writing is off or it could not be written.
-    bool Write(const QString& path, const QDateTime& modified, qint64 size, const QImage& picture, bool large) const;
+    bool Write(const QString& path, const QDateTime& modified, qint64 size, const QImage& picture,
+               bool large) const;
     bool WriteFailure(const QString& path, const QDateTime& modified) const;
 
     static constexpr int kNormal = 128;
     static constexpr int kLarge = 256;
 
-private:
+  private:
     bool WriteEntry(const QString& entry, const QString& path, const QDateTime& modified, qint64 size,
                     const QImage& picture) const;
     QString FRoot;
@@ -77,6 +78,7 @@ bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph);
 
 // The thumbnail of `path` for a device pixel ratio of `ratio`. `cache` may be null (no cache).
 // An animated picture is Animated with its first frame as the image: the window plays it itself.
-TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache, bool fullDecode = false);
+TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache,
+                              bool fullDecode = false);
 
 }  // namespace tarvelo

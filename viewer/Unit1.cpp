@@ -120,8 +120,8 @@ void TForm1::BuildFolderColumn() {
     SB_Imgs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Room for the two columns, the margin on both sides and the vertical bar beside them.
     SB_Imgs->setMinimumWidth(2 * kThumbnailMargin + kThumbnailColumns * kThumbnailCell -
-                             (kThumbnailCell - kThumbnailBox) + SB_Imgs->verticalScrollBar()->sizeHint().width() +
-                             2 * SB_Imgs->frameWidth());
+                             (kThumbnailCell - kThumbnailBox) +
+                             SB_Imgs->verticalScrollBar()->sizeHint().width() + 2 * SB_Imgs->frameWidth());
     FShownMark = new QFrame(FThumbnailHolder);
     FShownMark->setObjectName("ShownMark");
     FShownMark->hide();
@@ -142,7 +142,8 @@ void TForm1::ConnectParts() {
     connect(FChangeDelay, &QTimer::timeout, this, &TForm1::ShellTreeView1Change);
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { FChangeDelay->start(); });
-    connect(ShellTreeView1, &QTreeView::expanded, this, [this](const QModelIndex& i) { folders->EnsureLoaded(i); });
+    connect(ShellTreeView1, &QTreeView::expanded, this,
+            [this](const QModelIndex& i) { folders->EnsureLoaded(i); });
     connect(ShellTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // A right click selects the folder it hits.
         const QModelIndex i = ShellTreeView1->indexAt(p);
@@ -172,27 +173,55 @@ void TForm1::ConnectParts() {
     connect(FActions, &TWindowActions::Triggered, this, &TForm1::RunAction);
 
     // What is kept between runs, written as it changes.
-    connect(Splitter3, &QSplitter::splitterMoved, this, [this] { FSettings->SetColumns(Splitter3->saveState()); });
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { FSettings->SetLeftColumn(Splitter1->saveState()); });
+    connect(Splitter3, &QSplitter::splitterMoved, this,
+            [this] { FSettings->SetColumns(Splitter3->saveState()); });
+    connect(Splitter1, &QSplitter::splitterMoved, this,
+            [this] { FSettings->SetLeftColumn(Splitter1->saveState()); });
     connect(sc_size, &QScrollBar::valueChanged, FSettings, &TSettings::SetZoom);
     connect(CB_Auto, &QCheckBox::toggled, FSettings, &TSettings::SetAuto);
 }
 
 void TForm1::RunAction(TWindowAction action) {
     switch (action) {
-        case TWindowAction::Next: ShowListed(1); break;
-        case TWindowAction::Previous: ShowListed(-1); break;
-        case TWindowAction::First: ShowFirstOrLast(false); break;
-        case TWindowAction::Last: ShowFirstOrLast(true); break;
-        case TWindowAction::ZoomIn: FPane->StepZoom(1); break;
-        case TWindowAction::ZoomOut: FPane->StepZoom(-1); break;
-        case TWindowAction::ActualSize: FPane->SetZoom(100); break;
-        case TWindowAction::Fit: FPane->SetAuto(); break;
-        case TWindowAction::Reload: ShellTreeView1Change(); break;
-        case TWindowAction::FullScreen: SetFullScreen(!FFullScreen); break;
-        case TWindowAction::LeaveFullScreen: SetFullScreen(false); break;
-        case TWindowAction::Close: close(); break;
-        case TWindowAction::CopyRows: FExif->CopyRows(); break;
+        case TWindowAction::Next:
+            ShowListed(1);
+            break;
+        case TWindowAction::Previous:
+            ShowListed(-1);
+            break;
+        case TWindowAction::First:
+            ShowFirstOrLast(false);
+            break;
+        case TWindowAction::Last:
+            ShowFirstOrLast(true);
+            break;
+        case TWindowAction::ZoomIn:
+            FPane->StepZoom(1);
+            break;
+        case TWindowAction::ZoomOut:
+            FPane->StepZoom(-1);
+            break;
+        case TWindowAction::ActualSize:
+            FPane->SetZoom(100);
+            break;
+        case TWindowAction::Fit:
+            FPane->SetAuto();
+            break;
+        case TWindowAction::Reload:
+            ShellTreeView1Change();
+            break;
+        case TWindowAction::FullScreen:
+            SetFullScreen(!FFullScreen);
+            break;
+        case TWindowAction::LeaveFullScreen:
+            SetFullScreen(false);
+            break;
+        case TWindowAction::Close:
+            close();
+            break;
+        case TWindowAction::CopyRows:
+            FExif->CopyRows();
+            break;
     }
 }
 
@@ -370,8 +399,10 @@ void TForm1::SetFullScreen(bool on) {
     Panel5->setVisible(!on);
     FPane->SetFullScreen(on);
     FActions->SetFullScreen(on);
-    if (on) showFullScreen();
-    else showNormal();
+    if (on)
+        showFullScreen();
+    else
+        showNormal();
 }
 
 }  // namespace tarvelo

@@ -30,7 +30,7 @@ namespace tarvelo {
 class TForm1 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -40,7 +40,7 @@ public:
     QSplitter* Splitter1 = nullptr;
     QScrollArea* SB_Imgs = nullptr;
     QSplitter* Splitter3 = nullptr;  // the columns' splitter (its two handles stand for Splitter3/4)
-    QWidget* Panel1 = nullptr;  // the picture pane
+    QWidget* Panel1 = nullptr;       // the picture pane
     QWidget* Panel3 = nullptr;
     QScrollBar* sc_size = nullptr;
     QLabel* L_wari = nullptr;
@@ -103,17 +103,17 @@ public:
     const TExifSummary& Summary() const { return FExif->Summary(); }
     TWindowActions& Actions() const { return *FActions; }
 
-signals:
+  signals:
     // A thumbnail has been placed in the list.
     void ThumbnailPlaced();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     void BuildLayout();
     void BuildFolderColumn();
     void ConnectParts();

@@ -20,7 +20,8 @@ TSize ThumbnailBitmapSize(int width, int height) {
     if (width <= 0 || height <= 0) return TSize{width, height};
     if (static_cast<double>(width) / height > 1 && width > kThumbnailBox)
         return TSize{kThumbnailBox, static_cast<int>(int64_t{kThumbnailBox} * height / width)};
-    if (height > kThumbnailBox) return TSize{static_cast<int>(int64_t{kThumbnailBox} * width / height), kThumbnailBox};
+    if (height > kThumbnailBox)
+        return TSize{static_cast<int>(int64_t{kThumbnailBox} * width / height), kThumbnailBox};
     return TSize{width, height};
 }
 
@@ -47,7 +48,8 @@ bool IsPictureFileName(const std::string& name) {
     const std::string ext = ExtensionOf(name);
     static constexpr const char* kExtensions[] = {".jpg",  ".jpeg", ".gif",  ".png",  ".bmp",  ".ico",
                                                   ".webp", ".tif",  ".tiff", ".heic", ".heif", ".avif"};
-    return std::any_of(std::begin(kExtensions), std::end(kExtensions), [&](const char* e) { return ext == e; });
+    return std::any_of(std::begin(kExtensions), std::end(kExtensions),
+                       [&](const char* e) { return ext == e; });
 }
 
 bool CanAddFolder(bool isFolder, const std::string& parsingName, const std::string& displayName) {
@@ -62,11 +64,14 @@ bool CanAddFolder(bool isFolder, const std::string& parsingName, const std::stri
     return can;
 }
 
-int SteppedZoom(int percent, int pages) { return std::clamp(percent + pages * kZoomPageStep, kZoomMin, kZoomMax); }
+int SteppedZoom(int percent, int pages) {
+    return std::clamp(percent + pages * kZoomPageStep, kZoomMin, kZoomMax);
+}
 
 int WheelZoom(int percent, int notches) {
     if (notches == 0) return percent;
-    int next = std::clamp(static_cast<int>(std::lround(percent * std::pow(kWheelZoomFactor, notches))), kZoomMin, kZoomMax);
+    int next = std::clamp(static_cast<int>(std::lround(percent * std::pow(kWheelZoomFactor, notches))),
+                          kZoomMin, kZoomMax);
     if (next == percent) next = std::clamp(percent + (notches > 0 ? 1 : -1), kZoomMin, kZoomMax);
     return next;
 }
@@ -90,8 +95,10 @@ bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens) {
 
 bool TScanState::Change(bool isDirectory, const Actions& actions) {
     if (!isDirectory) {
-        if (FPhase == TScanPhase::Idle) actions.clearThumbnails();
-        else RequestStop();
+        if (FPhase == TScanPhase::Idle)
+            actions.clearThumbnails();
+        else
+            RequestStop();
         return false;
     }
     if (FPhase != TScanPhase::Idle) {

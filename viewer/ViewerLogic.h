@@ -77,7 +77,7 @@ enum class TScanPhase { Idle, Running, StopRequested };
 // supplies what a scan does. A scan runs as steps that the event loop calls one after another,
 // never from inside each other: the listing begins in Change and reports its end with Ended.
 class TScanState {
-public:
+  public:
     struct Actions {
         std::function<void()> clearThumbnails;
         // Begins listing the chosen folder. The listing asks `running` before each step, stops
@@ -105,7 +105,7 @@ public:
     TSize NextPlace() const { return ThumbnailPlace(FImgCounter, 0); }
     void ThumbnailPlaced() { ++FImgCounter; }
 
-private:
+  private:
     TScanPhase FPhase = TScanPhase::Idle;
     int FImgCounter = 0;
     std::function<void()> FStartTimer;

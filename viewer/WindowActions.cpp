@@ -30,7 +30,9 @@ constexpr TActionRow kRows[] = {
 
 }  // namespace
 
-std::span<const TActionRow> ActionTable() { return kRows; }
+std::span<const TActionRow> ActionTable() {
+    return kRows;
+}
 
 TWindowActions::TWindowActions(QWidget* window, QWidget* exifList) : QObject(window), FExifList(exifList) {
     // An item view claims Ctrl+C for its current cell's text: the list's rows go instead.
@@ -39,8 +41,10 @@ TWindowActions::TWindowActions(QWidget* window, QWidget* exifList) : QObject(win
         QWidget* owner = row.scope == ExifList ? exifList : window;
         auto* action = new QAction(QString::fromUtf8(row.does), owner);
         action->setObjectName(row.name);
-        action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(row.keys), QKeySequence::PortableText));
-        action->setShortcutContext(row.scope == ExifList ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
+        action->setShortcuts(
+            QKeySequence::listFromString(QString::fromLatin1(row.keys), QKeySequence::PortableText));
+        action->setShortcutContext(row.scope == ExifList ? Qt::WidgetWithChildrenShortcut
+                                                         : Qt::WindowShortcut);
         action->setEnabled(row.scope != InFullScreen);
         owner->addAction(action);
         const TWindowAction which = row.action;

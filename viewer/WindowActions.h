@@ -33,9 +33,9 @@ enum class TWindowAction {
 
 // Where a row's keys are live.
 enum class TActionScope {
-    Window,      // anywhere in the window
+    Window,        // anywhere in the window
     InFullScreen,  // anywhere in the window, in full screen only
-    ExifList,    // in the EXIF list
+    ExifList,      // in the EXIF list
 };
 
 struct TActionRow {
@@ -52,7 +52,7 @@ std::span<const TActionRow> ActionTable();
 class TWindowActions : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Makes the table's actions: the window's on `window`, the EXIF list's on `exifList`.
     TWindowActions(QWidget* window, QWidget* exifList);
 
@@ -63,13 +63,13 @@ public:
     // folders with them) instead of running the actions they stand for.
     void LetKeepArrows(QWidget* widget);
 
-signals:
+  signals:
     void Triggered(TWindowAction action);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     std::map<TWindowAction, QAction*> FActions;
     QWidget* FExifList;
     QWidget* FArrowKeeper = nullptr;

@@ -16,13 +16,13 @@ class TForm1;
 class TWindowProbe : public QObject {
     Q_OBJECT
 
-public:
+  public:
     TWindowProbe(TForm1& window, QString stateFile);
 
     // Writes the state file now (written whole under another name, then renamed over it).
     void WriteStateFile();
 
-private:
+  private:
     TForm1& FWindow;
     QString FStateFile;
     QElapsedTimer FClock;

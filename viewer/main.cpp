@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         // "Open with": a picture or a folder given on the command line (or by the desktop entry).
         const QStringList args = QApplication::arguments();
         if (args.size() > 1 && !Form1.OpenPath(args[1]))
-            std::fprintf(stderr, "tarvelo: %s: no such file or folder that can be read\n", qPrintable(args[1]));
+            std::fprintf(stderr, "tarvelo: %s: no such file or folder that can be read\n",
+                         qPrintable(args[1]));
         Form1.show();
         rc = app.exec();
     }

@@ -1,14 +1,14 @@
 #include "JpegRegion.h"
 
+#include <jpeglib.h>
+
 #include <QFile>
-#include <csetjmp>
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace tarvelo {
 
@@ -20,7 +20,9 @@ struct TErrorManager {
     std::jmp_buf jump{};
 };
 
-void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<TErrorManager*>(cinfo->err)->jump, 1); }
+void ErrorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<TErrorManager*>(cinfo->err)->jump, 1);
+}
 void Silent(j_common_ptr) {}
 
 struct FileClose {
@@ -36,10 +38,12 @@ qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo) {
     qint64 bytes = 0;
     for (int c = 0; c < cinfo.num_components; ++c) {
         const jpeg_component_info& comp = cinfo.comp_info[c];
-        const qint64 blocksWide = (qint64{cinfo.image_width} * comp.h_samp_factor + 8 * cinfo.max_h_samp_factor - 1) /
-                                  (8 * cinfo.max_h_samp_factor);
-        const qint64 blocksHigh = (qint64{cinfo.image_height} * comp.v_samp_factor + 8 * cinfo.max_v_samp_factor - 1) /
-                                  (8 * cinfo.max_v_samp_factor);
+        const qint64 blocksWide =
+            (qint64{cinfo.image_width} * comp.h_samp_factor + 8 * cinfo.max_h_samp_factor - 1) /
+            (8 * cinfo.max_h_samp_factor);
+        const qint64 blocksHigh =
+            (qint64{cinfo.image_height} * comp.v_samp_factor + 8 * cinfo.max_v_samp_factor - 1) /
+            (8 * cinfo.max_v_samp_factor);
         bytes += (blocksWide + comp.h_samp_factor) * (blocksHigh + comp.v_samp_factor) * 128;
     }
     return bytes;
@@ -98,14 +102,17 @@ bool Decode(jpeg_decompress_struct& cinfo, TErrorManager& err, std::FILE* file, 
         JSAMPROW rows[1] = {row.data()};
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return false;
         const uchar* from = row.data() + size_t{left - x} * 4;
-        if (cmyk) CmykToRgb(from, reinterpret_cast<QRgb*>(out.scanLine(y)), out.width());
-        else std::memcpy(out.scanLine(y), from, size_t(out.width()) * 4);
+        if (cmyk)
+            CmykToRgb(from, reinterpret_cast<QRgb*>(out.scanLine(y)), out.width());
+        else
+            std::memcpy(out.scanLine(y), from, size_t(out.width()) * 4);
     }
     jpeg_abort_decompress(&cinfo);
     return true;
 }
 
-bool Run(const QString& fileName, QRect region, int denominator, qint64 maxBytes, QImage& out, TJpegHeader* header) {
+bool Run(const QString& fileName, QRect region, int denominator, qint64 maxBytes, QImage& out,
+         TJpegHeader* header) {
     const auto file = Open(fileName);
     if (!file) return false;
     jpeg_decompress_struct cinfo{};

@@ -33,7 +33,8 @@ QRectF UprightRect(const QRectF& stored, QSize storedSize, QImageIOHandler::Tran
 
 QImage Upright(const QImage& image, QImageIOHandler::Transformations transform) {
     if (transform == QImageIOHandler::TransformationNone) return image;
-    QImage out = image.mirrored(transform & QImageIOHandler::TransformationMirror, transform & QImageIOHandler::TransformationFlip);
+    QImage out = image.mirrored(transform & QImageIOHandler::TransformationMirror,
+                                transform & QImageIOHandler::TransformationFlip);
     if (transform & QImageIOHandler::TransformationRotate90) out = out.transformed(QTransform().rotate(90));
     return out;
 }

@@ -8,7 +8,8 @@
 
 namespace tarvelo {
 
-EInvalidGraphic::EInvalidGraphic(const std::string& reason) : Exception(u"無効な画像です: " + FromUtf8(reason)) {}
+EInvalidGraphic::EInvalidGraphic(const std::string& reason)
+    : Exception(u"無効な画像です: " + FromUtf8(reason)) {}
 
 namespace {
 
@@ -32,7 +33,8 @@ bool NeedsWholePictureBuffer(const std::vector<uint8_t>& jpeg) {
             continue;
         }
         const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE) return true;
             if (i + 9 < jpeg.size()) components = jpeg[i + 9];
@@ -54,7 +56,9 @@ struct TjHandle {
     TjHandle& operator=(const TjHandle&) = delete;
 };
 
-std::string TjError(tjhandle h) { return tjGetErrorStr2(h); }
+std::string TjError(tjhandle h) {
+    return tjGetErrorStr2(h);
+}
 
 }  // namespace
 
@@ -77,7 +81,7 @@ int64_t JpegDataLength(TStream& stream) {
             }
             uint8_t code = stream.ReadByte();
             while (code == 0xFF) code = stream.ReadByte();
-            if (code == 0xD9) break;                                    // EOI
+            if (code == 0xD9) break;                                       // EOI
             if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) continue;  // no length
             stream.ReadBuffer(b, 2);
             const int length16 = (b[0] << 8) | b[1];
@@ -121,8 +125,8 @@ void TJPEGImage::LoadFromFile(const std::string& fileName) {
 void TJPEGImage::ReadHeader() {
     TjHandle tj(false);
     int width = 0, height = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.h, FData.data(), static_cast<unsigned long>(FData.size()), &width, &height, &subsamp,
-                            &colorspace) != 0) {
+    if (tjDecompressHeader3(tj.h, FData.data(), static_cast<unsigned long>(FData.size()), &width, &height,
+                            &subsamp, &colorspace) != 0) {
         const std::string error = TjError(tj.h);
         FData.clear();
         FWidth = FHeight = 0;
@@ -162,14 +166,16 @@ TBitmap TJPEGImage::Decode(int minWidth, int minHeight, int64_t maxPixels) const
     if (!found) throw EInvalidGraphic("picture too large to decode");
     if (!foundFitting) best = largest;
     // Reducing does not reduce what a progressive picture's decode holds.
-    if (maxPixels > 0 && int64_t{FWidth} * FHeight * 2 > kMaxCoefficientBytes && NeedsWholePictureBuffer(FData))
+    if (maxPixels > 0 && int64_t{FWidth} * FHeight * 2 > kMaxCoefficientBytes &&
+        NeedsWholePictureBuffer(FData))
         throw EInvalidGraphic("progressive picture too large to decode");
     TBitmap bitmap;
     bitmap.SetSizeUncleared(TJSCALED(FWidth, best), TJSCALED(FHeight, best));
     // Damaged data stops the decode at its first warning and fails: a truncated or corrupt
     // picture never has its missing rows made up (or a header's claimed size filled in full).
-    if (tjDecompress2(tj.h, FData.data(), static_cast<unsigned long>(FData.size()), bitmap.Pixels(), bitmap.Width(),
-                      0, bitmap.Height(), TJPF_RGB, TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING) != 0)
+    if (tjDecompress2(tj.h, FData.data(), static_cast<unsigned long>(FData.size()), bitmap.Pixels(),
+                      bitmap.Width(), 0, bitmap.Height(), TJPF_RGB,
+                      TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING) != 0)
         throw EInvalidGraphic(TjError(tj.h));
     return bitmap;
 }
@@ -179,8 +185,8 @@ void TJPEGImage::Assign(const TBitmap& bitmap) {
     TjHandle tj(true);
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    if (tjCompress2(tj.h, bitmap.Pixels(), bitmap.Width(), 0, bitmap.Height(), TJPF_RGB, &out, &size, TJSAMP_420,
-                    FQuality, TJFLAG_ACCURATEDCT) != 0) {
+    if (tjCompress2(tj.h, bitmap.Pixels(), bitmap.Width(), 0, bitmap.Height(), TJPF_RGB, &out, &size,
+                    TJSAMP_420, FQuality, TJFLAG_ACCURATEDCT) != 0) {
         const std::string error = TjError(tj.h);
         tjFree(out);
         throw EInvalidGraphic(error);
@@ -208,7 +214,9 @@ void TBitmap::SetSizeUncleared(int width, int height) {
     FPixels.resize(static_cast<size_t>(width) * height * 3);
 }
 
-void TBitmap::Assign(const TJPEGImage& jpeg) { *this = jpeg.Decode(); }
+void TBitmap::Assign(const TJPEGImage& jpeg) {
+    *this = jpeg.Decode();
+}
 
 namespace {
 

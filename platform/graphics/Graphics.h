@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rtl/Exceptions.h"
@@ -15,7 +15,7 @@ namespace tarvelo {
 
 // Picture data that cannot be decoded, or an empty picture where one is needed.
 class EInvalidGraphic : public Exception {
-public:
+  public:
     explicit EInvalidGraphic(const std::string& reason);
 };
 
@@ -31,15 +31,17 @@ struct TUninitialisedAllocator : std::allocator<T> {
     };
     template <typename U, typename... Args>
     void construct(U* p, Args&&... args) {
-        if constexpr (sizeof...(Args) == 0) ::new (static_cast<void*>(p)) U;
-        else ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
 
 enum class TPixelFormat { pf24bit };
 
 class TBitmap {
-public:
+  public:
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
     TPixelFormat PixelFormat() const { return TPixelFormat::pf24bit; }
@@ -49,7 +51,9 @@ public:
     // Rows of width * 3 bytes, red, green, blue.
     const uint8_t* Pixels() const { return FPixels.data(); }
     uint8_t* Pixels() { return FPixels.data(); }
-    const uint8_t* Pixel(int x, int y) const { return FPixels.data() + (static_cast<size_t>(y) * FWidth + x) * 3; }
+    const uint8_t* Pixel(int x, int y) const {
+        return FPixels.data() + (static_cast<size_t>(y) * FWidth + x) * 3;
+    }
 
     // Decodes the JPEG picture at its full size.
     void Assign(const TJPEGImage& jpeg);
@@ -57,14 +61,14 @@ public:
     // made that size if it is smaller; each target pixel is the area average of what it covers.
     void StretchDraw(int width, int height, const TBitmap& source);
 
-private:
+  private:
     int FWidth = 0;
     int FHeight = 0;
     std::vector<uint8_t, TUninitialisedAllocator<uint8_t>> FPixels;
 };
 
 class TJPEGImage {
-public:
+  public:
     // The JPEG data from the stream's position up to and including its end-of-image marker; what
     // follows is not read. EInvalidGraphic when the data is no JPEG.
     void LoadFromStream(TStream& stream);
@@ -88,7 +92,7 @@ public:
     // EInvalidGraphic on damaged data.
     TBitmap Decode(int minWidth = 0, int minHeight = 0, int64_t maxPixels = 0) const;
 
-private:
+  private:
     void ReadHeader();
 
     std::vector<uint8_t> FData;

@@ -11,8 +11,8 @@ const TApi* Load() {
     if (!library) return nullptr;
     static TApi api;
     bool complete = true;
-#define TARVELO_HEIF_RESOLVE(name)                                                  \
-    api.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));     \
+#define TARVELO_HEIF_RESOLVE(name)                                           \
+    api.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
     complete = complete && api.name != nullptr;
     TARVELO_HEIF_FUNCTIONS(TARVELO_HEIF_RESOLVE)
 #undef TARVELO_HEIF_RESOLVE

@@ -1,12 +1,11 @@
 #include "HeifFile.h"
 
-#include "HeifHandles.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "HeifHandles.h"
 #include "rtl/Stream.h"
 
 namespace tarvelo {
@@ -14,7 +13,8 @@ namespace tarvelo {
 namespace {
 
 bool IsBrand(const uint8_t* p, std::initializer_list<const char*> brands) {
-    return std::any_of(brands.begin(), brands.end(), [&](const char* b) { return std::memcmp(p, b, 4) == 0; });
+    return std::any_of(brands.begin(), brands.end(),
+                       [&](const char* b) { return std::memcmp(p, b, 4) == 0; });
 }
 
 // libheif reads through this: the stream from the position it had when reading began.
@@ -54,13 +54,13 @@ heif_reader_grow_status WaitForFileSize(int64_t size, void* data) {
     return size <= r->size ? heif_reader_grow_status_size_reached : heif_reader_grow_status_size_beyond_eof;
 }
 
-
 }  // namespace
 
 THeifBrand HeifBrandOf(const uint8_t* bytes, size_t size) {
     // The box: its size (big-endian), "ftyp", the major brand, a version, compatible brands.
     if (size < 16 || std::memcmp(bytes + 4, "ftyp", 4) != 0) return THeifBrand::None;
-    const size_t boxSize = (size_t{bytes[0]} << 24) | (size_t{bytes[1]} << 16) | (size_t{bytes[2]} << 8) | bytes[3];
+    const size_t boxSize =
+        (size_t{bytes[0]} << 24) | (size_t{bytes[1]} << 16) | (size_t{bytes[2]} << 8) | bytes[3];
     const size_t end = std::min(size, std::max<size_t>(boxSize, 16));
     bool heif = false;
     bool avif = false;
@@ -85,7 +85,8 @@ bool HeifExifBlock(TStream& stream, std::vector<uint8_t>& tiff) {
     reader.wait_for_file_size = WaitForFileSize;
     heif::Context context(api->heif_context_alloc());
     bool found = false;
-    if (context && api->heif_context_read_from_reader(context.get(), &reader, &state, nullptr).code == heif_error_Ok) {
+    if (context &&
+        api->heif_context_read_from_reader(context.get(), &reader, &state, nullptr).code == heif_error_Ok) {
         heif_image_handle* raw = nullptr;
         if (api->heif_context_get_primary_image_handle(context.get(), &raw).code == heif_error_Ok) {
             heif::Handle handle(raw);
@@ -93,12 +94,14 @@ bool HeifExifBlock(TStream& stream, std::vector<uint8_t>& tiff) {
             if (api->heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &id, 1) == 1) {
                 const size_t size = api->heif_image_handle_get_metadata_size(handle.get(), id);
                 std::vector<uint8_t> block(size);
-                if (size >= 4 && api->heif_image_handle_get_metadata(handle.get(), id, block.data()).code == heif_error_Ok) {
+                if (size >= 4 && api->heif_image_handle_get_metadata(handle.get(), id, block.data()).code ==
+                                     heif_error_Ok) {
                     // The block begins with the TIFF header's offset past these four bytes
                     // (big-endian); some writers put "Exif\0\0" there, some leave it out.
                     const uint32_t offset = (uint32_t{block[0]} << 24) | (uint32_t{block[1]} << 16) |
                                             (uint32_t{block[2]} << 8) | block[3];
-                    size_t at = 4 + static_cast<size_t>(std::min<uint32_t>(offset, static_cast<uint32_t>(size)));
+                    size_t at =
+                        4 + static_cast<size_t>(std::min<uint32_t>(offset, static_cast<uint32_t>(size)));
                     if (at + 6 <= size && std::memcmp(block.data() + at, "Exif\0\0", 6) == 0) at += 6;
                     if (at < size) {
                         tiff.assign(block.begin() + static_cast<std::ptrdiff_t>(at), block.end());

@@ -1,9 +1,9 @@
 // Owners for libheif's objects, for this folder's two readers (made only once libheif is loaded).
 #pragma once
 
-#include "HeifApi.h"
-
 #include <memory>
+
+#include "HeifApi.h"
 
 namespace tarvelo::heif {
 

@@ -33,8 +33,12 @@ constexpr HRESULT DRAGDROP_E_NOTREGISTERED = static_cast<HRESULT>(0x80040100);
 constexpr HRESULT DRAGDROP_E_ALREADYREGISTERED = static_cast<HRESULT>(0x80040101);
 constexpr HRESULT DRAGDROP_E_INVALIDHWND = static_cast<HRESULT>(0x80040102);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 constexpr uint16_t CF_TEXT = 1;
 constexpr uint16_t CF_UNICODETEXT = 13;
@@ -80,15 +84,23 @@ struct STGMEDIUM {
     IUnknown* pUnkForRelease = nullptr;
 };
 
-enum class IID { IUnknown, IDataObject, IEnumFORMATETC, IDropTarget, IDropSource, IAdviseSink, IEnumSTATDATA };
+enum class IID {
+    IUnknown,
+    IDataObject,
+    IEnumFORMATETC,
+    IDropTarget,
+    IDropSource,
+    IAdviseSink,
+    IEnumSTATDATA
+};
 
 class IUnknown {
-public:
+  public:
     virtual HRESULT QueryInterface(IID riid, void** ppvObject) = 0;
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
 
-protected:
+  protected:
     virtual ~IUnknown() = default;
 };
 
@@ -97,20 +109,21 @@ class IAdviseSink;
 class IEnumSTATDATA;
 
 class IDataObject : public IUnknown {
-public:
+  public:
     virtual HRESULT GetData(FORMATETC* pformatetcIn, STGMEDIUM* pmedium) = 0;
     virtual HRESULT GetDataHere(FORMATETC* pformatetc, STGMEDIUM* pmedium) = 0;
     virtual HRESULT QueryGetData(FORMATETC* pformatetc) = 0;
     virtual HRESULT GetCanonicalFormatEtc(FORMATETC* pformatectIn, FORMATETC* pformatetcOut) = 0;
     virtual HRESULT SetData(FORMATETC* pformatetc, STGMEDIUM* pmedium, bool fRelease) = 0;
     virtual HRESULT EnumFormatEtc(uint32_t dwDirection, IEnumFORMATETC** ppenumFormatEtc) = 0;
-    virtual HRESULT DAdvise(FORMATETC* pformatetc, uint32_t advf, IAdviseSink* pAdvSink, uint32_t* pdwConnection) = 0;
+    virtual HRESULT DAdvise(FORMATETC* pformatetc, uint32_t advf, IAdviseSink* pAdvSink,
+                            uint32_t* pdwConnection) = 0;
     virtual HRESULT DUnadvise(uint32_t dwConnection) = 0;
     virtual HRESULT EnumDAdvise(IEnumSTATDATA** ppenumAdvise) = 0;
 };
 
 class IEnumFORMATETC : public IUnknown {
-public:
+  public:
     virtual HRESULT Next(uint32_t celt, FORMATETC* rgelt, uint32_t* pceltFetched) = 0;
     virtual HRESULT Skip(uint32_t celt) = 0;
     virtual HRESULT Reset() = 0;
@@ -118,15 +131,16 @@ public:
 };
 
 class IDropTarget : public IUnknown {
-public:
-    virtual HRESULT DragEnter(IDataObject* pDataObj, uint32_t grfKeyState, POINTL pt, uint32_t* pdwEffect) = 0;
+  public:
+    virtual HRESULT DragEnter(IDataObject* pDataObj, uint32_t grfKeyState, POINTL pt,
+                              uint32_t* pdwEffect) = 0;
     virtual HRESULT DragOver(uint32_t grfKeyState, POINTL pt, uint32_t* pdwEffect) = 0;
     virtual HRESULT DragLeave() = 0;
     virtual HRESULT Drop(IDataObject* pDataObj, uint32_t grfKeyState, POINTL pt, uint32_t* pdwEffect) = 0;
 };
 
 class IDropSource : public IUnknown {
-public:
+  public:
     virtual HRESULT QueryContinueDrag(bool fEscapePressed, uint32_t grfKeyState) = 0;
     virtual HRESULT GiveFeedback(uint32_t dwEffect) = 0;
 };
@@ -135,7 +149,7 @@ public:
 // deletes itself when it returns to zero. `Interface` is the one interface it implements.
 template <typename Interface>
 class TComObject : public Interface {
-public:
+  public:
     uint32_t AddRef() override { return ++FRefCount; }
     uint32_t Release() override {
         const uint32_t n = --FRefCount;
@@ -152,18 +166,18 @@ public:
     }
     uint32_t RefCount() const { return FRefCount.load(); }
 
-protected:
+  protected:
     ~TComObject() override = default;
     virtual IID InterfaceId() const = 0;
 
-private:
+  private:
     std::atomic<uint32_t> FRefCount{0};
 };
 
 // Holds one counted reference.
 template <typename T>
 class ComPtr {
-public:
+  public:
     ComPtr() = default;
     ComPtr(T* p) : FPtr(p) {  // NOLINT: implicit, like the platform's interface variables
         if (FPtr) FPtr->AddRef();
@@ -192,7 +206,7 @@ public:
         return &FPtr;
     }
 
-private:
+  private:
     T* FPtr = nullptr;
 };
 

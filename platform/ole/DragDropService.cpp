@@ -1,6 +1,5 @@
 #include "DragDropService.h"
 
-
 namespace tarvelo {
 
 TDragDropService::~TDragDropService() {
@@ -52,7 +51,7 @@ namespace {
 // Until a program installs the platform's service: there is no pointer to follow, so a drag ends
 // at once without a drop, and registrations are only kept.
 class TNoDragDropService : public TDragDropService {
-public:
+  public:
     HRESULT DoDragDrop(IDataObject*, IDropSource*, uint32_t, uint32_t* effect) override {
         if (effect) *effect = DROPEFFECT_NONE;
         return DRAGDROP_S_CANCEL;
@@ -71,6 +70,8 @@ TDragDropService& DragDropService() {
     return *gService;
 }
 
-void SetDragDropService(TDragDropService* service) { gService = service; }
+void SetDragDropService(TDragDropService* service) {
+    gService = service;
+}
 
 }  // namespace tarvelo

@@ -10,11 +10,12 @@
 namespace tarvelo {
 
 class TDragDropService {
-public:
+  public:
     virtual ~TDragDropService();
     // Runs the modal drag: asks the source's QueryContinueDrag and GiveFeedback, calls the targets
     // under the pointer, and returns DRAGDROP_S_DROP or DRAGDROP_S_CANCEL with the final effect.
-    virtual HRESULT DoDragDrop(IDataObject* dataObject, IDropSource* source, uint32_t okEffects, uint32_t* effect) = 0;
+    virtual HRESULT DoDragDrop(IDataObject* dataObject, IDropSource* source, uint32_t okEffects,
+                               uint32_t* effect) = 0;
     // Registration takes a reference to the target until it is revoked.
     virtual HRESULT RegisterDragDrop(HWND window, IDropTarget* target);
     virtual HRESULT RevokeDragDrop(HWND window);
@@ -23,11 +24,11 @@ public:
 
     IDropTarget* RegisteredTarget(HWND window) const;
 
-protected:
+  protected:
     virtual void OnRegistered(HWND /*window*/) {}
     virtual void OnRevoked(HWND /*window*/) {}
 
-private:
+  private:
     std::map<HWND, IDropTarget*> FTargets;
     std::map<IUnknown*, int> FLocks;
 };
@@ -39,8 +40,12 @@ void SetDragDropService(TDragDropService* service);
 inline HRESULT DoDragDrop(IDataObject* d, IDropSource* s, uint32_t ok, uint32_t* effect) {
     return DragDropService().DoDragDrop(d, s, ok, effect);
 }
-inline HRESULT RegisterDragDrop(HWND w, IDropTarget* t) { return DragDropService().RegisterDragDrop(w, t); }
-inline HRESULT RevokeDragDrop(HWND w) { return DragDropService().RevokeDragDrop(w); }
+inline HRESULT RegisterDragDrop(HWND w, IDropTarget* t) {
+    return DragDropService().RegisterDragDrop(w, t);
+}
+inline HRESULT RevokeDragDrop(HWND w) {
+    return DragDropService().RevokeDragDrop(w);
+}
 inline HRESULT CoLockObjectExternal(IUnknown* o, bool lock, bool last) {
     return DragDropService().CoLockObjectExternal(o, lock, last);
 }

@@ -101,7 +101,8 @@ HGLOBAL RenderDropFiles(const std::vector<std::u16string>& names) {
     std::memcpy(p, &header, sizeof header);
     size_t at = sizeof(DROPFILES);
     for (const auto& name : names) {
-        for (char16_t c : name) p[at] = static_cast<uint8_t>(c & 0xFF), p[at + 1] = static_cast<uint8_t>(c >> 8), at += 2;
+        for (char16_t c : name)
+            p[at] = static_cast<uint8_t>(c & 0xFF), p[at + 1] = static_cast<uint8_t>(c >> 8), at += 2;
         at += 2;  // the zero after each name (the block is zero-filled)
     }
     GlobalUnlock(block);

@@ -52,7 +52,7 @@ QList<QUrl> UrlsOf(IDataObject* data) {
 // Offers text/uri-list when the data object has a file list; asks it for the list only when a
 // target reads the data.
 class DataObjectMime : public QMimeData {
-public:
+  public:
     explicit DataObjectMime(IDataObject* data) : FData(data) {
         FORMATETC format{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         FHasFiles = data->QueryGetData(&format) == S_OK;
@@ -60,7 +60,7 @@ public:
     QStringList formats() const override { return FHasFiles ? QStringList{"text/uri-list"} : QStringList{}; }
     bool hasFormat(const QString& mime) const override { return FHasFiles && mime == "text/uri-list"; }
 
-protected:
+  protected:
     QVariant retrieveData(const QString& mime, QMetaType type) const override {
         if (!hasFormat(mime)) return {};
         const QList<QUrl> urls = UrlsOf(FData.Get());
@@ -74,7 +74,7 @@ protected:
         return list;
     }
 
-private:
+  private:
     ComPtr<IDataObject> FData;
     bool FHasFiles = false;
 };
@@ -82,11 +82,11 @@ private:
 // Watches the pointer and keys while the toolkit's drag runs and asks the source, as the OLE loop
 // does: Escape or the right button cancel, the left button's release drops.
 class SourceWatcher : public QObject {
-public:
+  public:
     explicit SourceWatcher(IDropSource* source) : FSource(source) {}
     HRESULT last = S_OK;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (last != S_OK) return false;
         switch (event->type()) {
@@ -108,12 +108,13 @@ protected:
                 Ask(false, KeyStateOf(e->buttons(), e->modifiers()));
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         return false;  // the toolkit's drag goes on handling the event
     }
 
-private:
+  private:
     void Ask(bool escape, uint32_t keys) {
         last = FSource->QueryContinueDrag(escape, keys);
         if (last == DRAGDROP_S_CANCEL && !escape) QDrag::cancel();
@@ -132,7 +133,7 @@ uint32_t EffectsOf(Qt::DropActions actions) {
 // ---- the target side ----
 
 class MimeDataObject : public TComObject<IDataObject> {
-public:
+  public:
     explicit MimeDataObject(const QMimeData* mime) : FMime(mime) {}
     HRESULT GetData(FORMATETC* f, STGMEDIUM* m) override {
         if (!f || !m) return E_INVALIDARG;
@@ -169,17 +170,19 @@ public:
         if (e) *e = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT DAdvise(FORMATETC*, uint32_t, IAdviseSink*, uint32_t*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT DAdvise(FORMATETC*, uint32_t, IAdviseSink*, uint32_t*) override {
+        return OLE_E_ADVISENOTSUPPORTED;
+    }
     HRESULT DUnadvise(uint32_t) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT EnumDAdvise(IEnumSTATDATA** e) override {
         if (e) *e = nullptr;
         return OLE_E_ADVISENOTSUPPORTED;
     }
 
-protected:
+  protected:
     IID InterfaceId() const override { return IID::IDataObject; }
 
-private:
+  private:
     QPointer<const QMimeData> FMime;
 };
 
@@ -202,7 +205,9 @@ void Answer(QDropEvent* event, uint32_t effect) {
 
 }  // namespace
 
-ComPtr<IDataObject> WrapMimeData(const QMimeData* mime) { return ComPtr<IDataObject>(new MimeDataObject(mime)); }
+ComPtr<IDataObject> WrapMimeData(const QMimeData* mime) {
+    return ComPtr<IDataObject>(new MimeDataObject(mime));
+}
 
 HRESULT QtDragDropService::DoDragDrop(IDataObject* dataObject, IDropSource* source, uint32_t okEffects,
                                       uint32_t* effect) {
@@ -252,8 +257,10 @@ bool QtDragDropService::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::DragLeave:
-        case QEvent::Drop: return HandleTargetEvent(static_cast<QWidget*>(watched), event);
-        default: return false;
+        case QEvent::Drop:
+            return HandleTargetEvent(static_cast<QWidget*>(watched), event);
+        default:
+            return false;
     }
 }
 
@@ -287,12 +294,14 @@ bool QtDragDropService::HandleTargetEvent(QWidget* widget, QEvent* event) {
             ComPtr<IDataObject> data = WrapMimeData(e->mimeData());
             uint32_t effect = EffectsOf(e->possibleActions());
             // The pointer's buttons are up at a drop.
-            target->Drop(data.Get(), CurrentKeyState() & ~MK_LBUTTON, ScreenPoint(widget, e->position()), &effect);
+            target->Drop(data.Get(), CurrentKeyState() & ~MK_LBUTTON, ScreenPoint(widget, e->position()),
+                         &effect);
             FOver.erase(widget);
             Answer(e, effect);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

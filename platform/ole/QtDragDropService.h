@@ -20,15 +20,16 @@ uint32_t KeyStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 uint32_t CurrentKeyState();
 
 class QtDragDropService : public QObject, public TDragDropService {
-public:
-    HRESULT DoDragDrop(IDataObject* dataObject, IDropSource* source, uint32_t okEffects, uint32_t* effect) override;
+  public:
+    HRESULT DoDragDrop(IDataObject* dataObject, IDropSource* source, uint32_t okEffects,
+                       uint32_t* effect) override;
 
-protected:
+  protected:
     void OnRegistered(HWND window) override;
     void OnRevoked(HWND window) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool HandleTargetEvent(QWidget* widget, QEvent* event);
 
     // The data object wrapping the toolkit's data of the drag over each registered widget.

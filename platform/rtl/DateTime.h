@@ -13,11 +13,11 @@ using TDateTime = double;
 
 // "日付に変換できない値が渡されました" / "時刻に変換できない値が渡されました".
 class EDateConvertError : public EConvertError {
-public:
+  public:
     EDateConvertError();
 };
 class ETimeConvertError : public EConvertError {
-public:
+  public:
     ETimeConvertError();
 };
 

@@ -14,7 +14,8 @@ EWriteError::EWriteError(const std::string& reason)
     : EStreamError(u"ストリームの書き込みエラー: " + FromUtf8(reason)) {}
 
 EFOpenError::EFOpenError(const std::string& fileName, int errnoValue)
-    : EStreamError(u"ファイル " + FromUtf8(fileName) + u" を開けません。" + FromUtf8(std::strerror(errnoValue))) {}
+    : EStreamError(u"ファイル " + FromUtf8(fileName) + u" を開けません。" +
+                   FromUtf8(std::strerror(errnoValue))) {}
 
 EListIndexError::EListIndexError(int64_t index)
     : EListError(u"リストのインデックスが範囲を超えています (" + FromUtf8(std::to_string(index)) + u")") {}

@@ -11,20 +11,20 @@
 namespace tarvelo {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(String message);
     const String& Message() const noexcept { return FMessage; }
     const char* what() const noexcept override { return FUtf8.c_str(); }
 
-private:
+  private:
     String FMessage;
     std::string FUtf8;
 };
 
-#define TARVELO_EXCEPTION(Name)                         \
-    class Name : public Exception {                     \
-    public:                                             \
-        using Exception::Exception;                     \
+#define TARVELO_EXCEPTION(Name)     \
+    class Name : public Exception { \
+      public:                       \
+        using Exception::Exception; \
     }
 
 TARVELO_EXCEPTION(EStreamError);
@@ -35,36 +35,36 @@ TARVELO_EXCEPTION(EMathError);
 
 // A stream ended before the bytes asked for.
 class EReadError : public EStreamError {
-public:
+  public:
     EReadError();
 };
 // A stream could not take the bytes handed to it.
 class EWriteError : public EStreamError {
-public:
+  public:
     EWriteError();
     explicit EWriteError(const std::string& reason);
 };
 // A file could not be opened (or created); the message names the file and the reason.
 class EFOpenError : public EStreamError {
-public:
+  public:
     EFOpenError(const std::string& fileName, int errnoValue);
 };
 // An index outside a list.
 class EListIndexError : public EListError {
-public:
+  public:
     explicit EListIndexError(int64_t index);
 };
 // Assign between objects of unrelated classes.
 class EAssignError : public EConvertError {
-public:
+  public:
     EAssignError(const char* sourceClass, const char* destClass);
 };
 class EZeroDivide : public EMathError {
-public:
+  public:
     EZeroDivide();
 };
 class EInvalidOp : public EMathError {
-public:
+  public:
     EInvalidOp();
 };
 

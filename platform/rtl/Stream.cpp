@@ -101,9 +101,15 @@ void TMemoryStream::Clear() {
 TFileStream::TFileStream(const std::string& fileName, Mode mode) : FFileName(fileName) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case Mode::fmOpenRead: flags |= O_RDONLY; break;
-        case Mode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-        case Mode::fmOpenReadWrite: flags |= O_RDWR; break;
+        case Mode::fmOpenRead:
+            flags |= O_RDONLY;
+            break;
+        case Mode::fmCreate:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
+        case Mode::fmOpenReadWrite:
+            flags |= O_RDWR;
+            break;
     }
     // Opened without blocking, so that a FIFO or a device named like a picture can be refused
     // instead of waiting for a writer; only regular files are streams here.
@@ -111,8 +117,12 @@ TFileStream::TFileStream(const std::string& fileName, Mode mode) : FFileName(fil
     if (FHandle < 0) throw EFOpenError(fileName, errno);
     struct stat st {};
     const bool statted = ::fstat(FHandle, &st) == 0;
-    if (!statted || !S_ISREG(st.st_mode) || ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK) != 0) {
-        const int err = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? errno : EINVAL;
+    if (!statted || !S_ISREG(st.st_mode) ||
+        ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int err = !statted              ? errno
+                        : S_ISDIR(st.st_mode) ? EISDIR
+                        : S_ISREG(st.st_mode) ? errno
+                                              : EINVAL;
         ::close(FHandle);
         FHandle = -1;
         throw EFOpenError(fileName, err);
@@ -216,6 +226,8 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     return FPosition;
 }
 
-int64_t TFileStream::Size() { return FSize; }
+int64_t TFileStream::Size() {
+    return FSize;
+}
 
 }  // namespace tarvelo

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tarvelo {
@@ -12,7 +12,7 @@ namespace tarvelo {
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
 class TStream {
-public:
+  public:
     virtual ~TStream() = default;
 
     // Reads up to count bytes; gives the number read (0 at or past the end).
@@ -43,7 +43,7 @@ public:
 };
 
 class TMemoryStream : public TStream {
-public:
+  public:
     TMemoryStream() = default;
     explicit TMemoryStream(std::vector<uint8_t> bytes) : FData(std::move(bytes)) {}
 
@@ -57,7 +57,7 @@ public:
     const uint8_t* Memory() const { return FData.data(); }
     const std::vector<uint8_t>& Bytes() const { return FData; }
 
-private:
+  private:
     std::vector<uint8_t> FData;
     int64_t FPosition = 0;
 };
@@ -65,7 +65,7 @@ private:
 // A file stream with its own buffer, so that reading one value at a time costs no system call
 // per value.
 class TFileStream : public TStream {
-public:
+  public:
     enum class Mode { fmOpenRead, fmCreate, fmOpenReadWrite };
     // Fails with EFOpenError when the file cannot be opened or created.
     TFileStream(const std::string& fileName, Mode mode);
@@ -84,7 +84,7 @@ public:
     int Handle() const { return FHandle; }
     const std::string& FileName() const { return FFileName; }
 
-private:
+  private:
     void FlushWrites();
 
     std::string FFileName;

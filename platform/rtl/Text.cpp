@@ -16,16 +16,24 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 std::atomic<int> gAnsiCodePage{CP_SHIFT_JIS};
 
-int Resolve(int codePage) { return codePage == CP_ACP ? gAnsiCodePage.load() : codePage; }
+int Resolve(int codePage) {
+    return codePage == CP_ACP ? gAnsiCodePage.load() : codePage;
+}
 
 std::string IconvName(int codePage) {
     switch (codePage) {
-        case CP_SHIFT_JIS: return "CP932";
-        case CP_ISO2022JP: return "ISO-2022-JP";
-        case CP_UTF8: return "UTF-8";
-        case 20127: return "ASCII";
-        case 28591: return "ISO-8859-1";
-        default: return "CP" + std::to_string(codePage);
+        case CP_SHIFT_JIS:
+            return "CP932";
+        case CP_ISO2022JP:
+            return "ISO-2022-JP";
+        case CP_UTF8:
+            return "UTF-8";
+        case 20127:
+            return "ASCII";
+        case 28591:
+            return "ISO-8859-1";
+        default:
+            return "CP" + std::to_string(codePage);
     }
 }
 
@@ -70,10 +78,14 @@ bool IsMultiByteUtf8(std::string_view bytes) {
         // The length of the sequence and the range its second byte must lie in (RFC 3629).
         size_t length;
         unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) length = 2;
-        else if (c >= 0xE0 && c <= 0xEF) length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
-        else if (c >= 0xF0 && c <= 0xF4) length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
-        else return false;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+        else
+            return false;
         if (i + length > bytes.size()) return false;
         for (size_t k = 1; k < length; ++k) {
             const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
@@ -85,8 +97,12 @@ bool IsMultiByteUtf8(std::string_view bytes) {
     return multiByte;
 }
 
-int AnsiCodePage() { return gAnsiCodePage.load(); }
-void SetAnsiCodePage(int codePage) { gAnsiCodePage.store(codePage == CP_ACP ? CP_SHIFT_JIS : codePage); }
+int AnsiCodePage() {
+    return gAnsiCodePage.load();
+}
+void SetAnsiCodePage(int codePage) {
+    gAnsiCodePage.store(codePage == CP_ACP ? CP_SHIFT_JIS : codePage);
+}
 
 std::string ToUtf8(std::u16string_view text) {
     std::string out;
@@ -105,7 +121,8 @@ void AppendUtf8(std::string& out, std::u16string_view text) {
             *p++ = static_cast<char>(c);
             continue;
         }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -152,8 +169,10 @@ String FromUtf8(std::string_view text) {
         bool ok = i + len <= text.size();
         for (size_t k = 1; ok && k < len; ++k) {
             const unsigned char cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cc & 0x3F);
         }
         static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
         if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {

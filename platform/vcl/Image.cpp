@@ -1,14 +1,14 @@
 #include "Image.h"
 
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <mutex>
+
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
 #include "heif/HeifImageIO.h"
-
-#include <QImageReader>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPaintEvent>
-#include <mutex>
 
 namespace tarvelo {
 
@@ -49,8 +49,8 @@ bool TImage::LoadFromFile(const QString& fileName) {
     while (denominator < 8 &&
            qint64{header.size.width() / denominator} * (header.size.height() / denominator) > kHeldPixels)
         denominator *= 2;
-    const QImage held = DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator,
-                                         kWholeDecodeBytes);
+    const QImage held =
+        DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator, kWholeDecodeBytes);
     if (held.isNull()) return false;
     const QImageIOHandler::Transformations transform = probe.transformation();
     FMovie.reset();
@@ -103,7 +103,8 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
     if (target.isValid() && image.size() != target) {
         if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB ||
             image.format() == QImage::Format_Indexed8)
-            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            image =
+                image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     FMovie.reset();
@@ -143,7 +144,9 @@ QSize TImage::PictureSize() const {
     return QSize(std::max(1, qRound(full.width() / FRatio)), std::max(1, qRound(full.height() / FRatio)));
 }
 
-QImage TImage::CurrentImage() const { return FMovie ? FMovie->currentImage() : FImage; }
+QImage TImage::CurrentImage() const {
+    return FMovie ? FMovie->currentImage() : FImage;
+}
 
 void TImage::SetProportional(bool v) {
     FProportional = v;
@@ -198,22 +201,26 @@ void TImage::DrawPicture(QPainter& painter, const QRect& dest, const QRect& expo
         int denominator = 1;
         while (denominator < 8 && 1.0 / (denominator * 2) >= scale) denominator *= 2;
         const qreal perLogical = qreal(full.width()) / dest.width();  // picture pixels per logical pixel
-        const QRect need = QRectF((exposed.x() - dest.x()) * perLogical, (exposed.y() - dest.y()) * perLogical,
-                                  exposed.width() * perLogical, exposed.height() * perLogical)
-                               .toAlignedRect()
-                               .intersected(QRect(QPoint(0, 0), full));
+        const QRect need =
+            QRectF((exposed.x() - dest.x()) * perLogical, (exposed.y() - dest.y()) * perLogical,
+                   exposed.width() * perLogical, exposed.height() * perLogical)
+                .toAlignedRect()
+                .intersected(QRect(QPoint(0, 0), full));
         if (FRegion.denominator != denominator || !FRegion.rect.contains(need)) {
             // What is shown and as much again on every side, for scrolling, within the bound.
             QRect wide = need.adjusted(-need.width(), -need.height(), need.width(), need.height())
                              .intersected(QRect(QPoint(0, 0), full));
-            if (qint64{wide.width() / denominator + 1} * (wide.height() / denominator + 1) * 4 > kRegionBytes / 2) wide = need;
+            if (qint64{wide.width() / denominator + 1} * (wide.height() / denominator + 1) * 4 >
+                kRegionBytes / 2)
+                wide = need;
             const QRect stored = StoredRect(wide, FStoredSize, FTransform);
             QImage part = DecodeJpegRegion(FSource, stored, denominator, kRegionBytes * 3);
             FRegion = TRegion{};
             if (!part.isNull()) {
                 // The decoded pixels cover the stored rectangle rounded out to the reduction.
-                const QRectF covered(stored.x() / denominator * denominator, stored.y() / denominator * denominator,
-                                     part.width() * denominator, part.height() * denominator);
+                const QRectF covered(stored.x() / denominator * denominator,
+                                     stored.y() / denominator * denominator, part.width() * denominator,
+                                     part.height() * denominator);
                 FRegion.rect = UprightRect(covered, FStoredSize, FTransform).toAlignedRect();
                 FRegion.denominator = denominator;
                 FRegion.image = Upright(part, FTransform);
@@ -221,9 +228,11 @@ void TImage::DrawPicture(QPainter& painter, const QRect& dest, const QRect& expo
         }
         if (!FRegion.image.isNull()) {
             const qreal perPicture = qreal(dest.width()) / full.width();  // logical pixels per picture pixel
-            const QRectF target(dest.x() + FRegion.rect.x() * perPicture, dest.y() + FRegion.rect.y() * perPicture,
-                                FRegion.rect.width() * perPicture, FRegion.rect.height() * perPicture);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() * ratio < FRegion.image.width());
+            const QRectF target(dest.x() + FRegion.rect.x() * perPicture,
+                                dest.y() + FRegion.rect.y() * perPicture, FRegion.rect.width() * perPicture,
+                                FRegion.rect.height() * perPicture);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                                  target.width() * ratio < FRegion.image.width());
             painter.drawImage(target, FRegion.image);
             return;
         }
@@ -231,7 +240,8 @@ void TImage::DrawPicture(QPainter& painter, const QRect& dest, const QRect& expo
     const QSize target = (QSizeF(dest.size()) * ratio).toSize();
     if (target.width() < FImage.width() && !target.isEmpty()) {
         // Reduced smoothly (area-averaged) once for this size, then drawn pixel for pixel.
-        if (FReduced.size() != target) FReduced = FImage.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (FReduced.size() != target)
+            FReduced = FImage.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         painter.drawImage(QRectF(dest), FReduced);
     } else {
         // At or above one picture pixel per device pixel: sharp pixel edges, as for inspection.

@@ -3,13 +3,12 @@
 // derived control can add to them.
 #pragma once
 
-#include <functional>
-
 #include <QImage>
 #include <QImageIOHandler>
-#include <QPainter>
 #include <QMovie>
+#include <QPainter>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace tarvelo {
@@ -17,7 +16,7 @@ namespace tarvelo {
 class TImage : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TImage(QWidget* parent = nullptr);
     ~TImage() override;
 
@@ -47,9 +46,9 @@ public:
     QImage CurrentImage() const;
 
     // The bounds of memory for a picture on show.
-    static constexpr qint64 kHeldPixels = qint64{16} << 20;       // a JPEG's reduced copy
-    static constexpr qint64 kRegionBytes = qint64{96} << 20;      // a part decoded for a zoom
-    static constexpr int kAllocationLimitMB = 1024;               // other formats, read whole
+    static constexpr qint64 kHeldPixels = qint64{16} << 20;   // a JPEG's reduced copy
+    static constexpr qint64 kRegionBytes = qint64{96} << 20;  // a part decoded for a zoom
+    static constexpr int kAllocationLimitMB = 1024;           // other formats, read whole
     // What decoding a JPEG whole may take (its held copy, and a progressive file's coefficients).
     static constexpr qint64 kWholeDecodeBytes = kHeldPixels * 4 + kRegionBytes * 3;
     QMovie* Movie() const { return FMovie.get(); }
@@ -63,10 +62,10 @@ public:
     // Where the picture is drawn inside the control.
     QRect DestRect() const;
 
-signals:
+  signals:
     void Clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -76,7 +75,7 @@ protected:
     virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
     virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
-private:
+  private:
     // Draws the picture into `dest` where `exposed` needs it: from the held copy when it has
     // pixels enough (smoothly reduced once per size), else from a part decoded from the file (a
     // JPEG held reduced); above one picture pixel per device pixel without smoothing.

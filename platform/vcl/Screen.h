@@ -11,7 +11,7 @@ constexpr int crDefault = 0;
 constexpr int crHourGlass = -11;
 
 class TScreen {
-public:
+  public:
     // The cursor of a number; the arrow for a number not in the table.
     QCursor Cursor(int number) const;
     bool HasCursor(int number) const { return FCursors.count(number) != 0; }
@@ -22,7 +22,7 @@ public:
     int ActiveCursor() const { return FActive; }
     void SetActiveCursor(int number);
 
-private:
+  private:
     std::map<int, QCursor> FCursors;
     int FActive = crDefault;
 };

@@ -16,14 +16,14 @@ namespace tarvelo {
 namespace {
 
 class Image : public TDDImage {
-public:
+  public:
     using TDDImage::MouseDown;
     using TDDImage::MouseMove;
     using TDDImage::MouseUp;
 };
 
 class Scripted : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetDragDropService(&service);
         blocks = GlobalBlocksAlive();
@@ -73,14 +73,10 @@ TEST_F(DDImage, QueryContinueDragTestsInOrder) {
         HRESULT result;
         int beforeDrops;
     } cases[] = {
-        {true, MK_LBUTTON, DRAGDROP_S_CANCEL, 0},
-        {false, MK_LBUTTON | MK_RBUTTON, DRAGDROP_S_CANCEL, 0},
-        {false, MK_RBUTTON, DRAGDROP_S_CANCEL, 0},
-        {false, MK_LBUTTON, S_OK, 0},
-        {false, MK_LBUTTON | MK_SHIFT, S_OK, 0},
-        {false, 0, DRAGDROP_S_DROP, 1},
-        {false, MK_CONTROL, DRAGDROP_S_DROP, 1},
-        {true, 0, DRAGDROP_S_CANCEL, 0},
+        {true, MK_LBUTTON, DRAGDROP_S_CANCEL, 0},  {false, MK_LBUTTON | MK_RBUTTON, DRAGDROP_S_CANCEL, 0},
+        {false, MK_RBUTTON, DRAGDROP_S_CANCEL, 0}, {false, MK_LBUTTON, S_OK, 0},
+        {false, MK_LBUTTON | MK_SHIFT, S_OK, 0},   {false, 0, DRAGDROP_S_DROP, 1},
+        {false, MK_CONTROL, DRAGDROP_S_DROP, 1},   {true, 0, DRAGDROP_S_CANCEL, 0},
     };
     for (const Case& c : cases) {
         Image image;
@@ -97,7 +93,7 @@ TEST_F(DDImage, QueryContinueDragTestsInOrder) {
 }
 
 class Panel : public Scripted {
-protected:
+  protected:
     void SetUp() override {
         Scripted::SetUp();
         panel = std::make_unique<TDragAcceptPanel>();
@@ -145,7 +141,7 @@ TEST_F(Panel, CancelsAndDropsOnNothing) {
     image.SetFileName(u"/a.jpg");
     int beforeDrops = 0;
     image.SetOnBeforeDrop([&](TDDImage&, String) { ++beforeDrops; });
-    Drag(image, {{Window()}, {Window(), MK_LBUTTON, true}});  // Escape
+    Drag(image, {{Window()}, {Window(), MK_LBUTTON, true}});         // Escape
     Drag(image, {{Window()}, {Window(), MK_LBUTTON | MK_RBUTTON}});  // the right button
     EXPECT_EQ(beforeDrops, 0);
     EXPECT_EQ(dropFiles, 0);
@@ -175,7 +171,7 @@ TEST_F(Panel, ARecreatedWindowGetsAFreshDropTarget) {
 
 // The toolkit's own drag events reach the panel through the real service.
 class ToolkitEvents : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { SetDragDropService(&service); }
     void TearDown() override {
         panel.reset();
@@ -186,7 +182,8 @@ protected:
 };
 
 // Sends enter, move and drop events with the MIME data to the panel's window.
-Qt::DropAction SendDrop(QWidget* window, QMimeData* mime, Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+Qt::DropAction SendDrop(QWidget* window, QMimeData* mime,
+                        Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
     QDragEnterEvent enter(QPoint(10, 10), actions, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
     if (!enter.isAccepted()) return Qt::IgnoreAction;

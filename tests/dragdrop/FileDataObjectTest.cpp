@@ -12,7 +12,7 @@ namespace {
 
 // Every test ends with no global block and no COM object left alive.
 class Ole : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { FBlocks = GlobalBlocksAlive(); }
     void TearDown() override { EXPECT_EQ(GlobalBlocksAlive(), FBlocks) << "a global block leaked"; }
     size_t FBlocks = 0;
@@ -36,7 +36,9 @@ TEST_F(FileDataObject, FormatMatching) {
     } cases[] = {
         {"Exact", FileDropFormat(), S_OK},
         {"MoreMediumBits", {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ISTREAM}, S_OK},
-        {"OtherPtdAndLindex", {CF_HDROP, reinterpret_cast<void*>(8), DVASPECT_CONTENT, 3, TYMED_HGLOBAL}, S_OK},
+        {"OtherPtdAndLindex",
+         {CF_HDROP, reinterpret_cast<void*>(8), DVASPECT_CONTENT, 3, TYMED_HGLOBAL},
+         S_OK},
         {"OtherAspect", {CF_HDROP, nullptr, DVASPECT_THUMBNAIL, -1, TYMED_HGLOBAL}, DV_E_FORMATETC},
         {"NoHGlobal", {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM}, DV_E_FORMATETC},
         {"Text", {CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}, DV_E_FORMATETC},
@@ -195,7 +197,7 @@ TEST_F(FileDataObject, ReferenceCountsFreeTheObjectsAtTheLastRelease) {
 
 // A data object that offers what it is told, and records its GetData calls.
 class Offer : public TDataObject {
-public:
+  public:
     Offer(std::vector<FORMATETC> formats, TStrings files)
         : TDataObject(formats.data(), static_cast<int32_t>(formats.size())), FFiles(std::move(files)) {}
     HRESULT RenderData(const FORMATETC& f, STGMEDIUM& m, bool allocate) override {
@@ -204,7 +206,7 @@ public:
         return allocate ? inner->GetData(&copy, &m) : E_NOTIMPL;
     }
 
-private:
+  private:
     TStrings FFiles;
 };
 
@@ -317,7 +319,7 @@ TEST_F(DropTarget, GlobalMemoryRules) {
 // ---- the scripted service ----
 
 class Source : public IDropSource {
-public:
+  public:
     HRESULT QueryInterface(IID, void**) override { return E_NOINTERFACE; }
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }

@@ -3,8 +3,8 @@
 // "before-drop NAME", "drag-enter", "drop N NAME|NAME|...".
 //   dnd-harness TITLE FILE [QUIT-FILE]   (ends cleanly once QUIT-FILE exists)
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
 #include <cstdio>

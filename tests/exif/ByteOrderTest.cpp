@@ -10,7 +10,9 @@ namespace {
 
 using test::Bytes;
 
-TMemoryStream StreamOf(const Bytes& b) { return TMemoryStream(b); }
+TMemoryStream StreamOf(const Bytes& b) {
+    return TMemoryStream(b);
+}
 
 TEST(ValueReaders, IntegersInEitherOrder) {
     struct Case {

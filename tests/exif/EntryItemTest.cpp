@@ -17,7 +17,7 @@ using namespace std::string_literals;
 
 // A TExifInfo whose byte order a test can set.
 class OrderedInfo : public TExifInfo {
-public:
+  public:
     void SetOrder(uint16_t order) { SetByteOrder(order); }
 };
 
@@ -65,7 +65,7 @@ TEST(EntryLoad, ValuesOfEveryTypeAndTheirForms) {
               Entry::Rational(5, {{1, 250}, {0x80000000LL, 1}}),
               Entry::SRational(10, {{-1, 3}}),
               Entry::Undefined(7, {0, 1, 2, 3, 4, 5}),
-              Entry::Field(8, 8, 2, 0xFFFE0002),  // SSHORT -2, 2
+              Entry::Field(8, 8, 2, 0xFFFE0002),    // SSHORT -2, 2
               Entry::Field(11, 11, 1, 0x3FC00000),  // FLOAT 1.5
               Entry::Ascii(12, "ab")};
     LoadedDirectory d(b, 5);
@@ -171,12 +171,10 @@ TEST(EntrySize, SizesByTypeAndCount) {
         Entry entry;
         uint32_t size;
     } cases[] = {
-        {Entry::Ascii(1, "abc"), 12},      // 4 bytes inline
-        {Entry::Ascii(1, "abcde"), 18},    // 6 bytes out of line
-        {Entry::Short(1, {1, 2}), 12},
-        {Entry::Short(1, {1, 2, 3}), 18},
-        {Entry::Rational(1, {{1, 2}}), 20},
-        {Entry::Undefined(1, Bytes(4)), 12},
+        {Entry::Ascii(1, "abc"), 12},    // 4 bytes inline
+        {Entry::Ascii(1, "abcde"), 18},  // 6 bytes out of line
+        {Entry::Short(1, {1, 2}), 12},       {Entry::Short(1, {1, 2, 3}), 18},
+        {Entry::Rational(1, {{1, 2}}), 20},  {Entry::Undefined(1, Bytes(4)), 12},
         {Entry::Undefined(1, Bytes(5)), 18},  // padded to a word
         {Entry::Undefined(1, {}), 12},
     };
@@ -255,9 +253,14 @@ TEST(Rational, TextAndValue) {
         int32_t n, d;
         const char16_t* text;
     } cases[] = {
-        {1, 250, u"1/250"},     {-1, 3, u"-1/3"},   {1, -3, u"-1/3"},
-        {-1, -3, u"1/3"},       {0, 0, u"0/0"},     {1, -60, u"-1/60"},
-        {INT32_MIN, 1, u"-2147483648/1"},            {INT32_MIN, INT32_MIN, u"2147483648/2147483648"},
+        {1, 250, u"1/250"},
+        {-1, 3, u"-1/3"},
+        {1, -3, u"-1/3"},
+        {-1, -3, u"1/3"},
+        {0, 0, u"0/0"},
+        {1, -60, u"-1/60"},
+        {INT32_MIN, 1, u"-2147483648/1"},
+        {INT32_MIN, INT32_MIN, u"2147483648/2147483648"},
         {5, INT32_MIN, u"-5/2147483648"},
     };
     for (const Case& c : cases) {

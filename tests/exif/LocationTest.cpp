@@ -15,14 +15,16 @@ using namespace std::string_literals;
 
 // Opens the engine's location operations to the tests.
 class Locator : public TExifInfo {
-public:
+  public:
     using TExifInfo::FindApp1;
     using TExifInfo::ReadJpegSize;
     using TExifInfo::SkipExifHeader;
 };
 
 const Bytes kExifId = FromString(std::string("Exif\0\0", 6));
-Bytes App1Exif() { return Segment(0xFFE1, kExifId + FromString("II*\0\x08\0\0\0"s)); }
+Bytes App1Exif() {
+    return Segment(0xFFE1, kExifId + FromString("II*\0\x08\0\0\0"s));
+}
 
 // A stream with `prefix` bytes before the JPEG, so positions are checked relative to P.
 struct FindCase {
@@ -33,7 +35,9 @@ struct FindCase {
     int32_t searchBytes = 16;
 };
 
-Bytes Filler(size_t n) { return Bytes(n, 0x11); }
+Bytes Filler(size_t n) {
+    return Bytes(n, 0x11);
+}
 
 class FindApp1Cases : public ::testing::TestWithParam<FindCase> {};
 
@@ -57,10 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"AfterApp0", Bytes{0xFF, 0xD8} + Segment(0xFFE0, Filler(14)) + App1Exif(), 20},
         // An XMP packet in the first APP1 is walked over like any APPn segment.
         FindCase{"XmpBeforeExif",
-                 Bytes{0xFF, 0xD8} + Segment(0xFFE1, FromString("http://ns.adobe.com/xap/1.0/\0<x/>"s)) + App1Exif(),
+                 Bytes{0xFF, 0xD8} + Segment(0xFFE1, FromString("http://ns.adobe.com/xap/1.0/\0<x/>"s)) +
+                     App1Exif(),
                  2 + 4 + 33},
-        FindCase{"OnlyXmp", Bytes{0xFF, 0xD8} + Segment(0xFFE1, FromString("http://ns.adobe.com/xap/1.0/\0<x/>"s)),
-                 -1},
+        FindCase{"OnlyXmp",
+                 Bytes{0xFF, 0xD8} + Segment(0xFFE1, FromString("http://ns.adobe.com/xap/1.0/\0<x/>"s)), -1},
         // Stray bytes and fill bytes between segments are stepped over, as decoders do.
         FindCase{"StrayBytesBetweenSegments",
                  Bytes{0xFF, 0xD8} + Segment(0xFFE0, Filler(4)) + Bytes{0x12, 0x34} + App1Exif(), 12},
@@ -72,15 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
                  2 + 44 + 71 + 104},
         FindCase{"NothingAfterTheScanStarts",
                  Bytes{0xFF, 0xD8} + Segment(0xFFDA, Filler(10)) + Filler(20) + App1Exif(), -1},
-        FindCase{"ZeroLengthWalksOnToTheEnd", Bytes{0xFF, 0xD8, 0xFF, 0xE2, 0x00, 0x00, 0xFF, 0xE3, 0x00, 0x00}, -1},
+        FindCase{"ZeroLengthWalksOnToTheEnd",
+                 Bytes{0xFF, 0xD8, 0xFF, 0xE2, 0x00, 0x00, 0xFF, 0xE3, 0x00, 0x00}, -1},
         // Byte scan: FF E1 at P + 20 is the last pair tried with SearchBytes 16.
-        FindCase{"ScanFindsAtTheBound", Bytes{0xFF, 0xD8, 0xFF, 0xDB} + Filler(16) + Bytes{0xFF, 0xE1, 0, 0}, 20},
-        FindCase{"ScanStopsPastTheBound", Bytes{0xFF, 0xD8, 0xFF, 0xDB} + Filler(17) + Bytes{0xFF, 0xE1, 0, 0}, -1},
+        FindCase{"ScanFindsAtTheBound", Bytes{0xFF, 0xD8, 0xFF, 0xDB} + Filler(16) + Bytes{0xFF, 0xE1, 0, 0},
+                 20},
+        FindCase{"ScanStopsPastTheBound",
+                 Bytes{0xFF, 0xD8, 0xFF, 0xDB} + Filler(17) + Bytes{0xFF, 0xE1, 0, 0}, -1},
         FindCase{"ScanWithZeroBoundTriesOnlyP4", Bytes{0xFF, 0xD8, 0xFF, 0xDB, 0xFF, 0xE1, 0, 0}, 4, 0},
         FindCase{"ScanWithZeroBoundMissesP5", Bytes{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0xFF, 0xE1}, -1, 0},
         FindCase{"ScanExaminesASecondFF", Bytes{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0xFF, 0xFF, 0xE1}, 6},
-        FindCase{"TruncatedAfterSOI", Bytes{0xFF, 0xD8, 0xFF}, -1},
-        FindCase{"Empty", Bytes{}, -1}),
+        FindCase{"TruncatedAfterSOI", Bytes{0xFF, 0xD8, 0xFF}, -1}, FindCase{"Empty", Bytes{}, -1}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Location, SearchBytesIsNeverNegative) {
@@ -119,15 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"HuffmanTableSteppedOver",
                  Bytes{0xFF, 0xD8} + Segment(0xFFC4, Filler(20)) + test::FrameHeader(17, 9, 0xFFC1), 17, 9},
         SizeCase{"AfterApp1", Bytes{0xFF, 0xD8} + App1Exif() + test::FrameHeader(1, 65535), 1, 65535},
-        SizeCase{"StrayAndFillBytesSteppedOver",
-                 Bytes{0xFF, 0xD8} + App1Exif() + Bytes{0x00, 0x12, 0xFF, 0xFF} + test::FrameHeader(4000, 3000), 4000,
-                 3000},
+        SizeCase{
+            "StrayAndFillBytesSteppedOver",
+            Bytes{0xFF, 0xD8} + App1Exif() + Bytes{0x00, 0x12, 0xFF, 0xFF} + test::FrameHeader(4000, 3000),
+            4000, 3000},
         SizeCase{"RestartMarkersStandAlone", Bytes{0xFF, 0xD8, 0xFF, 0xD0} + test::FrameHeader(8, 6), 8, 6}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Location, JpegWithoutFrameHeaderFailsWithTheStreamsReadError) {
-    for (const Bytes& jpeg : {Bytes{0xFF, 0xD8} + App1Exif(),
-                              Bytes{0xFF, 0xD8} + App1Exif() + Segment(0xFFDA, Filler(4)) + test::FrameHeader(9, 9)}) {
+    for (const Bytes& jpeg :
+         {Bytes{0xFF, 0xD8} + App1Exif(),
+          Bytes{0xFF, 0xD8} + App1Exif() + Segment(0xFFDA, Filler(4)) + test::FrameHeader(9, 9)}) {
         TMemoryStream s(jpeg);
         Locator l;
         EXPECT_THROW(l.ReadJpegSize(s), EReadError) << "no frame header before the scan";

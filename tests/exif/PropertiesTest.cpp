@@ -67,7 +67,9 @@ void Check(const PropertyCase<T>& c) {
 
 using NumberCase = PropertyCase<int64_t>;
 class Numbers : public ::testing::TestWithParam<NumberCase> {};
-TEST_P(Numbers, ValueAndReports) { Check(GetParam()); }
+TEST_P(Numbers, ValueAndReports) {
+    Check(GetParam());
+}
 
 const Block kNone{};
 #define READ(expr) [](TExifInfo& i) -> int64_t { return static_cast<int64_t>(i.expr); }
@@ -78,15 +80,32 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"ImageWidthFallsBackToTheFrame", kNone, READ(ImageWidth()), 640, {}},
         NumberCase{"ImageLengthFallsBackToTheFrame", kNone, READ(ImageLength()), 480, {}},
         NumberCase{"ImageWidthLong", {{Entry::Long(0x0100, {4000})}}, READ(ImageWidth()), 4000, {}},
-        NumberCase{"ImageWidthRationalReportsMinus5", {{Entry::Rational(0x0100, {{1, 1}})}}, READ(ImageWidth()), 0, {-5}},
-        NumberCase{"ImageLengthRationalIsQuietZero", {{Entry::Rational(0x0101, {{1, 1}})}}, READ(ImageLength()), 0, {}},
+        NumberCase{"ImageWidthRationalReportsMinus5",
+                   {{Entry::Rational(0x0100, {{1, 1}})}},
+                   READ(ImageWidth()),
+                   0,
+                   {-5}},
+        NumberCase{"ImageLengthRationalIsQuietZero",
+                   {{Entry::Rational(0x0101, {{1, 1}})}},
+                   READ(ImageLength()),
+                   0,
+                   {}},
         NumberCase{"CompressionShort", {{Entry::Short(0x0103, {6})}}, READ(Compression()), 6, {}},
         NumberCase{"CompressionMissing", kNone, READ(Compression()), 0, {-7}},
-        NumberCase{"CompressionOfAnotherTypeReadsZero", {{Entry::Long(0x0103, {6})}}, READ(Compression()), 0, {}},
+        NumberCase{
+            "CompressionOfAnotherTypeReadsZero", {{Entry::Long(0x0103, {6})}}, READ(Compression()), 0, {}},
         NumberCase{"BitsPerSample", {{Entry::Short(0x0102, {8, 8, 16})}}, READ(BitsPerSample(2)), 16, {}},
-        NumberCase{"BitsPerSampleBeyondTheEntry", {{Entry::Short(0x0102, {8, 8, 8})}}, READ(BitsPerSample(3)), 0, {-6}},
+        NumberCase{"BitsPerSampleBeyondTheEntry",
+                   {{Entry::Short(0x0102, {8, 8, 8})}},
+                   READ(BitsPerSample(3)),
+                   0,
+                   {-6}},
         NumberCase{"BitsPerSampleMissingLooksTheTagUpFirst", kNone, READ(BitsPerSample(9)), 0, {-7}},
-        NumberCase{"StripOffsetsBeyondTheEntryIsQuiet", {{Entry::Long(0x0111, {10, 20})}}, READ(StripOffsets(5)), 0, {}},
+        NumberCase{"StripOffsetsBeyondTheEntryIsQuiet",
+                   {{Entry::Long(0x0111, {10, 20})}},
+                   READ(StripOffsets(5)),
+                   0,
+                   {}},
         NumberCase{"StripOffsetsCount", {{Entry::Long(0x0111, {10, 20})}}, READ(StripOffsetsCount()), 2, {}},
         NumberCase{"StripOffsetsCountMissing", kNone, READ(StripOffsetsCount()), 0, {}},
         NumberCase{"OrientationMissing", kNone, READ(Orientation()), eoTopLeft, {}},
@@ -94,40 +113,67 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"OrientationNine", {{Entry::Short(0x0112, {9})}}, READ(Orientation()), eoReserved, {}},
         NumberCase{"SamplesPerPixelMissing", kNone, READ(SamplesPerPixel()), 3, {}},
         NumberCase{"PlanarConfigurationMissing", kNone, READ(PlanarConfiguration()), pcChunkey, {}},
-        NumberCase{"PlanarConfigurationThree", {{Entry::Short(0x011C, {3})}}, READ(PlanarConfiguration()), pcReserved, {}},
+        NumberCase{"PlanarConfigurationThree",
+                   {{Entry::Short(0x011C, {3})}},
+                   READ(PlanarConfiguration()),
+                   pcReserved,
+                   {}},
         NumberCase{"ResolutionUnitMissing", kNone, READ(ResolutionUnit()), 2, {}},
         NumberCase{"TransferFunctionTestsTheIndexFirst", kNone, READ(TransferFunction(768)), 0, {-6}},
-        NumberCase{"YCbCrSubSampling422", {{Entry::Short(0x0212, {2, 1})}}, READ(YCbCrSubSampling()), ss422, {}},
-        NumberCase{"YCbCrSubSampling420", {{Entry::Short(0x0212, {2, 2})}}, READ(YCbCrSubSampling()), ss420, {}},
-        NumberCase{"YCbCrSubSampling11", {{Entry::Short(0x0212, {1, 1})}}, READ(YCbCrSubSampling()), ssReserved, {}},
+        NumberCase{
+            "YCbCrSubSampling422", {{Entry::Short(0x0212, {2, 1})}}, READ(YCbCrSubSampling()), ss422, {}},
+        NumberCase{
+            "YCbCrSubSampling420", {{Entry::Short(0x0212, {2, 2})}}, READ(YCbCrSubSampling()), ss420, {}},
+        NumberCase{
+            "YCbCrSubSampling11", {{Entry::Short(0x0212, {1, 1})}}, READ(YCbCrSubSampling()), ssReserved, {}},
         NumberCase{"YCbCrSubSamplingMissing", kNone, READ(YCbCrSubSampling()), ssReserved, {-7}},
         NumberCase{"YCbCrPositioningMissing", kNone, READ(YCbCrPositioning()), epCentered, {}},
         NumberCase{"ISOSpeedRatings", {{}, {Entry::Short(0x8827, {200})}}, READ(ISOSpeedRatings(0)), 200, {}},
         NumberCase{"LightSourceMissingIsQuiet", kNone, READ(LightSource()), 0, {}},
         NumberCase{"FlashMissingReports", kNone, READ(Flash()), 0, {-7}},
         NumberCase{"FlashBitZero", {{}, {Entry::Short(0x9209, {0x19})}}, READ(Flash()), 1, {}},
-        NumberCase{"FlashReturnBitsOne", {{}, {Entry::Short(0x9209, {0x02})}}, READ(FlashReturn()), frReserved, {}},
-        NumberCase{"FlashReturnBitsTwo", {{}, {Entry::Short(0x9209, {0x04})}}, READ(FlashReturn()), frUndetect, {}},
-        NumberCase{"FlashReturnBitsThree", {{}, {Entry::Short(0x9209, {0x07})}}, READ(FlashReturn()), frDetect, {}},
-        NumberCase{"FocalPlaneResolutionUnitZero", {{}, {Entry::Short(0xA210, {0})}}, READ(FocalPlaneResolutionUnit()), 2, {}},
+        NumberCase{
+            "FlashReturnBitsOne", {{}, {Entry::Short(0x9209, {0x02})}}, READ(FlashReturn()), frReserved, {}},
+        NumberCase{
+            "FlashReturnBitsTwo", {{}, {Entry::Short(0x9209, {0x04})}}, READ(FlashReturn()), frUndetect, {}},
+        NumberCase{
+            "FlashReturnBitsThree", {{}, {Entry::Short(0x9209, {0x07})}}, READ(FlashReturn()), frDetect, {}},
+        NumberCase{"FocalPlaneResolutionUnitZero",
+                   {{}, {Entry::Short(0xA210, {0})}},
+                   READ(FocalPlaneResolutionUnit()),
+                   2,
+                   {}},
         NumberCase{"FocalPlaneResolutionUnitMissing", kNone, READ(FocalPlaneResolutionUnit()), 2, {}},
-        NumberCase{"PixelXDimensionSLongReportsMinus5", {{}, {Entry::SLong(0xA002, {640})}}, READ(PixelXDimension()), 0, {-5}},
-        NumberCase{"SubjectLocationY", {{}, {Entry::Short(0xA214, {100, 200})}}, READ(SubjectLocationY()), 200, {}},
+        NumberCase{"PixelXDimensionSLongReportsMinus5",
+                   {{}, {Entry::SLong(0xA002, {640})}},
+                   READ(PixelXDimension()),
+                   0,
+                   {-5}},
+        NumberCase{
+            "SubjectLocationY", {{}, {Entry::Short(0xA214, {100, 200})}}, READ(SubjectLocationY()), 200, {}},
         NumberCase{"FileSourceMissing", kNone, READ(FileSource()), 3, {}},
         NumberCase{"FileSourceOne", {{}, {Entry::Undefined(0xA300, {1})}}, READ(FileSource()), 1, {}},
         NumberCase{"SceneTypeMissing", kNone, READ(SceneType()), 1, {}},
         NumberCase{"SubsecTime", {{}, {Entry::Ascii(0x9290, "045")}}, READ(SubsecTime()), 45, {}},
-        NumberCase{"SubsecTimeNotANumber", {{}, {Entry::Ascii(0x9291, "4a")}}, READ(SubsecTimeOriginal()), 0, {-8}},
+        NumberCase{
+            "SubsecTimeNotANumber", {{}, {Entry::Ascii(0x9291, "4a")}}, READ(SubsecTimeOriginal()), 0, {-8}},
         NumberCase{"SubsecTimeMissingReportsBoth", kNone, READ(SubsecTimeDigitized()), 0, {-7, -8}},
-        NumberCase{"ComponentsConfigurationFirst", {{}, {Entry::Undefined(0x9101, {1, 2, 3, 0})}},
-                   READ(ComponentsConfiguration(0)), 1, {}},
-        NumberCase{"ComponentsConfigurationLast", {{}, {Entry::Undefined(0x9101, {1, 2, 3, 0})}},
-                   READ(ComponentsConfiguration(3)), 0, {}},
+        NumberCase{"ComponentsConfigurationFirst",
+                   {{}, {Entry::Undefined(0x9101, {1, 2, 3, 0})}},
+                   READ(ComponentsConfiguration(0)),
+                   1,
+                   {}},
+        NumberCase{"ComponentsConfigurationLast",
+                   {{}, {Entry::Undefined(0x9101, {1, 2, 3, 0})}},
+                   READ(ComponentsConfiguration(3)),
+                   0,
+                   {}},
         NumberCase{"ComponentsConfigurationIndexFirst", kNone, READ(ComponentsConfiguration(4)), 0, {-6}},
         NumberCase{"GPSVersionIDWithoutGPS", kNone, READ(GPSVersionID(0)), 2, {}},
         NumberCase{"GPSVersionIDThreeWithoutGPS", kNone, READ(GPSVersionID(3)), 0, {}},
         NumberCase{"GPSVersionIDFourReports", kNone, READ(GPSVersionID(4)), 0, {-6}},
-        NumberCase{"GPSVersionIDStored", {{}, {}, {Entry::Byte(0, {2, 3, 0, 0})}}, READ(GPSVersionID(1)), 3, {}},
+        NumberCase{
+            "GPSVersionIDStored", {{}, {}, {Entry::Byte(0, {2, 3, 0, 0})}}, READ(GPSVersionID(1)), 3, {}},
         NumberCase{"GPSAltitudeRefMissing", kNone, READ(GPSAltitudeRef()), 0, {}},
         NumberCase{"GPSLatitudeRefMissingReports", kNone, READ(GPSLatitudeRef()), 0, {-7}},
         NumberCase{"GPSLatitudeRef", {{}, {}, {Entry::Ascii(1, "S")}}, READ(GPSLatitudeRef()), 'S', {}},
@@ -135,20 +181,29 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"ThmBitsPerSampleMissing", kNone, READ(ThmBitsPerSample(1)), 8, {}},
         NumberCase{"ThmBitsPerSampleOutOfRange", kNone, READ(ThmBitsPerSample(3)), 8, {-6}},
         NumberCase{"ThmCompressionMissing", kNone, READ(ThmCompression()), 0, {-7}},
-        NumberCase{"ThmStripOffsetsTestsTheIndexBeforeTheType", {{}, {}, {}, {Entry::Rational(0x0111, {{1, 1}})}},
-                   READ(ThmStripOffsets(1)), 0, {-6}},
-        NumberCase{"ThmYCbCrPositioningMissing", kNone, READ(ThmYCbCrPositioning()),
-                   epReserved, {-7}},
-        NumberCase{"MainReadsNoThumbnailEntries", {{}, {}, {}, {Entry::Short(0x0103, {6})}}, READ(Compression()), 0,
+        NumberCase{"ThmStripOffsetsTestsTheIndexBeforeTheType",
+                   {{}, {}, {}, {Entry::Rational(0x0111, {{1, 1}})}},
+                   READ(ThmStripOffsets(1)),
+                   0,
+                   {-6}},
+        NumberCase{"ThmYCbCrPositioningMissing", kNone, READ(ThmYCbCrPositioning()), epReserved, {-7}},
+        NumberCase{"MainReadsNoThumbnailEntries",
+                   {{}, {}, {}, {Entry::Short(0x0103, {6})}},
+                   READ(Compression()),
+                   0,
                    {-7}}),
     [](const auto& info) { return info.param.name; });
 
 using TextCase = PropertyCase<String>;
 class Texts : public ::testing::TestWithParam<TextCase> {};
-TEST_P(Texts, ValueAndReports) { Check(GetParam()); }
+TEST_P(Texts, ValueAndReports) {
+    Check(GetParam());
+}
 
 #define TEXT(expr) [](TExifInfo& i) -> String { return i.expr; }
-Bytes Comment(const std::string& header, const Bytes& rest) { return test::FromString(header) + rest; }
+Bytes Comment(const std::string& header, const Bytes& rest) {
+    return test::FromString(header) + rest;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Properties, Texts,
@@ -159,74 +214,150 @@ INSTANTIATE_TEST_SUITE_P(
         // Japanese makers' names in Shift-JIS stay Shift-JIS; texts that are valid UTF-8 with a
         // character of more than one byte are UTF-8 (phones and current software write them).
         TextCase{"ArtistInShiftJisKatakana",
-                 {{Entry::Ascii(0x013B, "\x83\x4A\x83\x81\x83\x89\x83\x7D\x83\x93")}}, TEXT(Artist()),
-                 u"カメラマン", {}},
-        TextCase{"ArtistInHalfWidthKatakana", {{Entry::Ascii(0x013B, "\xB6\xD2\xD7")}}, TEXT(Artist()), u"ｶﾒﾗ", {}},
-        TextCase{"CopyrightInUtf8", {{Entry::Ascii(0x8298, "\xC2\xA9 Corbis")}}, TEXT(Copyright()), u"© Corbis", {}},
-        TextCase{"ModelInUtf8Japanese", {{Entry::Ascii(0x0110, "\xE6\x97\xA5\xE6\x9C\xAC")}}, TEXT(Model()),
-                 u"日本", {}},
-        TextCase{"ThmMakeInUtf8", {{}, {}, {}, {Entry::Ascii(0x010F, "\xC3\xA9t\xC3\xA9")}}, TEXT(ThmMake()),
-                 u"été", {}},
-        TextCase{"BrokenUtf8IsShiftJis", {{Entry::Ascii(0x010F, "\xC2\xA9\x93\xFA")}}, TEXT(Make()), u"ﾂｩ日", {}},
+                 {{Entry::Ascii(0x013B, "\x83\x4A\x83\x81\x83\x89\x83\x7D\x83\x93")}},
+                 TEXT(Artist()),
+                 u"カメラマン",
+                 {}},
+        TextCase{"ArtistInHalfWidthKatakana",
+                 {{Entry::Ascii(0x013B, "\xB6\xD2\xD7")}},
+                 TEXT(Artist()),
+                 u"ｶﾒﾗ",
+                 {}},
+        TextCase{"CopyrightInUtf8",
+                 {{Entry::Ascii(0x8298, "\xC2\xA9 Corbis")}},
+                 TEXT(Copyright()),
+                 u"© Corbis",
+                 {}},
+        TextCase{"ModelInUtf8Japanese",
+                 {{Entry::Ascii(0x0110, "\xE6\x97\xA5\xE6\x9C\xAC")}},
+                 TEXT(Model()),
+                 u"日本",
+                 {}},
+        TextCase{"ThmMakeInUtf8",
+                 {{}, {}, {}, {Entry::Ascii(0x010F, "\xC3\xA9t\xC3\xA9")}},
+                 TEXT(ThmMake()),
+                 u"été",
+                 {}},
+        TextCase{
+            "BrokenUtf8IsShiftJis", {{Entry::Ascii(0x010F, "\xC2\xA9\x93\xFA")}}, TEXT(Make()), u"ﾂｩ日", {}},
         TextCase{"ImageDescriptionMissingReports", kNone, TEXT(ImageDescription()), u"", {-7}},
         TextCase{"ThmMakeMissingReports", kNone, TEXT(ThmMake()), u"", {-7}},
         TextCase{"ThmDateTimeTextMissingIsQuiet", kNone, TEXT(ThmDateTimeText()), u"", {}},
-        TextCase{"ThmTextOfAnUndefinedEntry", {{}, {}, {}, {Entry::Undefined(0x010F, test::FromString("Ab\0c"s))}},
-                 TEXT(ThmMake()), u"Ab", {}},
-        TextCase{"ExifVersion", {{}, {Entry::Undefined(0x9000, test::FromString("0230"))}}, TEXT(ExifVersion()),
-                 u"0230", {}},
+        TextCase{"ThmTextOfAnUndefinedEntry",
+                 {{}, {}, {}, {Entry::Undefined(0x010F, test::FromString("Ab\0c"s))}},
+                 TEXT(ThmMake()),
+                 u"Ab",
+                 {}},
+        TextCase{"ExifVersion",
+                 {{}, {Entry::Undefined(0x9000, test::FromString("0230"))}},
+                 TEXT(ExifVersion()),
+                 u"0230",
+                 {}},
         TextCase{"ExifVersionMissing", kNone, TEXT(ExifVersion()), u"", {-7}},
         // A byte block some writers store as BYTE values reads as its bytes; other numbers do not.
-        TextCase{"ExifVersionTypedByte", {{}, {Entry::Byte(0x9000, {'0', '2', '2', '0'})}}, TEXT(ExifVersion()),
-                 u"0220", {}},
-        TextCase{"ExifVersionTypedShortReports", {{}, {Entry::Short(0x9000, {2, 2})}}, TEXT(ExifVersion()), u"", {-5}},
-        TextCase{"ComponentsYCbCr", {{}, {Entry::Undefined(0x9101, {1, 2, 3, 0})}},
-                 TEXT(ComponentsConfigurationText()), u"YCbCr ", {}},
-        TextCase{"ComponentsRGB", {{}, {Entry::Undefined(0x9101, {4, 5, 6, 0})}},
-                 TEXT(ComponentsConfigurationText()), u"RGB ", {}},
-        TextCase{"ComponentsOther", {{}, {Entry::Undefined(0x9101, {7})}}, TEXT(ComponentsConfigurationText()), u" ",
+        TextCase{"ExifVersionTypedByte",
+                 {{}, {Entry::Byte(0x9000, {'0', '2', '2', '0'})}},
+                 TEXT(ExifVersion()),
+                 u"0220",
+                 {}},
+        TextCase{"ExifVersionTypedShortReports",
+                 {{}, {Entry::Short(0x9000, {2, 2})}},
+                 TEXT(ExifVersion()),
+                 u"",
+                 {-5}},
+        TextCase{"ComponentsYCbCr",
+                 {{}, {Entry::Undefined(0x9101, {1, 2, 3, 0})}},
+                 TEXT(ComponentsConfigurationText()),
+                 u"YCbCr ",
+                 {}},
+        TextCase{"ComponentsRGB",
+                 {{}, {Entry::Undefined(0x9101, {4, 5, 6, 0})}},
+                 TEXT(ComponentsConfigurationText()),
+                 u"RGB ",
+                 {}},
+        TextCase{"ComponentsOther",
+                 {{}, {Entry::Undefined(0x9101, {7})}},
+                 TEXT(ComponentsConfigurationText()),
+                 u" ",
                  {}},
         TextCase{"CompressionTextJpeg", {{Entry::Short(0x0103, {6})}}, TEXT(CompressionText()), u"JPEG", {}},
         TextCase{"CompressionTextOne", {{Entry::Short(0x0103, {1})}}, TEXT(CompressionText()), u"非圧縮", {}},
         TextCase{"CompressionTextSeven", {{Entry::Short(0x0103, {7})}}, TEXT(CompressionText()), u"", {}},
-        TextCase{"FocalPlaneUnitZero", {{}, {Entry::Short(0xA210, {0})}}, TEXT(FocalPlaneResolutionUnitText()),
-                 u"インチ", {}},
-        TextCase{"FocalPlaneUnitThree", {{}, {Entry::Short(0xA210, {3})}}, TEXT(FocalPlaneResolutionUnitText()),
-                 u"センチメートル", {}},
-        TextCase{"FocalPlaneUnitFour", {{}, {Entry::Short(0xA210, {4})}}, TEXT(FocalPlaneResolutionUnitText()), u"",
+        TextCase{"FocalPlaneUnitZero",
+                 {{}, {Entry::Short(0xA210, {0})}},
+                 TEXT(FocalPlaneResolutionUnitText()),
+                 u"インチ",
+                 {}},
+        TextCase{"FocalPlaneUnitThree",
+                 {{}, {Entry::Short(0xA210, {3})}},
+                 TEXT(FocalPlaneResolutionUnitText()),
+                 u"センチメートル",
+                 {}},
+        TextCase{"FocalPlaneUnitFour",
+                 {{}, {Entry::Short(0xA210, {4})}},
+                 TEXT(FocalPlaneResolutionUnitText()),
+                 u"",
                  {}},
         TextCase{"LightSourceNine", {{}, {Entry::Short(0x9208, {9})}}, TEXT(LightSourceText()), u"", {}},
-        TextCase{"LightSource255", {{}, {Entry::Short(0x9208, {255})}}, TEXT(LightSourceText()), u"その他", {}},
-        TextCase{"LightSourceA", {{}, {Entry::Short(0x9208, {17})}}, TEXT(LightSourceText()), u"標準光 A", {}},
+        TextCase{
+            "LightSource255", {{}, {Entry::Short(0x9208, {255})}}, TEXT(LightSourceText()), u"その他", {}},
+        TextCase{
+            "LightSourceA", {{}, {Entry::Short(0x9208, {17})}}, TEXT(LightSourceText()), u"標準光 A", {}},
         TextCase{"SensingMethodSix", {{}, {Entry::Short(0xA217, {6})}}, TEXT(SensingMethodText()), u"", {}},
-        TextCase{"SensingMethodTwo", {{}, {Entry::Short(0xA217, {2})}}, TEXT(SensingMethodText()),
-                 u"単チップカラーセンサ", {}},
-        TextCase{"ExposureProgram", {{}, {Entry::Short(0x8822, {2})}}, TEXT(ExposureProgramText()),
-                 u"ノーマルプログラム", {}},
+        TextCase{"SensingMethodTwo",
+                 {{}, {Entry::Short(0xA217, {2})}},
+                 TEXT(SensingMethodText()),
+                 u"単チップカラーセンサ",
+                 {}},
+        TextCase{"ExposureProgram",
+                 {{}, {Entry::Short(0x8822, {2})}},
+                 TEXT(ExposureProgramText()),
+                 u"ノーマルプログラム",
+                 {}},
         TextCase{"MeteringModeZero", {{}, {Entry::Short(0x9207, {0})}}, TEXT(MeteringModeText()), u"", {}},
-        TextCase{"ColorSpaceUncalibrated", {{}, {Entry::Short(0xA001, {0xFFFF})}}, TEXT(ColorSpaceText()),
-                 u"Uncalibrated", {}},
+        TextCase{"ColorSpaceUncalibrated",
+                 {{}, {Entry::Short(0xA001, {0xFFFF})}},
+                 TEXT(ColorSpaceText()),
+                 u"Uncalibrated",
+                 {}},
         TextCase{"UserCommentAscii",
                  {{}, {Entry::Undefined(0x9286, Comment("ASCII\0\0\0"s, test::FromString("word")))}},
-                 TEXT(UserComment()), u"word", {}},
-        TextCase{"UserCommentStoredAsAscii", {{}, {Entry::Ascii(0x9286, "ASCII\0\0\0word"s)}}, TEXT(UserComment()),
-                 String(u"word\0", 5), {}},
+                 TEXT(UserComment()),
+                 u"word",
+                 {}},
+        TextCase{"UserCommentStoredAsAscii",
+                 {{}, {Entry::Ascii(0x9286, "ASCII\0\0\0word"s)}},
+                 TEXT(UserComment()),
+                 String(u"word\0", 5),
+                 {}},
         TextCase{"UserCommentUnicodeWithMark",
                  {{}, {Entry::Undefined(0x9286, Comment("UNICODE\0"s, {0xFF, 0xFE, 0x41, 0x00}))}},
-                 TEXT(UserComment()), u"A", {}},
+                 TEXT(UserComment()),
+                 u"A",
+                 {}},
         // Without a mark the comment is in the block's byte order (this block is little-endian).
         TextCase{"UserCommentUnicodeWithoutMark",
-                 {{}, {Entry::Undefined(0x9286, Comment("UNICODE\0"s, {0x41, 0x00, 0x42, 0x30}))}}, TEXT(UserComment()),
-                 u"Aあ", {}},
+                 {{}, {Entry::Undefined(0x9286, Comment("UNICODE\0"s, {0x41, 0x00, 0x42, 0x30}))}},
+                 TEXT(UserComment()),
+                 u"Aあ",
+                 {}},
         TextCase{"UserCommentUnicodeWithAMarkAgainstTheBlock",
                  {{}, {Entry::Undefined(0x9286, Comment("UNICODE\0"s, {0xFE, 0xFF, 0x00, 0x41}))}},
-                 TEXT(UserComment()), u"A", {}},
+                 TEXT(UserComment()),
+                 u"A",
+                 {}},
         TextCase{"UserCommentJis",
-                 {{}, {Entry::Undefined(0x9286, Comment("JIS\0\0\0\0\0"s, test::FromString("\x1B$BF|K\\\x1B(B\0\0"s)))}},
-                 TEXT(UserComment()), u"日本", {}},
+                 {{},
+                  {Entry::Undefined(0x9286,
+                                    Comment("JIS\0\0\0\0\0"s, test::FromString("\x1B$BF|K\\\x1B(B\0\0"s)))}},
+                 TEXT(UserComment()),
+                 u"日本",
+                 {}},
         TextCase{"UserCommentUndefinedKeepsZeros",
                  {{}, {Entry::Undefined(0x9286, Comment("\0\0\0\0\0\0\0\0"s, test::FromString("ab\0"s)))}},
-                 TEXT(UserComment()), String(u"ab\0", 3), {}},
+                 TEXT(UserComment()),
+                 String(u"ab\0", 3),
+                 {}},
         TextCase{"UserCommentMissing", kNone, TEXT(UserComment()), u"", {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -235,8 +366,9 @@ TEST(Properties, UserCommentStyles) {
         std::string header;
         TExifUserCommentStyle style;
     } cases[] = {
-        {"ASCII\0\0\0"s, ucAscii}, {"ascii\0\0\0"s, ucAscii},     {"\0A\0S\0CII"s, ucAscii},
-        {"ASCII   "s, ucUnknown},  {"JIS\0\0\0\0\0"s, ucJIS},      {"Unicode\0"s, ucUnicode},
+        {"ASCII\0\0\0"s, ucAscii},           {"ascii\0\0\0"s, ucAscii},
+        {"\0A\0S\0CII"s, ucAscii},           {"ASCII   "s, ucUnknown},
+        {"JIS\0\0\0\0\0"s, ucJIS},           {"Unicode\0"s, ucUnicode},
         {std::string(8, '\0'), ucUndefined}, {"UTF8\0\0\0\0"s, ucUnknown},
     };
     for (const Case& c : cases) {
@@ -373,8 +505,8 @@ TEST(Rationals, RationalIsUnsignedAndSRationalSigned) {
         double value;
         int32_t namerator, denominator;
     } cases[] = {
-        {Entry::Rational(0x829A, {{4127195136, 1408434176}}), u"4127195136/1408434176", 4127195136.0 / 1408434176.0,
-         -167772160, 1408434176},
+        {Entry::Rational(0x829A, {{4127195136, 1408434176}}), u"4127195136/1408434176",
+         4127195136.0 / 1408434176.0, -167772160, 1408434176},
         {Entry::Rational(0x829A, {{1, 4294967295}}), u"1/4294967295", 1.0 / 4294967295.0, 1, -1},
         {Entry::SRational(0x829A, {{-1, 60}}), u"-1/60", -1.0 / 60, -1, 60},
         {Entry::SRational(0x829A, {{1, -60}}), u"-1/60", -1.0 / 60, 1, -60},
@@ -408,7 +540,8 @@ TEST(TagRows, EveryRowIsListedOnceAndNamedForItsCollection) {
             << row->name << ": another row reads the same entry the same way";
         EXPECT_EQ(row->name.starts_with("Thm"), row->collection == TCollection::Thumbnail) << row->name;
         // A thumbnail row and its main-image namesake read the same tag in the same directory.
-        const TTagRow* main = row->collection == TCollection::Thumbnail ? FindTagRow(row->name.substr(3)) : nullptr;
+        const TTagRow* main =
+            row->collection == TCollection::Thumbnail ? FindTagRow(row->name.substr(3)) : nullptr;
         if (main) {
             EXPECT_TRUE(main->tag == row->tag && main->ifd == row->ifd) << row->name;
         }
@@ -420,54 +553,165 @@ TEST(TagRows, EveryRowIsListedOnceAndNamedForItsCollection) {
 
 // What a property gives, as text, whatever its type.
 template <typename T>
-    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
-std::string Show(T v) { return std::to_string(static_cast<int64_t>(v)); }
-std::string Show(const String& s) { return ToUtf8(s); }
-std::string Show(TExifRational& r) { return ToUtf8(r.Text()); }
+requires std::is_arithmetic_v<T> || std::is_enum_v<T> std::string Show(T v) {
+    return std::to_string(static_cast<int64_t>(v));
+}
+std::string Show(const String& s) {
+    return ToUtf8(s);
+}
+std::string Show(TExifRational& r) {
+    return ToUtf8(r.Text());
+}
 
 struct Accessor {
     std::string_view name;
     std::function<std::string(TExifInfo&)> read;
 };
-#define ACC(name) Accessor{#name, [](TExifInfo& i) { return Show(i.name()); }}
-#define ACCI(name) Accessor{#name, [](TExifInfo& i) { return Show(i.name(0)); }}
+#define ACC(name)                                           \
+    Accessor {                                              \
+#name, [](TExifInfo & i) { return Show(i.name()); } \
+    }
+#define ACCI(name)                                           \
+    Accessor {                                               \
+#name, [](TExifInfo & i) { return Show(i.name(0)); } \
+    }
 
 // The named accessor of every row (the directory pointers and the maker note have their own
 // readers, tested with the reader and the writer).
 const std::vector<Accessor>& Accessors() {
-    static const std::vector<Accessor> accessors = {
-        ACC(ImageWidth), ACC(ImageLength), ACCI(BitsPerSample), ACC(Compression), ACC(Photometric),
-        ACC(ImageDescription), ACC(Make), ACC(Model), ACCI(StripOffsets), ACC(Orientation),
-        ACC(SamplesPerPixel), ACC(RowsPerStrip), ACCI(StripByteCounts), ACC(StripOffsetsCount),
-        ACC(StripByteCountsCount), ACC(XResolution), ACC(YResolution), ACC(PlanarConfiguration),
-        ACC(ResolutionUnit), ACCI(TransferFunction), ACC(Software), ACC(DateTimeText), ACC(Artist),
-        ACCI(WhitePoint), ACCI(PrimaryChromaticities), ACCI(YCbCrCoefficients), ACC(YCbCrSubSampling),
-        ACC(YCbCrPositioning), ACCI(ReferenceBlackWhite), ACC(Copyright), ACC(ExposureTime), ACC(FNumber),
-        ACC(ExposureProgram), ACC(SpectralSensivity), ACCI(ISOSpeedRatings), ACC(ISOSpeedRatingCount),
-        ACC(ExifVersion), ACC(DateTimeOriginalText), ACC(DateTimeDigitizedText),
-        ACCI(ComponentsConfiguration), ACC(CompressedBitsPerPixel), ACC(ShutterSpeedValue),
-        ACC(ApertureValue), ACC(BrightnessValue), ACC(ExposureBiasValue), ACC(MaxApatureValue),
-        ACC(SubjectDistance), ACC(MeteringMode), ACC(LightSource), ACC(FlashValue), ACC(FocalLength),
-        ACC(UserComment), ACC(SubsecTime), ACC(SubsecTimeOriginal), ACC(SubsecTimeDigitized),
-        ACC(FlashPixVersion), ACC(ColorSpace), ACC(PixelXDimension), ACC(PixelYDimension),
-        ACC(RelatedSoundFile), ACC(FlashEnergy), ACC(FocalPlaneXResolution), ACC(FocalPlaneYResolution),
-        ACC(FocalPlaneResolutionUnit), ACCI(SubjectLocation), ACC(ExposureIndex), ACC(SensingMethod),
-        ACC(FileSource), ACC(SceneType), ACCI(GPSVersionID), ACC(GPSLatitudeRef), ACCI(GPSLatitude),
-        ACC(GPSLongitudeRef), ACCI(GPSLongitude), ACC(GPSAltitudeRef), ACC(GPSAltitude), ACCI(GPSTimeStamp),
-        ACC(GPSSatellites), ACC(GPSStatus), ACC(GPSMeasureMode), ACC(GPSDOP), ACC(GPSSpeedRef),
-        ACC(GPSSpeed), ACC(GPSTrackRef), ACC(GPSTrack), ACC(GPSImgDirectionRef), ACC(GPSImgDirection),
-        ACC(GPSMapDatum), ACC(GPSDestLatitudeRef), ACCI(GPSDestLatitude), ACC(GPSDestLongitudeRef),
-        ACCI(GPSDestLongitude), ACC(GPSDestBearingRef), ACC(GPSDestBearing), ACC(GPSDestDistanceRef),
-        ACC(GPSDestDistance), ACC(InteroperabilityIndex), ACC(InteroperabilityVersion),
-        ACC(RelatedImageFileFormat), ACC(RelatedImageWidth), ACC(RelatedImageLength), ACC(ThmImageWidth),
-        ACC(ThmImageLength), ACCI(ThmBitsPerSample), ACC(ThmCompression), ACC(ThmPhotometric),
-        ACC(ThmImageDescription), ACC(ThmMake), ACC(ThmModel), ACCI(ThmStripOffsets), ACC(ThmOrientation),
-        ACC(ThmSamplesPerPixel), ACC(ThmRowsPerStrip), ACCI(ThmStripByteCounts), ACC(ThmStripOffsetsCount),
-        ACC(ThmStripByteCountsCount), ACC(ThmXResolution), ACC(ThmYResolution), ACC(ThmPlanarConfiguration),
-        ACC(ThmResolutionUnit), ACCI(ThmTransferFunction), ACC(ThmSoftware), ACC(ThmDateTimeText),
-        ACC(ThmArtist), ACCI(ThmWhitePoint), ACCI(ThmPrimaryChromaticities), ACC(ThmJPEGInterchangeFormat),
-        ACC(ThmJPEGInterchangeFormatLength), ACCI(ThmYCbCrCoefficients), ACC(ThmYCbCrSubSampling),
-        ACC(ThmYCbCrPositioning), ACC(ThmCopyright), ACC(ThmInteroperabilityIndex)};
+    static const std::vector<Accessor> accessors = {ACC(ImageWidth),
+                                                    ACC(ImageLength),
+                                                    ACCI(BitsPerSample),
+                                                    ACC(Compression),
+                                                    ACC(Photometric),
+                                                    ACC(ImageDescription),
+                                                    ACC(Make),
+                                                    ACC(Model),
+                                                    ACCI(StripOffsets),
+                                                    ACC(Orientation),
+                                                    ACC(SamplesPerPixel),
+                                                    ACC(RowsPerStrip),
+                                                    ACCI(StripByteCounts),
+                                                    ACC(StripOffsetsCount),
+                                                    ACC(StripByteCountsCount),
+                                                    ACC(XResolution),
+                                                    ACC(YResolution),
+                                                    ACC(PlanarConfiguration),
+                                                    ACC(ResolutionUnit),
+                                                    ACCI(TransferFunction),
+                                                    ACC(Software),
+                                                    ACC(DateTimeText),
+                                                    ACC(Artist),
+                                                    ACCI(WhitePoint),
+                                                    ACCI(PrimaryChromaticities),
+                                                    ACCI(YCbCrCoefficients),
+                                                    ACC(YCbCrSubSampling),
+                                                    ACC(YCbCrPositioning),
+                                                    ACCI(ReferenceBlackWhite),
+                                                    ACC(Copyright),
+                                                    ACC(ExposureTime),
+                                                    ACC(FNumber),
+                                                    ACC(ExposureProgram),
+                                                    ACC(SpectralSensivity),
+                                                    ACCI(ISOSpeedRatings),
+                                                    ACC(ISOSpeedRatingCount),
+                                                    ACC(ExifVersion),
+                                                    ACC(DateTimeOriginalText),
+                                                    ACC(DateTimeDigitizedText),
+                                                    ACCI(ComponentsConfiguration),
+                                                    ACC(CompressedBitsPerPixel),
+                                                    ACC(ShutterSpeedValue),
+                                                    ACC(ApertureValue),
+                                                    ACC(BrightnessValue),
+                                                    ACC(ExposureBiasValue),
+                                                    ACC(MaxApatureValue),
+                                                    ACC(SubjectDistance),
+                                                    ACC(MeteringMode),
+                                                    ACC(LightSource),
+                                                    ACC(FlashValue),
+                                                    ACC(FocalLength),
+                                                    ACC(UserComment),
+                                                    ACC(SubsecTime),
+                                                    ACC(SubsecTimeOriginal),
+                                                    ACC(SubsecTimeDigitized),
+                                                    ACC(FlashPixVersion),
+                                                    ACC(ColorSpace),
+                                                    ACC(PixelXDimension),
+                                                    ACC(PixelYDimension),
+                                                    ACC(RelatedSoundFile),
+                                                    ACC(FlashEnergy),
+                                                    ACC(FocalPlaneXResolution),
+                                                    ACC(FocalPlaneYResolution),
+                                                    ACC(FocalPlaneResolutionUnit),
+                                                    ACCI(SubjectLocation),
+                                                    ACC(ExposureIndex),
+                                                    ACC(SensingMethod),
+                                                    ACC(FileSource),
+                                                    ACC(SceneType),
+                                                    ACCI(GPSVersionID),
+                                                    ACC(GPSLatitudeRef),
+                                                    ACCI(GPSLatitude),
+                                                    ACC(GPSLongitudeRef),
+                                                    ACCI(GPSLongitude),
+                                                    ACC(GPSAltitudeRef),
+                                                    ACC(GPSAltitude),
+                                                    ACCI(GPSTimeStamp),
+                                                    ACC(GPSSatellites),
+                                                    ACC(GPSStatus),
+                                                    ACC(GPSMeasureMode),
+                                                    ACC(GPSDOP),
+                                                    ACC(GPSSpeedRef),
+                                                    ACC(GPSSpeed),
+                                                    ACC(GPSTrackRef),
+                                                    ACC(GPSTrack),
+                                                    ACC(GPSImgDirectionRef),
+                                                    ACC(GPSImgDirection),
+                                                    ACC(GPSMapDatum),
+                                                    ACC(GPSDestLatitudeRef),
+                                                    ACCI(GPSDestLatitude),
+                                                    ACC(GPSDestLongitudeRef),
+                                                    ACCI(GPSDestLongitude),
+                                                    ACC(GPSDestBearingRef),
+                                                    ACC(GPSDestBearing),
+                                                    ACC(GPSDestDistanceRef),
+                                                    ACC(GPSDestDistance),
+                                                    ACC(InteroperabilityIndex),
+                                                    ACC(InteroperabilityVersion),
+                                                    ACC(RelatedImageFileFormat),
+                                                    ACC(RelatedImageWidth),
+                                                    ACC(RelatedImageLength),
+                                                    ACC(ThmImageWidth),
+                                                    ACC(ThmImageLength),
+                                                    ACCI(ThmBitsPerSample),
+                                                    ACC(ThmCompression),
+                                                    ACC(ThmPhotometric),
+                                                    ACC(ThmImageDescription),
+                                                    ACC(ThmMake),
+                                                    ACC(ThmModel),
+                                                    ACCI(ThmStripOffsets),
+                                                    ACC(ThmOrientation),
+                                                    ACC(ThmSamplesPerPixel),
+                                                    ACC(ThmRowsPerStrip),
+                                                    ACCI(ThmStripByteCounts),
+                                                    ACC(ThmStripOffsetsCount),
+                                                    ACC(ThmStripByteCountsCount),
+                                                    ACC(ThmXResolution),
+                                                    ACC(ThmYResolution),
+                                                    ACC(ThmPlanarConfiguration),
+                                                    ACC(ThmResolutionUnit),
+                                                    ACCI(ThmTransferFunction),
+                                                    ACC(ThmSoftware),
+                                                    ACC(ThmDateTimeText),
+                                                    ACC(ThmArtist),
+                                                    ACCI(ThmWhitePoint),
+                                                    ACCI(ThmPrimaryChromaticities),
+                                                    ACC(ThmJPEGInterchangeFormat),
+                                                    ACC(ThmJPEGInterchangeFormatLength),
+                                                    ACCI(ThmYCbCrCoefficients),
+                                                    ACC(ThmYCbCrSubSampling),
+                                                    ACC(ThmYCbCrPositioning),
+                                                    ACC(ThmCopyright),
+                                                    ACC(ThmInteroperabilityIndex)};
     return accessors;
 }
 #undef ACC
@@ -479,12 +723,17 @@ Entry EntryFor(const TTagRow& row) {
     switch (row.pattern) {
         case TPattern::Text:
         case TPattern::ThmText:
-        case TPattern::RefChar: return Entry::Ascii(row.tag, "7");  // digits: sub-second texts are numbers
-        case TPattern::Byte: return Entry::Byte(row.tag, {7, 7, 7, 7});
-        case TPattern::Long: return Entry::Long(row.tag, {7});
+        case TPattern::RefChar:
+            return Entry::Ascii(row.tag, "7");  // digits: sub-second texts are numbers
+        case TPattern::Byte:
+            return Entry::Byte(row.tag, {7, 7, 7, 7});
+        case TPattern::Long:
+            return Entry::Long(row.tag, {7});
         case TPattern::Rational:
-        case TPattern::IndexedRational: return Entry::Rational(row.tag, {{3, 7}, {3, 7}, {3, 7}, {3, 7}, {3, 7}, {3, 7}});
-        case TPattern::Block: return Entry::Undefined(row.tag, test::FromString("ASCII\0\0\0x"s));
+        case TPattern::IndexedRational:
+            return Entry::Rational(row.tag, {{3, 7}, {3, 7}, {3, 7}, {3, 7}, {3, 7}, {3, 7}});
+        case TPattern::Block:
+            return Entry::Undefined(row.tag, test::FromString("ASCII\0\0\0x"s));
         default:
             // Resolution units fall back to 2 (inches) when missing.
             if (row.fallback == 2) return Entry::Short(row.tag, {3});

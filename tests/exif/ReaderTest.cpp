@@ -20,7 +20,8 @@ using test::Recorder;
 
 TiffBuilder CameraBlock(bool big = false) {
     TiffBuilder b(big);
-    b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Ascii(0x0110, "Canon EOS 40D"), Entry::Short(0x0112, {1})};
+    b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Ascii(0x0110, "Canon EOS 40D"),
+              Entry::Short(0x0112, {1})};
     b.exif = {Entry::Rational(0x829A, {{1, 250}}), Entry::Undefined(0x9000, test::FromString("0220"))};
     b.gps = {Entry::Byte(0x0000, {2, 2, 0, 0}), Entry::Ascii(0x0001, "N")};
     b.interop = {Entry::Ascii(0x0001, "R98")};
@@ -49,10 +50,17 @@ TEST(Reader, WalksEveryDirectoryInOrderInBothByteOrders) {
         info.ReadExifData(s);
         EXPECT_EQ(info.ByteOrder(), big ? kBigEndian : kLittleEndian);
         using P = std::pair<TExifIFD, uint16_t>;
-        EXPECT_EQ(Listing(info.Entrys()),
-                  (std::vector<P>{{eiTIFF, 0x010F}, {eiTIFF, 0x0110}, {eiTIFF, 0x0112}, {eiTIFF, 0x8769},
-                                  {eiTIFF, 0x8825}, {eiExif, 0x829A}, {eiExif, 0x9000}, {eiExif, 0xA005},
-                                  {eiGPS, 0x0000}, {eiGPS, 0x0001}, {eiInteroperability, 0x0001}}));
+        EXPECT_EQ(Listing(info.Entrys()), (std::vector<P>{{eiTIFF, 0x010F},
+                                                          {eiTIFF, 0x0110},
+                                                          {eiTIFF, 0x0112},
+                                                          {eiTIFF, 0x8769},
+                                                          {eiTIFF, 0x8825},
+                                                          {eiExif, 0x829A},
+                                                          {eiExif, 0x9000},
+                                                          {eiExif, 0xA005},
+                                                          {eiGPS, 0x0000},
+                                                          {eiGPS, 0x0001},
+                                                          {eiInteroperability, 0x0001}}));
         EXPECT_EQ(Listing(info.ThmEntrys()), (std::vector<P>{{eiTIFF, 0x0103},
                                                              {eiTIFF, 0x8769},
                                                              {eiExif, 0xA002},
@@ -70,7 +78,8 @@ TEST(Reader, WalksEveryDirectoryInOrderInBothByteOrders) {
         EXPECT_FALSE(info.TagExists(0xA002, eiExif)) << "thumbnail entries stay in their own collection";
         EXPECT_NE(info.ExifIFDPointer(), 0u);
         EXPECT_NE(info.ThmInteroperabilityIFDPointer(), 0u);
-        EXPECT_EQ(r.events, (std::vector<std::string>{"update", "update"})) << "at the start and after the walk";
+        EXPECT_EQ(r.events, (std::vector<std::string>{"update", "update"}))
+            << "at the start and after the walk";
     }
 }
 
@@ -98,7 +107,8 @@ TEST(Reader, ATiffBlockWithoutAJpegAroundItIsReadAtItsPosition) {
     // another byte-order mark.
     TiffBuilder other(true);
     other.mark = "XY";
-    const Bytes notTiff[] = {test::JpegWithExif(CameraBlock(false).Build()), other.Build(), Bytes{'I', 'I'}, Bytes{}};
+    const Bytes notTiff[] = {test::JpegWithExif(CameraBlock(false).Build()), other.Build(), Bytes{'I', 'I'},
+                             Bytes{}};
     for (const Bytes& bytes : notTiff) {
         TMemoryStream s(bytes);
         TExifInfo info;
@@ -193,35 +203,35 @@ Bytes WithPatchedLong(TiffBuilder b, uint16_t tag, uint32_t value) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, ReadFailures,
-    ::testing::Values(
-        FailureCase{"NoApp1", [] { return test::JpegWithoutExif(); }, -2, 0, 0},
-        FailureCase{"Ifd0BeyondTheEnd",
-                    [] {
-                        Bytes tiff = test::FromString("II*\0\xFF\xFF\0\0"s);
-                        return test::JpegWithExif(tiff);
-                    },
-                    -5, 0, 0},
-        // A directory that cannot be read costs only its own entries: the GPS directory and IFD1
-        // after it are read all the same.
-        FailureCase{"ExifPointerBeyondTheEnd",
-                    [] { return WithPatchedLong(CameraBlock(), 0x8769, 0x00FFFFFF); }, -5, 5 + kCameraGpsEntries,
-                    kCameraThumbnailEntries},
-        FailureCase{"ThumbnailExifPointerBeyondTheEnd",
-                    [] {
-                        TiffBuilder b = CameraBlock();
-                        b.exif.clear(), b.interop.clear();
-                        return WithPatchedLong(b, 0x8769, 0x7FFFFFF0);
-                    },
-                    -5, 6, 2},
-        // The entry is left out; the one after it is read.
-        FailureCase{"ACountBeyondTheEndCostsOnlyItsEntry",
-                    [] {
-                        TiffBuilder b;
-                        b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Field(0x0110, 2, 0xFFFFFFF0, 8),
-                                  Entry::Short(0x0112, {1})};
-                        return test::JpegWithExif(b.Build());
-                    },
-                    -5, 2, 0}),
+    ::testing::Values(FailureCase{"NoApp1", [] { return test::JpegWithoutExif(); }, -2, 0, 0},
+                      FailureCase{"Ifd0BeyondTheEnd",
+                                  [] {
+                                      Bytes tiff = test::FromString("II*\0\xFF\xFF\0\0"s);
+                                      return test::JpegWithExif(tiff);
+                                  },
+                                  -5, 0, 0},
+                      // A directory that cannot be read costs only its own entries: the GPS directory and
+                      // IFD1 after it are read all the same.
+                      FailureCase{"ExifPointerBeyondTheEnd",
+                                  [] { return WithPatchedLong(CameraBlock(), 0x8769, 0x00FFFFFF); }, -5,
+                                  5 + kCameraGpsEntries, kCameraThumbnailEntries},
+                      FailureCase{"ThumbnailExifPointerBeyondTheEnd",
+                                  [] {
+                                      TiffBuilder b = CameraBlock();
+                                      b.exif.clear(), b.interop.clear();
+                                      return WithPatchedLong(b, 0x8769, 0x7FFFFFF0);
+                                  },
+                                  -5, 6, 2},
+                      // The entry is left out; the one after it is read.
+                      FailureCase{"ACountBeyondTheEndCostsOnlyItsEntry",
+                                  [] {
+                                      TiffBuilder b;
+                                      b.ifd0 = {Entry::Ascii(0x010F, "Canon"),
+                                                Entry::Field(0x0110, 2, 0xFFFFFFF0, 8),
+                                                Entry::Short(0x0112, {1})};
+                                      return test::JpegWithExif(b.Build());
+                                  },
+                                  -5, 2, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Reader, ManyEntriesPointingAtTheSameLargeBlockAreBounded) {
@@ -241,7 +251,8 @@ TEST(Reader, MemoryIsBoundedByWhatTheValuesTakeNotByTheFilesBytes) {
     // 60 entries of a million BYTE values over the same megabyte (after the segment, where
     // offsets may point too): each value held alone would take 40 MB an entry.
     TiffBuilder b;
-    for (int i = 0; i < 60; ++i) b.ifd0.push_back(Entry::Field(static_cast<uint16_t>(0x9000 + i), 1, 1000000, 8));
+    for (int i = 0; i < 60; ++i)
+        b.ifd0.push_back(Entry::Field(static_cast<uint16_t>(0x9000 + i), 1, 1000000, 8));
     TMemoryStream s(test::JpegWithExif(b.Build()) + Bytes(1000000, 0x55));
     TExifInfo info;
     Recorder r;
@@ -345,7 +356,7 @@ TEST(Reader, AFrameWithoutStartOfFrameLeavesTheSizeUnknownAndReadsTheBlock) {
 }
 
 class FileReading : public ::testing::Test {
-protected:
+  protected:
     test::TempDir dir;
     std::string Write(const std::string& name, const Bytes& bytes) {
         test::WriteFile(dir.File(name), bytes);

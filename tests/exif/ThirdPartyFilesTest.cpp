@@ -12,7 +12,7 @@ namespace tarvelo {
 namespace {
 
 class ThirdPartyFiles : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     void SetUp() override {
         if (!test::HaveProgram("convert") || !test::HaveProgram("exiftool"))
             GTEST_SKIP() << "ImageMagick and exiftool are needed (scripts/deps.sh installs them)";
@@ -35,7 +35,8 @@ std::set<std::pair<std::string, int>> ExiftoolTags(const std::string& file) {
         rest >> hex;
         if (hex.rfind("0x", 0) != 0) continue;
         const std::string group = line.substr(1, close - 1);
-        if (group == "IFD0" || group == "ExifIFD" || group == "GPS" || group == "InteropIFD" || group == "IFD1")
+        if (group == "IFD0" || group == "ExifIFD" || group == "GPS" || group == "InteropIFD" ||
+            group == "IFD1")
             tags.emplace(group, std::stoi(hex, nullptr, 16));
     }
     return tags;
@@ -60,12 +61,29 @@ TEST_P(ThirdPartyFiles, EntriesMatchExiftool) {
     const std::string order = GetParam();
     const std::string file = dir.File("picture.jpg");
     ASSERT_EQ(test::Run({"convert", "-size", "64x48", "gradient:red-blue", file}).status, 0);
-    const test::RunResult w = test::Run(
-        {"exiftool", "-q", "-overwrite_original", "-ExifByteOrder=" + order, "-Make=Tarvelo Test", "-Model=Model 1",
-         "-Artist=Someone", "-DateTimeOriginal=2013:05:01 12:30:45", "-ExposureTime=1/250", "-FNumber=2.8",
-         "-ISO=200", "-Flash=1", "-FocalLength=50", "-UserComment=hello", "-GPSLatitude=35.6585833",
-         "-GPSLatitudeRef=N", "-GPSLongitude=139.7454333", "-GPSLongitudeRef=E", "-InteropIndex=R98",
-         "-IFD1:XResolution=72", "-IFD1:YResolution=72", "-IFD1:ResolutionUnit=2", file});
+    const test::RunResult w = test::Run({"exiftool",
+                                         "-q",
+                                         "-overwrite_original",
+                                         "-ExifByteOrder=" + order,
+                                         "-Make=Tarvelo Test",
+                                         "-Model=Model 1",
+                                         "-Artist=Someone",
+                                         "-DateTimeOriginal=2013:05:01 12:30:45",
+                                         "-ExposureTime=1/250",
+                                         "-FNumber=2.8",
+                                         "-ISO=200",
+                                         "-Flash=1",
+                                         "-FocalLength=50",
+                                         "-UserComment=hello",
+                                         "-GPSLatitude=35.6585833",
+                                         "-GPSLatitudeRef=N",
+                                         "-GPSLongitude=139.7454333",
+                                         "-GPSLongitudeRef=E",
+                                         "-InteropIndex=R98",
+                                         "-IFD1:XResolution=72",
+                                         "-IFD1:YResolution=72",
+                                         "-IFD1:ResolutionUnit=2",
+                                         file});
     ASSERT_EQ(w.status, 0) << w.err;
     TExifInfo info;
     info.SetImageFileName(file);

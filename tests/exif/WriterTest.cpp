@@ -1,6 +1,5 @@
 // Thumbnails, writing directories, the setters and WriteExif.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -50,9 +49,10 @@ Bytes WithExif(const Bytes& picture, const Bytes& tiff, const Bytes& before = {}
 TEST(ThumbnailSize, ExactArithmetic) {
     struct Case {
         int w, h, tw, th;
-    } cases[] = {{640, 480, 160, 120},  {4000, 3000, 160, 120}, {6000, 4000, 160, 106}, {1920, 1080, 159, 89},
-                 {2592, 1944, 159, 119}, {3456, 4608, 90, 120},  {3000, 4000, 89, 119},  {100, 50, 100, 50},
-                 {160, 120, 160, 120},   {1, 10000, 0, 120}};
+    } cases[] = {{640, 480, 160, 120},  {4000, 3000, 160, 120}, {6000, 4000, 160, 106},
+                 {1920, 1080, 159, 89}, {2592, 1944, 159, 119}, {3456, 4608, 90, 120},
+                 {3000, 4000, 89, 119}, {100, 50, 100, 50},     {160, 120, 160, 120},
+                 {1, 10000, 0, 120}};
     for (const Case& c : cases) {
         int w = 0, h = 0;
         TExifInfo::ScaledThumbnailSize(c.w, c.h, w, h);
@@ -64,7 +64,7 @@ TEST(ThumbnailSize, ExactArithmetic) {
 }
 
 class Thumbnails : public ::testing::Test {
-protected:
+  protected:
     std::string Write(const Bytes& bytes) {
         const std::string f = dir.File("t" + std::to_string(n++) + ".jpg");
         test::WriteFile(f, bytes);
@@ -142,9 +142,10 @@ TEST_F(Thumbnails, AnEmbeddedThumbnailClaimingAHugeSizeIsNotDecodedWhole) {
 TEST(Decoding, AHugeProgressivePictureIsRefusedBeforeItsDecodeHoldsIt) {
     // 45 bytes (after one found by fuzzing): a progressive frame of 40000 x 20000. At 1/8 it would
     // fit the pixel bound, but its decode would hold every coefficient of the picture, 1.6 GB.
-    TMemoryStream s(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01, 0x01, 0x00, 0x00,
-                          0x60, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x4E, 0x20, 0x9C, 0x40, 0x01,
-                          0x01, 0x11, 0x00, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0xFF, 0xD9});
+    TMemoryStream s(Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46, 0x00, 0x01,
+                          0x01, 0x00, 0x00, 0x60, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xC2, 0x00, 0x0B,
+                          0x08, 0x4E, 0x20, 0x9C, 0x40, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xDA, 0x00,
+                          0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0xFF, 0xD9});
     TJPEGImage jpeg;
     jpeg.LoadFromStream(s);
     ASSERT_EQ(jpeg.Width(), 40000);
@@ -166,13 +167,12 @@ TEST(Decoding, APixelBoundPicksTheLargestScaleUnderIt) {
         int64_t maxPixels;
         int width, height;  // 0 x 0: refused
     } cases[] = {
-        {0, 0, 0, 64, 48},         // whole
-        {0, 0, 64 * 48, 64, 48},   // whole fits exactly
-        {0, 0, 64 * 48 - 1, 56, 42},  // 7/8, libjpeg-turbo's next factor
-        {0, 0, 8 * 6, 8, 6},       // 1/8 is the smallest scale
-        {0, 0, 8 * 6 - 1, 0, 0},
-        {16, 12, 0, 16, 12},       // reduced to what is wanted
-        {40, 30, 32 * 24, 32, 24}, // the bound wins over the wanted size
+        {0, 0, 0, 64, 48},                                 // whole
+        {0, 0, 64 * 48, 64, 48},                           // whole fits exactly
+        {0, 0, 64 * 48 - 1, 56, 42},                       // 7/8, libjpeg-turbo's next factor
+        {0, 0, 8 * 6, 8, 6},                               // 1/8 is the smallest scale
+        {0, 0, 8 * 6 - 1, 0, 0},     {16, 12, 0, 16, 12},  // reduced to what is wanted
+        {40, 30, 32 * 24, 32, 24},                         // the bound wins over the wanted size
     };
     for (const Case& c : cases) {
         if (c.width == 0) {
@@ -247,7 +247,7 @@ TEST_F(Thumbnails, TheReducedCopyLooksLikeTheFullPictureScaledDown) {
 // ---- writing directories ----
 
 class Serializer : public ::testing::Test {
-protected:
+  protected:
     struct Info : TExifInfo {
         void SetOrder(uint16_t o) { SetByteOrder(o); }
     } info;
@@ -290,11 +290,17 @@ TEST_F(Serializer, ValuesAsWritten) {
         std::function<void(TEntryItem&)> make;
         Bytes entry;  // the 12 bytes
     } cases[] = {
-        {"RationalWithoutValues", kLittleEndian, [](TEntryItem& e) { e.AddData(uint64_t{0}, ftRational), e.Clear(); },
+        {"RationalWithoutValues",
+         kLittleEndian,
+         [](TEntryItem& e) { e.AddData(uint64_t{0}, ftRational), e.Clear(); },
          {0x01, 0x00, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"NewLong", kBigEndian, [](TEntryItem& e) { e.SetULongData(0, 0x01020304); },
+        {"NewLong",
+         kBigEndian,
+         [](TEntryItem& e) { e.SetULongData(0, 0x01020304); },
          {0x00, 0x01, 0, 4, 0, 0, 0, 1, 1, 2, 3, 4}},
-        {"ShortInBigEndian", kBigEndian, [](TEntryItem& e) { e.AddData(uint64_t{0x0102}, ftShort); },
+        {"ShortInBigEndian",
+         kBigEndian,
+         [](TEntryItem& e) { e.AddData(uint64_t{0x0102}, ftShort); },
          {0x00, 0x01, 0, 3, 0, 0, 0, 1, 1, 2, 0, 0}},
         {"FreshEntry", kLittleEndian, [](TEntryItem&) {}, {0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
@@ -399,7 +405,9 @@ TEST(Setters, UserComments) {
         Bytes stored;
     } cases[] = {
         {ucAscii, u"ABC", test::FromString("ASCII\0\0\0ABC"s)},
-        {ucUnicode, u"ABC", test::FromString("UNICODE\0\xFF\xFE" "A\0B\0C\0"s)},
+        {ucUnicode, u"ABC",
+         test::FromString("UNICODE\0\xFF\xFE"
+                          "A\0B\0C\0"s)},
         {ucUnknown, u"ABC", test::FromString("\0\0\0\0\0\0\0\0ABC"s)},
         {ucJIS, u"日本", test::FromString("JIS\0\0\0\0\0\x1B$BF|K\\\x1B(B"s)},
     };
@@ -447,7 +455,7 @@ TEST(Setters, MakerNote) {
 // ---- WriteExif ----
 
 class Writing : public ::testing::Test {
-protected:
+  protected:
     std::string Write(const std::string& name, const Bytes& bytes) {
         test::WriteFile(dir.File(name), bytes);
         return dir.File(name);
@@ -482,8 +490,10 @@ TEST_F(Writing, TheExifSegmentIsReplacedAndEverythingElseKept) {
         {"NoApp1", Bytes{0xFF, 0xD8} + app0 + rest, Bytes{0xFF, 0xD8}, app0 + rest},
         {"XmpBeforeExif", Bytes{0xFF, 0xD8} + xmp + exifSegment + rest, Bytes{0xFF, 0xD8} + xmp, rest},
         {"CommentFirst", Bytes{0xFF, 0xD8} + com + exifSegment + rest, Bytes{0xFF, 0xD8} + com, rest},
-        {"IccProfileFirst", Bytes{0xFF, 0xD8} + icc + app0 + exifSegment + rest, Bytes{0xFF, 0xD8} + icc + app0, rest},
-        {"QuantisationTableFirst", Bytes{0xFF, 0xD8} + dqt + exifSegment + rest, Bytes{0xFF, 0xD8} + dqt, rest},
+        {"IccProfileFirst", Bytes{0xFF, 0xD8} + icc + app0 + exifSegment + rest,
+         Bytes{0xFF, 0xD8} + icc + app0, rest},
+        {"QuantisationTableFirst", Bytes{0xFF, 0xD8} + dqt + exifSegment + rest, Bytes{0xFF, 0xD8} + dqt,
+         rest},
     };
     for (const Case& c : cases) {
         const std::string f = Write("w.jpg", c.file);
@@ -498,8 +508,10 @@ TEST_F(Writing, TheExifSegmentIsReplacedAndEverythingElseKept) {
         EXPECT_EQ(out[seg], 0xFF);
         EXPECT_EQ(out[seg + 1], 0xE1);
         const size_t length = (out[seg + 2] << 8) | out[seg + 3];
-        EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(seg + 2 + length), out.end()), c.after) << c.name;
-        EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(seg + 4), out.begin() + static_cast<std::ptrdiff_t>(seg + 18)),
+        EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(seg + 2 + length), out.end()), c.after)
+            << c.name;
+        EXPECT_EQ(Bytes(out.begin() + static_cast<std::ptrdiff_t>(seg + 4),
+                        out.begin() + static_cast<std::ptrdiff_t>(seg + 18)),
                   test::FromString("Exif\0\0II*\0\x08\0\0\0"s))
             << c.name;
         TExifInfo back;
@@ -523,7 +535,8 @@ TEST_F(Writing, ExactlyOneExifBlockAfterWritingByExiftoolsWordToo) {
         std::set<std::string> found;
         std::istringstream lines(test::Run({"exiftool", "-validate", "-warning", "-error", "-a", f}).out);
         for (std::string line; std::getline(lines, line);)
-            if (line.find("Missing required") == std::string::npos && line.rfind("Validate", 0) != 0) found.insert(line);
+            if (line.find("Missing required") == std::string::npos && line.rfind("Validate", 0) != 0)
+                found.insert(line);
         return found;
     };
     for (const Bytes& file : {Bytes{0xFF, 0xD8} + com + exifSegment + rest, Bytes{0xFF, 0xD8} + com + rest}) {
@@ -545,8 +558,9 @@ TEST_F(Writing, ADamagedSegmentLengthIsRefusedAndTheFileLeftAsItWas) {
     const Bytes tiff = Camera().Build();
     for (const uint16_t length : {0, 1, 2, 7, 0xFFFF}) {
         // The segment's own length field, then its identifier and block as they stand.
-        const Bytes file = Bytes{0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)} +
-                           test::FromString("Exif\0\0"s) + tiff + rest;
+        const Bytes file =
+            Bytes{0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)} +
+            test::FromString("Exif\0\0"s) + tiff + rest;
         const std::string f = Write("len.jpg", file);
         TiffBuilder source = Camera();
         auto info = test::ReadEngine(source);
@@ -585,10 +599,11 @@ TEST_F(Writing, AFormerUncompressedThumbnailLeavesNothingBehind) {
     TExifInfo info;
     info.SetMake(u"Canon");
     TEntryItems& thm = info.ThmEntrys();
-    const std::pair<uint16_t, uint64_t> strips[] = {{0x0100, 80}, {0x0101, 60}, {0x0102, 8},  {0x0103, 1},
-                                                    {0x0106, 2},  {0x0111, 500}, {0x0115, 3}, {0x0116, 60},
+    const std::pair<uint16_t, uint64_t> strips[] = {{0x0100, 80},    {0x0101, 60},  {0x0102, 8}, {0x0103, 1},
+                                                    {0x0106, 2},     {0x0111, 500}, {0x0115, 3}, {0x0116, 60},
                                                     {0x0117, 14400}, {0x011C, 1}};
-    for (const auto& [tag, value] : strips) thm.AddTag(tag).AddData(value, tag == 0x0111 || tag == 0x0117 ? ftLong : ftShort);
+    for (const auto& [tag, value] : strips)
+        thm.AddTag(tag).AddData(value, tag == 0x0111 || tag == 0x0117 ? ftLong : ftShort);
     ASSERT_TRUE(info.WriteExif(f, true));
     TExifInfo back;
     back.SetImageFileName(f);
@@ -605,8 +620,16 @@ TEST_F(Writing, ByteOrdersOfTheHeader) {
         std::function<std::unique_ptr<TExifInfo>()> engine;
         Bytes header;
     } cases[] = {
-        {[] { TiffBuilder b = Camera(true); return test::ReadEngine(b); }, test::FromString("MM\0*\0\0\0\x08"s)},
-        {[] { TiffBuilder b = Camera(false); return test::ReadEngine(b); }, test::FromString("II*\0\x08\0\0\0"s)},
+        {[] {
+             TiffBuilder b = Camera(true);
+             return test::ReadEngine(b);
+         },
+         test::FromString("MM\0*\0\0\0\x08"s)},
+        {[] {
+             TiffBuilder b = Camera(false);
+             return test::ReadEngine(b);
+         },
+         test::FromString("II*\0\x08\0\0\0"s)},
         {[] { return std::make_unique<TExifInfo>(); }, test::FromString("II*\0\x08\0\0\0"s)},
     };
     for (const Case& c : cases) {
@@ -642,7 +665,8 @@ TEST_F(Writing, AThumbnailIsMadeFromTheDestinationsPicture) {
     EXPECT_EQ(thumb.Width(), 160);
     EXPECT_EQ(thumb.Height(), 120);
     const size_t length = (out[4] << 8) | out[5];
-    EXPECT_EQ(length, 16 + info.Entrys().LayoutSize(8) + info.ThmEntrys().LayoutSize(8 + info.Entrys().LayoutSize(8)) + size);
+    EXPECT_EQ(length, 16 + info.Entrys().LayoutSize(8) +
+                          info.ThmEntrys().LayoutSize(8 + info.Entrys().LayoutSize(8)) + size);
     EXPECT_EQ(at + size, 4 + length) << "the thumbnail ends the segment";
     // Written again without a thumbnail: no IFD1, IFD0's link 0.
     ASSERT_TRUE(back.WriteExif(f, false));
@@ -732,7 +756,9 @@ TEST_F(Writing, AThumbnailThatWouldOverflowTheSegmentIsLeftOut) {
 // Canon's are; `at` is the note's own offset, where it must stay for them to be found.
 Bytes CanonNote(uint32_t at) {
     Bytes note;
-    auto put16 = [&](uint16_t v) { note.push_back(static_cast<uint8_t>(v)), note.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto put16 = [&](uint16_t v) {
+        note.push_back(static_cast<uint8_t>(v)), note.push_back(static_cast<uint8_t>(v >> 8));
+    };
     auto put32 = [&](uint32_t v) { put16(static_cast<uint16_t>(v)), put16(static_cast<uint16_t>(v >> 16)); };
     put16(2);
     put16(0x0006), put16(2), put32(20), put32(at + 30);  // CanonImageType
@@ -743,7 +769,7 @@ Bytes CanonNote(uint32_t at) {
 }
 
 class MakerNotes : public Writing {
-protected:
+  protected:
     // A Canon picture whose maker note follows `before` (Exif entries whose data comes first).
     std::string CanonFile(const std::vector<Entry>& before) {
         TiffBuilder b;
@@ -767,7 +793,8 @@ protected:
         return back.Entrys().Find(0x927C, eiExif)->Offset();
     }
     void SetUp() override {
-        if (!test::HaveProgram("exiftool")) GTEST_SKIP() << "exiftool is needed (scripts/deps.sh installs it)";
+        if (!test::HaveProgram("exiftool"))
+            GTEST_SKIP() << "exiftool is needed (scripts/deps.sh installs it)";
     }
     uint32_t noteOffset = 0;
     const std::string kFields = "TARVELO TEST TYPE\nFirmware 1.23\n";
@@ -875,7 +902,8 @@ TEST_F(Writing, ThirdPartyFilesRoundTrip) {
     int index = 0;
     for (const auto& tags : taggings) {
         const std::string f = dir.File("peer" + std::to_string(index++) + ".jpg");
-        ASSERT_EQ(test::Run({"convert", "-size", "320x240", "plasma:fractal", "-quality", "85", f}).status, 0);
+        ASSERT_EQ(test::Run({"convert", "-size", "320x240", "plasma:fractal", "-quality", "85", f}).status,
+                  0);
         std::vector<std::string> args = {"exiftool", "-q", "-overwrite_original"};
         args.insert(args.end(), tags.begin(), tags.end());
         args.push_back(f);
@@ -892,8 +920,8 @@ TEST_F(Writing, ThirdPartyFilesRoundTrip) {
             i.SetDateTimeOriginalText(u"2020:02:03 04:05:06");
         });
         EXPECT_EQ(set.problems, std::vector<std::string>{});
-        const test::RunResult r =
-            test::Run({"exiftool", "-s", "-s", "-s", "-Artist", "-UserComment", "-DateTimeOriginal", dir.File("set.jpg")});
+        const test::RunResult r = test::Run({"exiftool", "-s", "-s", "-s", "-Artist", "-UserComment",
+                                             "-DateTimeOriginal", dir.File("set.jpg")});
         EXPECT_EQ(r.out, "Tarvelo Artist\nコメント\n2020:02:03 04:05:06\n");
     }
 }

@@ -11,8 +11,9 @@ TEST(DateTime, EncodeDecodeRoundTrips) {
     struct Case {
         int y, mo, d, h, mi, s;
         double days;  // the whole days part
-    } cases[] = {{1899, 12, 30, 0, 0, 0, 0},     {1900, 1, 1, 6, 0, 0, 2},      {2013, 5, 1, 12, 30, 45, 41395},
-                 {2000, 2, 29, 23, 59, 59, 36585}, {1, 1, 1, 0, 0, 0, -693593}, {9999, 12, 31, 23, 59, 59, 2958465}};
+    } cases[] = {{1899, 12, 30, 0, 0, 0, 0},      {1900, 1, 1, 6, 0, 0, 2},
+                 {2013, 5, 1, 12, 30, 45, 41395}, {2000, 2, 29, 23, 59, 59, 36585},
+                 {1, 1, 1, 0, 0, 0, -693593},     {9999, 12, 31, 23, 59, 59, 2958465}};
     for (const Case& c : cases) {
         const TDateTime v = EncodeDate(c.y, c.mo, c.d) + EncodeTime(c.h, c.mi, c.s, 0);
         EXPECT_EQ(EncodeDate(c.y, c.mo, c.d), c.days) << c.y;

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "rtl/Exceptions.h"
@@ -14,7 +13,7 @@ using test::Bytes;
 
 // The same checks for both concrete streams.
 class StreamKinds : public ::testing::TestWithParam<bool> {
-protected:
+  protected:
     std::unique_ptr<TStream> Make(const Bytes& content) {
         if (!GetParam()) return std::make_unique<TMemoryStream>(content);
         const std::string path = FDir.File("s" + std::to_string(FCount++));

@@ -14,7 +14,9 @@ TEST(Utf, RoundTripsEveryPlane) {
 }
 
 TEST(Utf, InvalidInputBecomesReplacementCharacters) {
-    EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(FromUtf8("a\xFF"
+                       "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(FromUtf8("\xE6\x97"), u"\uFFFD\uFFFD");  // truncated sequence
     EXPECT_EQ(FromUtf8("\xC0\x80"), u"\uFFFD\uFFFD");  // overlong NUL
     EXPECT_EQ(ToUtf8(String(1, char16_t(0xD800))), "\xEF\xBF\xBD");
@@ -47,12 +49,11 @@ TEST_P(CodePages, DecodeAndEncode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Text, CodePages,
-    ::testing::Values(
-        CodePageCase{"Ascii", CP_ACP, std::string("Canon\0x", 7), String(u"Canon\0x", 7)},
-        CodePageCase{"ShiftJis", CP_SHIFT_JIS, "\x93\xFA\x96\x7B", u"日本"},
-        CodePageCase{"ShiftJisHalfwidthKana", CP_SHIFT_JIS, "\xB1", u"ｱ"},
-        CodePageCase{"Jis", CP_ISO2022JP, "\x1B$BF|K\\\x1B(B", u"日本"},
-        CodePageCase{"JisAsciiOnly", CP_ISO2022JP, "abc", u"abc"}),
+    ::testing::Values(CodePageCase{"Ascii", CP_ACP, std::string("Canon\0x", 7), String(u"Canon\0x", 7)},
+                      CodePageCase{"ShiftJis", CP_SHIFT_JIS, "\x93\xFA\x96\x7B", u"日本"},
+                      CodePageCase{"ShiftJisHalfwidthKana", CP_SHIFT_JIS, "\xB1", u"ｱ"},
+                      CodePageCase{"Jis", CP_ISO2022JP, "\x1B$BF|K\\\x1B(B", u"日本"},
+                      CodePageCase{"JisAsciiOnly", CP_ISO2022JP, "abc", u"abc"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CodePages, UndecodableBytesBecomeReplacementCharacters) {

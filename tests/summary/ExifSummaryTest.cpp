@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "summary/ExifSummary.h"
 #include "support/ExifBuilder.h"
 #include "support/TestFiles.h"
-#include "summary/ExifSummary.h"
 
 namespace tarvelo {
 namespace {
@@ -19,7 +19,7 @@ using namespace std::string_literals;
 const String kHostPrefix = u"https://" + FromUtf8(TExifSummary::MapHost());
 
 class Summary : public ::testing::Test {
-protected:
+  protected:
     // The summary of a JPEG made of the block.
     TExifSummary Of(TiffBuilder& b) { return OfBytes(test::JpegWithExif(b.Build())); }
     TExifSummary OfBytes(const Bytes& bytes) {
@@ -30,7 +30,9 @@ protected:
         s.Fill(file);
         return s;
     }
-    static String Value(const TExifSummary& s, int row) { return s.Rows().at(static_cast<size_t>(row - 1)).value; }
+    static String Value(const TExifSummary& s, int row) {
+        return s.Rows().at(static_cast<size_t>(row - 1)).value;
+    }
     static std::vector<int> FilledRows(const TExifSummary& s) {
         std::vector<int> rows;
         for (size_t i = 0; i < s.Rows().size(); ++i)
@@ -62,8 +64,9 @@ TEST_F(Summary, LabelsInOrder) {
 
 TEST_F(Summary, ACameraPictureFillsEveryRowItHas) {
     TiffBuilder b;
-    b.ifd0 = {Entry::Ascii(0x010F, "NIKON"), Entry::Ascii(0x0110, "COOLPIX P6000"), Entry::Ascii(0x0131, "Ver.1.0"),
-              Entry::Ascii(0x013B, "Someone"), Entry::Ascii(0x8298, "(C) Someone")};
+    b.ifd0 = {Entry::Ascii(0x010F, "NIKON"), Entry::Ascii(0x0110, "COOLPIX P6000"),
+              Entry::Ascii(0x0131, "Ver.1.0"), Entry::Ascii(0x013B, "Someone"),
+              Entry::Ascii(0x8298, "(C) Someone")};
     b.exif = {Entry::Undefined(0x9000, test::FromString("0220")),
               Entry::Long(0xA002, {4224}),
               Entry::Short(0xA003, {3168}),
@@ -86,11 +89,35 @@ TEST_F(Summary, ACameraPictureFillsEveryRowItHas) {
               Entry::Short(0xA217, {2}),
               Entry::Undefined(0xA300, {3})};
     const TExifSummary s = Of(b);
-    const std::vector<String> expected = {
-        u"NIKON", u"COOLPIX P6000", u"Ver.1.0", u"Someone", u"(C) Someone", u"0220", u"4224", u"3168", u"Hello",
-        u"2012/05/03 14:22:05", u"2012/05/03 14:22:06", u"1/250", u"28/10", u"8/1", u"3/1", u"-1/3", u"0/10",
-        u"29/10", u"5/2", u"昼光", u"Off", u"24/1", u"1/1", u"100", u"200", u"単チップカラーセンサ",
-        u"デジタルカメラ", u"", u""};
+    const std::vector<String> expected = {u"NIKON",
+                                          u"COOLPIX P6000",
+                                          u"Ver.1.0",
+                                          u"Someone",
+                                          u"(C) Someone",
+                                          u"0220",
+                                          u"4224",
+                                          u"3168",
+                                          u"Hello",
+                                          u"2012/05/03 14:22:05",
+                                          u"2012/05/03 14:22:06",
+                                          u"1/250",
+                                          u"28/10",
+                                          u"8/1",
+                                          u"3/1",
+                                          u"-1/3",
+                                          u"0/10",
+                                          u"29/10",
+                                          u"5/2",
+                                          u"昼光",
+                                          u"Off",
+                                          u"24/1",
+                                          u"1/1",
+                                          u"100",
+                                          u"200",
+                                          u"単チップカラーセンサ",
+                                          u"デジタルカメラ",
+                                          u"",
+                                          u""};
     for (int row = 1; row <= 29; ++row)
         EXPECT_EQ(Value(s, row), expected[static_cast<size_t>(row - 1)]) << "row " << row;
     EXPECT_FALSE(s.MapLink().enabled);
@@ -107,8 +134,12 @@ struct GpsCase {
 
 class Gps : public Summary, public ::testing::WithParamInterface<GpsCase> {};
 
-Entry Lat(int64_t d, int64_t m, int64_t s, int64_t sd = 1) { return Entry::Rational(2, {{d, 1}, {m, 1}, {s, sd}}); }
-Entry Lon(int64_t d, int64_t m, int64_t s, int64_t sd = 1) { return Entry::Rational(4, {{d, 1}, {m, 1}, {s, sd}}); }
+Entry Lat(int64_t d, int64_t m, int64_t s, int64_t sd = 1) {
+    return Entry::Rational(2, {{d, 1}, {m, 1}, {s, sd}});
+}
+Entry Lon(int64_t d, int64_t m, int64_t s, int64_t sd = 1) {
+    return Entry::Rational(4, {{d, 1}, {m, 1}, {s, sd}});
+}
 
 TEST_P(Gps, PositionRowsAndMapLink) {
     const GpsCase& c = GetParam();
@@ -126,22 +157,49 @@ TEST_P(Gps, PositionRowsAndMapLink) {
 INSTANTIATE_TEST_SUITE_P(
     Summary, Gps,
     ::testing::Values(
-        GpsCase{"NorthEast", {Entry::Ascii(1, "N"), Lat(35, 39, 309, 10), Entry::Ascii(3, "E"), Lon(139, 44, 4356, 100)},
-                u" 35.65858333", u"139.74543333", true, u"/maps?q=35.65858333,139.74543333&hl=ja"},
-        GpsCase{"SouthWest", {Entry::Ascii(1, "S"), Lat(33, 52, 426, 100), Entry::Ascii(3, "W"), Lon(122, 25, 91, 10)},
-                u"-33.86785000", u"-122.41919444", true, u"/maps?q=-33.86785000,-122.41919444&hl=ja"},
+        GpsCase{"NorthEast",
+                {Entry::Ascii(1, "N"), Lat(35, 39, 309, 10), Entry::Ascii(3, "E"), Lon(139, 44, 4356, 100)},
+                u" 35.65858333",
+                u"139.74543333",
+                true,
+                u"/maps?q=35.65858333,139.74543333&hl=ja"},
+        GpsCase{"SouthWest",
+                {Entry::Ascii(1, "S"), Lat(33, 52, 426, 100), Entry::Ascii(3, "W"), Lon(122, 25, 91, 10)},
+                u"-33.86785000",
+                u"-122.41919444",
+                true,
+                u"/maps?q=-33.86785000,-122.41919444&hl=ja"},
         GpsCase{"LowerCaseReferencesAreNotRecognised",
-                {Entry::Ascii(1, "s"), Lat(1, 30, 0), Entry::Ascii(3, "w"), Lon(2, 0, 36)}, u"  1.50000000",
-                u"  2.01000000", true, u"/maps?q=1.50000000,2.01000000&hl=ja"},
-        GpsCase{"MissingReferencesAreNorthAndEast", {Lat(1, 0, 0), Lon(2, 0, 0)}, u"  1.00000000", u"  2.00000000",
-                true, u"/maps?q=1.00000000,2.00000000&hl=ja"},
-        GpsCase{"LatitudeWithoutLongitude", {Entry::Ascii(1, "N"), Lat(10, 0, 0)}, u" 10.00000000", u"", false, u""},
+                {Entry::Ascii(1, "s"), Lat(1, 30, 0), Entry::Ascii(3, "w"), Lon(2, 0, 36)},
+                u"  1.50000000",
+                u"  2.01000000",
+                true,
+                u"/maps?q=1.50000000,2.01000000&hl=ja"},
+        GpsCase{"MissingReferencesAreNorthAndEast",
+                {Lat(1, 0, 0), Lon(2, 0, 0)},
+                u"  1.00000000",
+                u"  2.00000000",
+                true,
+                u"/maps?q=1.00000000,2.00000000&hl=ja"},
+        GpsCase{"LatitudeWithoutLongitude",
+                {Entry::Ascii(1, "N"), Lat(10, 0, 0)},
+                u" 10.00000000",
+                u"",
+                false,
+                u""},
         // A coordinate that cannot be computed costs only its own row; the map needs both.
-        GpsCase{"ZeroDenominatorEmptiesItsCoordinateOnly", {Lat(10, 0, 0, 0), Lon(2, 0, 0)}, u"", u"  2.00000000",
-                false, u""},
+        GpsCase{"ZeroDenominatorEmptiesItsCoordinateOnly",
+                {Lat(10, 0, 0, 0), Lon(2, 0, 0)},
+                u"",
+                u"  2.00000000",
+                false,
+                u""},
         GpsCase{"AReferenceOfAnotherTypeIsNoSign",
-                {Entry::Short(1, {'S'}), Lat(1, 0, 0), Entry::Ascii(3, "W"), Lon(2, 0, 0)}, u"  1.00000000",
-                u" -2.00000000", true, u"/maps?q=1.00000000,-2.00000000&hl=ja"},
+                {Entry::Short(1, {'S'}), Lat(1, 0, 0), Entry::Ascii(3, "W"), Lon(2, 0, 0)},
+                u"  1.00000000",
+                u" -2.00000000",
+                true,
+                u"/maps?q=1.00000000,-2.00000000&hl=ja"},
         GpsCase{"NoGps", {}, u"", u"", false, u""}),
     [](const auto& info) { return info.param.name; });
 
@@ -149,7 +207,8 @@ TEST_F(Summary, TheMapLinkNeverKeepsAnEarlierPicturesPosition) {
     TiffBuilder gps;
     gps.ifd0 = {Entry::Ascii(0x010F, "Make")};
     gps.gps = {Lat(35, 0, 0), Lon(139, 0, 0)};
-    const std::string withGps = dir.File("gps.jpg"), plain = dir.File("plain.jpg"), broken = dir.File("broken.jpg");
+    const std::string withGps = dir.File("gps.jpg"), plain = dir.File("plain.jpg"),
+                      broken = dir.File("broken.jpg");
     test::WriteFile(withGps, test::JpegWithExif(gps.Build()));
     test::WriteFile(plain, test::JpegWithoutExif());
     TiffBuilder bad;
@@ -175,7 +234,8 @@ TEST_F(Summary, ARowThatCannotBeReadStaysEmptyAndEveryOtherRowFills) {
               Entry::Rational(0x829A, {{1, 60}})};
     b.gps = {Lat(35, 0, 0), Lon(139, 0, 0)};
     const TExifSummary s = Of(b);
-    EXPECT_EQ(FilledRows(s), (std::vector<int>{1, 6, 12, 28, 29})) << "PixelXDimension stored as SLONG: row 7 only";
+    EXPECT_EQ(FilledRows(s), (std::vector<int>{1, 6, 12, 28, 29}))
+        << "PixelXDimension stored as SLONG: row 7 only";
     EXPECT_TRUE(s.MapLink().enabled);
 }
 
@@ -184,8 +244,9 @@ TEST_F(Summary, UnsetCameraClocksEmptyTheirDateRowsOnly) {
     for (const char* date : {"0000:00:00 00:00:00", "    :  :     :  :  ", ""}) {
         TiffBuilder b;
         b.ifd0 = {Entry::Ascii(0x010F, "Olympus")};
-        b.exif = {Entry::Rational(0x829A, {{1, 30}}), Entry::Rational(0x829D, {{18, 10}}), Entry::Ascii(0x9003, date),
-                  Entry::Ascii(0x9004, date), Entry::Short(0x9209, {1}), Entry::Rational(0x920A, {{73, 10}}),
+        b.exif = {Entry::Rational(0x829A, {{1, 30}}), Entry::Rational(0x829D, {{18, 10}}),
+                  Entry::Ascii(0x9003, date),         Entry::Ascii(0x9004, date),
+                  Entry::Short(0x9209, {1}),          Entry::Rational(0x920A, {{73, 10}}),
                   Entry::Undefined(0xA300, {3})};
         const TExifSummary s = Of(b);
         EXPECT_EQ(FilledRows(s), (std::vector<int>{1, 12, 13, 21, 22, 27})) << date;
@@ -197,7 +258,8 @@ TEST_F(Summary, APartlyDamagedBlockShowsWhatWasRead) {
     // IFD0's second entry points past the end and the Exif directory follows: both the entry
     // before it and everything after it show.
     TiffBuilder b;
-    b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Field(0x0110, 2, 0xFFFFFF, 8), Entry::Ascii(0x0131, "fw 1.0")};
+    b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Field(0x0110, 2, 0xFFFFFF, 8),
+              Entry::Ascii(0x0131, "fw 1.0")};
     b.exif = {Entry::Rational(0x829A, {{1, 125}})};
     b.gps = {Lat(35, 0, 0), Lon(139, 0, 0)};
     const TExifSummary s = Of(b);
@@ -244,7 +306,8 @@ TEST_F(Summary, TheBlockIsReadWhereverTheKindOfPictureKeepsIt) {
         {"a TIFF file, Intel order", little},
         {"a TIFF file, Motorola order", block(true)},
         {"a WebP EXIF chunk", Webp({{"VP8X", Bytes(10, 0)}, {"ICCP", oddChunk}, {"EXIF", little}})},
-        {"a WebP EXIF chunk with the JPEG segment's prefix", Webp({{"VP8 ", Bytes(10, 0)}, {"EXIF", prefixed}})},
+        {"a WebP EXIF chunk with the JPEG segment's prefix",
+         Webp({{"VP8 ", Bytes(10, 0)}, {"EXIF", prefixed}})},
     };
     for (const auto& c : cases) {
         const TExifSummary s = OfBytes(c.file);
@@ -254,7 +317,8 @@ TEST_F(Summary, TheBlockIsReadWhereverTheKindOfPictureKeepsIt) {
     // A WebP file without the chunk, or with one that runs past the file's end, has no rows.
     Bytes cut = Webp({{"EXIF", little}});
     cut.erase(cut.end() - 8, cut.end());
-    for (const Bytes& none : {Webp({{"VP8 ", Bytes(10, 0)}}), cut}) EXPECT_TRUE(FilledRows(OfBytes(none)).empty());
+    for (const Bytes& none : {Webp({{"VP8 ", Bytes(10, 0)}}), cut})
+        EXPECT_TRUE(FilledRows(OfBytes(none)).empty());
 }
 
 TEST_F(Summary, RowRules) {
@@ -271,12 +335,19 @@ TEST_F(Summary, RowRules) {
         {"FileSourceOne", {Entry::Undefined(0xA300, {1})}, {27}, 27, u"1"},
         {"NegativeDenominator", {Entry::SRational(0x829A, {{1, -60}})}, {12}, 12, u"-1/60"},
         // RATIONAL is unsigned: numbers of 2^31 and above are no negative numbers.
-        {"UnsignedRational", {Entry::Rational(0x829A, {{4127195136, 1408434176}})}, {12}, 12, u"4127195136/1408434176"},
+        {"UnsignedRational",
+         {Entry::Rational(0x829A, {{4127195136, 1408434176}})},
+         {12},
+         12,
+         u"4127195136/1408434176"},
         {"OnlySubjectLocation", {Entry::Short(0xA214, {7, 9})}, {24, 25}, 25, u"9"},
         {"LightSourceUnknownIsEmpty", {Entry::Short(0x9208, {9})}, {}, 20, u""},
         {"UserCommentEndsAtItsFirstNul", {Entry::Ascii(0x9286, "ASCII\0\0\0abc\0\0\0"s)}, {9}, 9, u"abc"},
-        {"UnicodeComment", {Entry::Undefined(0x9286, test::FromString("UNICODE\0\xFF\xFE\x87\x65\x2C\x67"s))},
-         {9}, 9, u"文本"},
+        {"UnicodeComment",
+         {Entry::Undefined(0x9286, test::FromString("UNICODE\0\xFF\xFE\x87\x65\x2C\x67"s))},
+         {9},
+         9,
+         u"文本"},
     };
     for (const Case& c : cases) {
         TiffBuilder b;
@@ -294,16 +365,18 @@ TEST_F(Summary, CoordinateTexts) {
     EXPECT_EQ(TExifSummary::CoordinateText(139.745433333), u"139.74543333");
     EXPECT_EQ(TExifSummary::CoordinateText(-122.4194), u"-122.41940000") << "not cut";
     // Exactly what "%12.8f" gives: rounding, signs, and values no real position has.
-    for (const double v : {0.0, -0.0, 1e-9, 5e-9, 1.5e-8, -5e-9, 2.5e-8, 89.999999995, 0.125, 180.0, 999.0,
-                           1e15, -1e300, 123.456789125, std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::denorm_min()}) {
+    for (const double v :
+         {0.0, -0.0, 1e-9, 5e-9, 1.5e-8, -5e-9, 2.5e-8, 89.999999995, 0.125, 180.0, 999.0, 1e15, -1e300,
+          123.456789125, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()}) {
         char expected[400];
         std::snprintf(expected, sizeof expected, "%12.8f", v);
         EXPECT_EQ(TExifSummary::CoordinateText(v), FromUtf8(expected)) << expected;
     }
-    EXPECT_EQ(TExifSummary::MapAddress(-33.86785, 151.2), kHostPrefix + u"/maps?q=-33.86785000,151.20000000&hl=ja");
-    EXPECT_EQ(kHostPrefix.substr(0, 8), u"https://") << "a private picture's position is not sent in the clear";
+    EXPECT_EQ(TExifSummary::MapAddress(-33.86785, 151.2),
+              kHostPrefix + u"/maps?q=-33.86785000,151.20000000&hl=ja");
+    EXPECT_EQ(kHostPrefix.substr(0, 8), u"https://")
+        << "a private picture's position is not sent in the clear";
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 
 namespace tarvelo::test {
 
-Bytes FromString(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes FromString(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 namespace {
 Entry Numbers(uint16_t tag, uint16_t type, std::initializer_list<uint64_t> values) {
@@ -35,10 +37,18 @@ uint32_t TypeSize(uint16_t type) {
 }
 }  // namespace
 
-Entry Entry::Byte(uint16_t tag, std::initializer_list<uint64_t> values) { return Numbers(tag, 1, values); }
-Entry Entry::Short(uint16_t tag, std::initializer_list<uint64_t> values) { return Numbers(tag, 3, values); }
-Entry Entry::Long(uint16_t tag, std::initializer_list<uint64_t> values) { return Numbers(tag, 4, values); }
-Entry Entry::SLong(uint16_t tag, std::initializer_list<uint64_t> values) { return Numbers(tag, 9, values); }
+Entry Entry::Byte(uint16_t tag, std::initializer_list<uint64_t> values) {
+    return Numbers(tag, 1, values);
+}
+Entry Entry::Short(uint16_t tag, std::initializer_list<uint64_t> values) {
+    return Numbers(tag, 3, values);
+}
+Entry Entry::Long(uint16_t tag, std::initializer_list<uint64_t> values) {
+    return Numbers(tag, 4, values);
+}
+Entry Entry::SLong(uint16_t tag, std::initializer_list<uint64_t> values) {
+    return Numbers(tag, 9, values);
+}
 Entry Entry::Rational(uint16_t tag, std::initializer_list<std::pair<int64_t, int64_t>> values) {
     return Pairs(tag, 5, values);
 }
@@ -63,8 +73,10 @@ Entry Entry::Field(uint16_t tag, uint16_t type, uint32_t count, uint32_t valueFi
 }
 
 void TiffBuilder::Put16(Bytes& out, uint16_t v) const {
-    if (FBig) out.push_back(v >> 8), out.push_back(v & 0xFF);
-    else out.push_back(v & 0xFF), out.push_back(v >> 8);
+    if (FBig)
+        out.push_back(v >> 8), out.push_back(v & 0xFF);
+    else
+        out.push_back(v & 0xFF), out.push_back(v >> 8);
 }
 
 void TiffBuilder::Put32(Bytes& out, uint32_t v) const {
@@ -95,11 +107,17 @@ Bytes TiffBuilder::Build() {
         if (!e.raw.empty() || e.numbers.empty()) return e.raw;
         const uint32_t size = TypeSize(e.type);
         for (uint64_t n : e.numbers) {
-            if (e.type == 5 || e.type == 10) Put32(v, static_cast<uint32_t>(n));
-            else if (size == 1) v.push_back(static_cast<uint8_t>(n));
-            else if (size == 2) Put16(v, static_cast<uint16_t>(n));
-            else if (size == 4) Put32(v, static_cast<uint32_t>(n));
-            else Put32(v, static_cast<uint32_t>(n >> (FBig ? 32 : 0))), Put32(v, static_cast<uint32_t>(n >> (FBig ? 0 : 32)));
+            if (e.type == 5 || e.type == 10)
+                Put32(v, static_cast<uint32_t>(n));
+            else if (size == 1)
+                v.push_back(static_cast<uint8_t>(n));
+            else if (size == 2)
+                Put16(v, static_cast<uint16_t>(n));
+            else if (size == 4)
+                Put32(v, static_cast<uint32_t>(n));
+            else
+                Put32(v, static_cast<uint32_t>(n >> (FBig ? 32 : 0))),
+                    Put32(v, static_cast<uint32_t>(n >> (FBig ? 0 : 32)));
         }
         return v;
     };
@@ -118,7 +136,8 @@ Bytes TiffBuilder::Build() {
     // Pointer values now that the offsets are known.
     auto setPointer = [&](std::vector<Entry>& in, uint16_t tag, uint32_t value) {
         for (Entry& e : in)
-            if (e.tag == tag && e.type == 4 && e.numbers.size() == 1 && e.numbers[0] == 0) e.numbers[0] = value;
+            if (e.tag == tag && e.type == 4 && e.numbers.size() == 1 && e.numbers[0] == 0)
+                e.numbers[0] = value;
     };
     setPointer(ifd0, 0x8769, dirOffset[1]);
     setPointer(ifd0, 0x8825, dirOffset[2]);
@@ -127,8 +146,10 @@ Bytes TiffBuilder::Build() {
     setPointer(thmExif, 0xA005, dirOffset[6]);
 
     Bytes out;
-    if (!mark.empty()) out = FromString(mark.substr(0, 2));
-    else out = FBig ? FromString("MM") : FromString("II");
+    if (!mark.empty())
+        out = FromString(mark.substr(0, 2));
+    else
+        out = FBig ? FromString("MM") : FromString("II");
     Put16(out, 42);
     Put32(out, ifd0.empty() ? 0 : dirOffset[0]);
     for (size_t d = 0; d < order.size(); ++d) {
@@ -172,8 +193,9 @@ Bytes Segment(uint16_t marker, const Bytes& payload) {
 }
 
 Bytes FrameHeader(uint16_t width, uint16_t height, uint16_t marker) {
-    return Segment(marker, {8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height & 0xFF),
-                            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width & 0xFF), 1, 1, 0x11, 0});
+    return Segment(marker,
+                   {8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height & 0xFF),
+                    static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width & 0xFF), 1, 1, 0x11, 0});
 }
 
 Bytes JpegWithExif(const Bytes& tiff, uint16_t width, uint16_t height, const Bytes& before) {

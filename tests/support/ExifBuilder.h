@@ -45,7 +45,7 @@ struct Entry {
 // the usual order. Pointer entries (0x8769, 0x8825, 0xA005) are added for non-empty
 // sub-directories unless the directory already has one, which is then left as it is.
 class TiffBuilder {
-public:
+  public:
     explicit TiffBuilder(bool bigEndian = false) : FBig(bigEndian) {}
 
     std::vector<Entry> ifd0, exif, gps, interop, ifd1, thmExif, thmInterop;
@@ -61,7 +61,7 @@ public:
     void Put16(Bytes& out, uint16_t v) const;
     void Put32(Bytes& out, uint32_t v) const;
 
-private:
+  private:
     bool FBig;
     uint32_t FTrailerOffset = 0;
 };

@@ -1,10 +1,10 @@
 #include "LargeJpeg.h"
 
-#include <cstdio>
-#include <csetjmp>
-#include <vector>
-
 #include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
 
 namespace tarvelo::test {
 
@@ -13,7 +13,9 @@ struct ErrorManager {
     jpeg_error_mgr pub{};
     std::jmp_buf jump{};
 };
-void ErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1); }
+void ErrorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
 
 bool Compress(jpeg_compress_struct& cinfo, ErrorManager& err, std::FILE* file, int w, int h, int quality,
               bool progressive, std::vector<JSAMPLE>& row) {
@@ -43,7 +45,8 @@ bool Compress(jpeg_compress_struct& cinfo, ErrorManager& err, std::FILE* file, i
 
 Rgb LargeJpegColour(int x, int y) {
     const int i = x / 256, j = y / 256;
-    return Rgb{static_cast<uint8_t>(30 + (i * 67 + j * 13) % 200), static_cast<uint8_t>(30 + (i * 29 + j * 71) % 200),
+    return Rgb{static_cast<uint8_t>(30 + (i * 67 + j * 13) % 200),
+               static_cast<uint8_t>(30 + (i * 29 + j * 71) % 200),
                static_cast<uint8_t>(30 + (i * 11 + j * 37) % 200)};
 }
 

@@ -19,7 +19,8 @@ std::string Describe(const TEntryItem& e) {
     out << int(e.IFDNumber()) << "/" << std::hex << e.Tag() << "/" << std::dec << int(e.Format()) << ":";
     for (int32_t i = 0; i < e.DataCount(); ++i) {
         const TEntryValue& v = e.Data(i);
-        if (const auto* n = std::get_if<uint64_t>(&v)) out << *n << ",";
+        if (const auto* n = std::get_if<uint64_t>(&v))
+            out << *n << ",";
         else if (const auto* t = std::get_if<AnsiString>(&v))
             out << t->size() << "'" << t->substr(0, t->find('\0')) << "'";
         else {
@@ -84,8 +85,8 @@ size_t ExifSegments(const Bytes& jpeg) {
         }
         const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
         if (marker == 0xE1 && i + 10 <= jpeg.size() &&
-            std::equal(jpeg.begin() + static_cast<std::ptrdiff_t>(i + 4), jpeg.begin() + static_cast<std::ptrdiff_t>(i + 10),
-                       "Exif\0\0"))
+            std::equal(jpeg.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                       jpeg.begin() + static_cast<std::ptrdiff_t>(i + 10), "Exif\0\0"))
             ++n;
         i += 2 + std::max<size_t>(length, 2);
     }
@@ -148,7 +149,8 @@ RoundTripReport CheckRoundTrip(const std::string& source, const std::string& cop
         for (const std::string& w : after)
             if (!before.count(w)) problem("exiftool: " + w);
         const RunResult exiv2 = Run({"exiv2", "-pa", copy});
-        if (exiv2.status != 0 && Run({"exiv2", "-pa", source}).status == 0) problem("exiv2 -pa fails: " + exiv2.err);
+        if (exiv2.status != 0 && Run({"exiv2", "-pa", source}).status == 0)
+            problem("exiv2 -pa fails: " + exiv2.err);
     }
     return report;
 }

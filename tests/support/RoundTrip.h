@@ -12,7 +12,7 @@
 namespace tarvelo {
 class TExifInfo;
 class TEntryItems;
-}
+}  // namespace tarvelo
 
 namespace tarvelo::test {
 

@@ -12,9 +12,9 @@
 namespace tarvelo {
 
 class ScriptedDragDropService : public TDragDropService {
-public:
+  public:
     struct Step {
-        HWND over = nullptr;     // the registered window under the pointer, or none
+        HWND over = nullptr;  // the registered window under the pointer, or none
         uint32_t keyState = MK_LBUTTON;
         bool escape = false;
         POINTL pt{};
@@ -25,14 +25,15 @@ public:
     // the last step.
     void Script(std::vector<Step> steps) { FScript = std::move(steps); }
 
-    HRESULT DoDragDrop(IDataObject* dataObject, IDropSource* source, uint32_t okEffects, uint32_t* effect) override;
+    HRESULT DoDragDrop(IDataObject* dataObject, IDropSource* source, uint32_t okEffects,
+                       uint32_t* effect) override;
 
     // What happened during the last drags: "query <hr>", "feedback <effect>", "enter <effect>",
     // "over <effect>", "leave", "drop <effect>".
     std::vector<std::string> log;
     int dragsRun = 0;
 
-private:
+  private:
     std::vector<Step> FScript;
 };
 

@@ -10,7 +10,7 @@ namespace tarvelo::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -18,7 +18,7 @@ public:
     const std::string& Path() const { return FPath; }
     std::string File(const std::string& name) const { return FPath + "/" + name; }
 
-private:
+  private:
     std::string FPath;
 };
 

@@ -17,7 +17,7 @@ using test::Entry;
 using namespace std::string_literals;
 
 class Tool : public ::testing::Test {
-protected:
+  protected:
     test::RunResult Exif(std::vector<std::string> args) {
         args.insert(args.begin(), TARVELO_EXIF_TOOL);
         return test::Run(args);
@@ -93,15 +93,15 @@ TEST_F(Tool, JsonHasOneObjectPerFile) {
     EXPECT_EQ(r.status, 0) << r.err;
     // Checked by a real JSON reader.
     const std::string script = dir.File("check.py");
-    test::WriteFile(script, test::FromString(
-        "import json,sys\n"
-        "d=json.load(open(sys.argv[1]))\n"
-        "assert len(d)==2, d\n"
-        "assert d[0]['file']==sys.argv[2] and d[1]['file']==sys.argv[3]\n"
-        "assert all(len(o['rows'])==29 for o in d)\n"
-        "assert d[0]['rows'][1]==['モデル','Model \"1\"'], d[0]['rows'][1]\n"
-        "assert d[0]['map'].endswith('/maps?q=35.65858333,139.74543333&hl=ja')\n"
-        "assert d[1]['map'] is None and all(v=='' for _,v in d[1]['rows'])\n"));
+    test::WriteFile(script,
+                    test::FromString("import json,sys\n"
+                                     "d=json.load(open(sys.argv[1]))\n"
+                                     "assert len(d)==2, d\n"
+                                     "assert d[0]['file']==sys.argv[2] and d[1]['file']==sys.argv[3]\n"
+                                     "assert all(len(o['rows'])==29 for o in d)\n"
+                                     "assert d[0]['rows'][1]==['モデル','Model \"1\"'], d[0]['rows'][1]\n"
+                                     "assert d[0]['map'].endswith('/maps?q=35.65858333,139.74543333&hl=ja')\n"
+                                     "assert d[1]['map'] is None and all(v=='' for _,v in d[1]['rows'])\n"));
     const std::string out = dir.File("out.json");
     test::WriteFile(out, test::FromString(r.out));
     const test::RunResult check = test::Run({"python3", script, out, gps, plain});
@@ -135,15 +135,17 @@ TEST_F(Tool, ThumbnailAndSet) {
     const test::RunResult set = Exif({"--set", "Make=Tarvelo", "--set", "UserComment=こんにちは", "--set",
                                       "DateTimeOriginal=2012:05:06 07:08:09", "--with-thumbnail", picture});
     EXPECT_EQ(set.status, 0) << set.err;
-    EXPECT_EQ(test::Run({"exiftool", "-s", "-s", "-s", "-Make", "-UserComment", "-DateTimeOriginal", picture}).out,
-              "Tarvelo\n\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\n2012:05:06 07:08:09\n")
+    EXPECT_EQ(
+        test::Run({"exiftool", "-s", "-s", "-s", "-Make", "-UserComment", "-DateTimeOriginal", picture}).out,
+        "Tarvelo\n\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\n2012:05:06 07:08:09\n")
         << "a new comment has the undefined character code: its text in code page 932";
     EXPECT_EQ(test::Run({"identify", "-format", "%wx%h", picture}).out, "640x480");
 
     const Bytes before = test::ReadFile(picture);
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--set", "Nonsense=1", picture}, {"--set", "Make=日本", picture},
-          {"--set", "SubsecTime=abc", picture}, {"--set", "Make=A", dir.File("missing.jpg")}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--set", "Nonsense=1", picture},
+                                                {"--set", "Make=日本", picture},
+                                                {"--set", "SubsecTime=abc", picture},
+                                                {"--set", "Make=A", dir.File("missing.jpg")}}) {
         const test::RunResult r = Exif(bad);
         EXPECT_EQ(r.status, 1) << bad[1];
         EXPECT_FALSE(r.err.empty());
@@ -174,13 +176,14 @@ TEST_F(Tool, OtherKindsOfPictureShowTheirRowsAndAreNotWritten) {
         const std::string file = dir.File(kind.name);
         ASSERT_EQ(test::Run(kind.make).status, 0);
         const test::RunResult tag =
-            test::Run({"exiftool", "-q", "-overwrite_original", "-Make=FormatCam", "-GPSLatitude=35.5", "-GPSLatitudeRef=N",
-                       "-GPSLongitude=139.25", "-GPSLongitudeRef=E", file});
+            test::Run({"exiftool", "-q", "-overwrite_original", "-Make=FormatCam", "-GPSLatitude=35.5",
+                       "-GPSLatitudeRef=N", "-GPSLongitude=139.25", "-GPSLongitudeRef=E", file});
         ASSERT_EQ(tag.status, 0) << tag.err;
         const test::RunResult r = Exif({file});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "メーカー=FormatCam");
-        EXPECT_NE(r.out.find("\nmap=https://maps.google.com/maps?q=35.50000000,139.25000000&hl=ja\n"), std::string::npos)
+        EXPECT_NE(r.out.find("\nmap=https://maps.google.com/maps?q=35.50000000,139.25000000&hl=ja\n"),
+                  std::string::npos)
             << r.out;
         EXPECT_NE(Exif({"--entries", file}).out.find("main eiTIFF 0x010f 2 10\n"), std::string::npos);
         const Bytes before = test::ReadFile(file);
@@ -283,8 +286,8 @@ TEST_F(Tool, RecursiveWalksInNameOrderAndReportsWhatCannotBeRead) {
     // The order of the walk: a.jpg, b/deep/y.jpg, b/z.jpg (notes.txt left out), c (unreadable:
     // only reported), d.jpg (unreadable: headed and reported, as a file given by name is),
     // e.jpg, many/m000 ... m149.
-    std::vector<std::string> expected = {root + "/a.jpg", root + "/b/deep/y.jpg", root + "/b/z.jpg", root + "/d.jpg",
-                                         root + "/e.jpg"};
+    std::vector<std::string> expected = {root + "/a.jpg", root + "/b/deep/y.jpg", root + "/b/z.jpg",
+                                         root + "/d.jpg", root + "/e.jpg"};
     for (int i = 0; i < 150; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "/many/m%03d.jpg", i);
@@ -317,8 +320,9 @@ TEST_F(Tool, RecursiveWalksInNameOrderAndReportsWhatCannotBeRead) {
     // The entries' face, and a file given beside a folder.
     const test::RunResult entries = run({"--entries", "-r", root + "/b", root + "/a.jpg"});
     EXPECT_EQ(entries.status, 0) << entries.err;
-    EXPECT_EQ(entries.out, "== " + root + "/b/deep/y.jpg\nmain eiTIFF 0x010f 2 2\n== " + root + "/b/z.jpg\nmain eiTIFF 0x010f 2 2\n== " +
-                               root + "/a.jpg\nmain eiTIFF 0x010f 2 2\n");
+    EXPECT_EQ(entries.out, "== " + root + "/b/deep/y.jpg\nmain eiTIFF 0x010f 2 2\n== " + root +
+                               "/b/z.jpg\nmain eiTIFF 0x010f 2 2\n== " + root +
+                               "/a.jpg\nmain eiTIFF 0x010f 2 2\n");
 }
 
 }  // namespace

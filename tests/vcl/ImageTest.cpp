@@ -25,7 +25,6 @@ QImage Pattern(int w, int h) {
     return image;
 }
 
-
 TEST(Animation, AGifPlaysItsFramesScaledToTheBox) {
     test::TempDir dir;
     const QString name = QString::fromStdString(dir.File("anim.gif"));
@@ -126,7 +125,9 @@ TEST(LargePictures, AJpegOverTheBoundIsHeldReducedAndShowsTheRightPixelsAtEveryZ
         for (const int percent : {5, 100, 800}) {
             SCOPED_TRACE(percent);
             image.resize(full * percent / 100);
-            const QRect area = percent == 5 ? image.rect() : QRect(full.width() * percent / 200, full.height() * percent / 200, 400, 300);
+            const QRect area =
+                percent == 5 ? image.rect()
+                             : QRect(full.width() * percent / 200, full.height() * percent / 200, 400, 300);
             const QImage shot = image.grab(area).toImage();
             // Points of the grab, far enough from the edges of the stored picture's blocks that
             // compression leaves their colours alone, have their blocks' colours.
@@ -137,7 +138,9 @@ TEST(LargePictures, AJpegOverTheBoundIsHeldReducedAndShowsTheRightPixelsAtEveryZ
                     if (picture.x() >= full.width() || picture.y() >= full.height()) continue;
                     const QPoint from = stored(picture.x(), picture.y());
                     const int edge = percent == 5 ? 60 : 16;  // a grabbed pixel averages 20 x 20 when fitted
-                    if (std::abs(from.x() % 256 - 128) > 128 - edge || std::abs(from.y() % 256 - 128) > 128 - edge) continue;
+                    if (std::abs(from.x() % 256 - 128) > 128 - edge ||
+                        std::abs(from.y() % 256 - 128) > 128 - edge)
+                        continue;
                     ++checked;
                     EXPECT_TRUE(Near(shot.pixelColor(x, y), test::LargeJpegColour(from.x(), from.y())))
                         << x << "," << y << " of the grab";
@@ -168,7 +171,8 @@ TEST(LargePictures, APngOverQtsDefaultLimitShows) {
 TEST(LargePictures, FittedIsAveragedAndZoomedInIsSharp) {
     QImage stripes(403, 301, QImage::Format_RGB32);
     for (int y = 0; y < stripes.height(); ++y)
-        for (int x = 0; x < stripes.width(); ++x) stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
     TImage image;
     image.SetProportional(true);
     image.SetStretch(true);

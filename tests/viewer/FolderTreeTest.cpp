@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-
 #include <algorithm>
 
 #include "support/TestFiles.h"
@@ -13,7 +12,7 @@ namespace tarvelo {
 namespace {
 
 class FolderTree : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         home = QString::fromStdString(dir.Path());
         qputenv("HOME", home.toUtf8());
@@ -24,7 +23,9 @@ protected:
         for (int r = 0; r < model.rowCount(parent); ++r) names << model.index(r, 0, parent).data().toString();
         return names;
     }
-    static QString PathOf(const QModelIndex& index) { return index.data(TFolderTreeModel::PathRole).toString(); }
+    static QString PathOf(const QModelIndex& index) {
+        return index.data(TFolderTreeModel::PathRole).toString();
+    }
     test::TempDir dir;
     QString home;
 };
@@ -38,7 +39,8 @@ TEST_F(FolderTree, TheDesktopIsTheRootWithItsFoldersThenHomeThenTheComputer) {
     EXPECT_EQ(TFolderTreeModel::DesktopFolder(), desktop);
     EXPECT_EQ(PathOf(root), desktop);
     // Name order without regard to case; no hidden folder, no archive-named one, no file.
-    EXPECT_EQ(Names(model, root), (QStringList{"A", "b", "Pictures", QFileInfo(home).fileName(), "コンピューター"}));
+    EXPECT_EQ(Names(model, root),
+              (QStringList{"A", "b", "Pictures", QFileInfo(home).fileName(), "コンピューター"}));
     const QModelIndex homeNode = model.index(3, 0, root);
     EXPECT_EQ(PathOf(homeNode), home);
     const QModelIndex computer = model.index(4, 0, root);
@@ -77,8 +79,8 @@ TEST_F(FolderTree, ChildrenLoadWhenExpandedAndPathsAreFoundOnTheWayDown) {
 }
 
 TEST(FolderOrder, NaturalCaseInsensitiveAsFileManagersShowIt) {
-    const QStringList shuffled = {"IMG_10.jpg", "img_2.jpg", "IMG_1.jpg", "テスト10.jpg", "テスト2.jpg", "b.png", "A.png",
-                                  "a.png", "IMG_002.jpg"};
+    const QStringList shuffled = {"IMG_10.jpg", "img_2.jpg", "IMG_1.jpg", "テスト10.jpg", "テスト2.jpg",
+                                  "b.png",      "A.png",     "a.png",     "IMG_002.jpg"};
     const QStringList ordered = InFileManagerOrder(shuffled);
     auto before = [&](const char* a, const char* b) {
         return ordered.indexOf(QString::fromUtf8(a)) < ordered.indexOf(QString::fromUtf8(b));

@@ -5,26 +5,26 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QThread>
-#include <QTimer>
-#include <atomic>
-#include <chrono>
-#include <mutex>
-#include <thread>
-#include <QFile>
-#include <QScrollBar>
-#include <QWheelEvent>
-#include <cstdio>
-#include <functional>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "exif/ExifInfo.h"
 #include "ole/QtDragDropService.h"
@@ -126,10 +126,12 @@ TEST_F(Window, TheExifPaneAndTheMapButton) {
         ref.SetStringData(u"N");
         TEntryItem& lat = info.Entrys().AddTag(0x0002);
         lat.SetIFD(eiGPS);
-        for (auto [n, d] : {std::pair{35, 1}, {39, 1}, {309, 10}}) lat.AddData(MakeRational(n, d), ftRational);
+        for (auto [n, d] : {std::pair{35, 1}, {39, 1}, {309, 10}})
+            lat.AddData(MakeRational(n, d), ftRational);
         TEntryItem& lon = info.Entrys().AddTag(0x0004);
         lon.SetIFD(eiGPS);
-        for (auto [n, d] : {std::pair{139, 1}, {44, 1}, {4356, 100}}) lon.AddData(MakeRational(n, d), ftRational);
+        for (auto [n, d] : {std::pair{139, 1}, {44, 1}, {4356, 100}})
+            lon.AddData(MakeRational(n, d), ftRational);
         ASSERT_TRUE(info.WriteExif((desktop + "/gps.jpg").toStdString(), false));
     }
     Open();
@@ -141,7 +143,8 @@ TEST_F(Window, TheExifPaneAndTheMapButton) {
     EXPECT_EQ(form->VLE->item(0, 1)->text(), "NIKON");
     EXPECT_EQ(form->VLE->item(27, 1)->text(), " 35.65858333");
     EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
-    EXPECT_TRUE(form->B_OpenGoogleMap->property("address").toString().endsWith("/maps?q=35.65858333,139.74543333&hl=ja"));
+    EXPECT_TRUE(form->B_OpenGoogleMap->property("address").toString().endsWith(
+        "/maps?q=35.65858333,139.74543333&hl=ja"));
     EXPECT_TRUE(form->B_OpenGoogleMap->toolTip().isEmpty()) << "the address is never shown";
     // A picture that fails to load changes nothing.
     form->MyShowPicture(desktop + "/broken.jpg");
@@ -161,7 +164,8 @@ TEST_F(Window, TheExifPaneAndTheMapButton) {
 }
 
 TEST_F(Window, ChoosingAnotherFolderDuringAScanRestartsItForTheLastChoice) {
-    for (int i = 0; i < 30; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 400, 300);
+    for (int i = 0; i < 30; ++i)
+        SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 400, 300);
     QDir().mkpath(desktop + "/other");
     SavePicture(desktop + "/other/x.png", 20, 20);
     form = std::make_unique<TForm1>();
@@ -183,7 +187,8 @@ TEST_F(Window, ChoosingAnotherFolderDuringAScanRestartsItForTheLastChoice) {
 }
 
 TEST_F(Window, ClosingDuringAScanStopsItAfterTheCurrentEntry) {
-    for (int i = 0; i < 30; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 400, 300);
+    for (int i = 0; i < 30; ++i)
+        SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 400, 300);
     form = std::make_unique<TForm1>();
     int placed = 0;
     bool closed = false;
@@ -221,14 +226,18 @@ TEST_F(Window, AScanThatStartsDuringAThumbnailsDragNeverFreesTheDragSource) {
     ScriptedDragDropService scripted;
     SetDragDropService(&scripted);
     bool scanned = false;
-    scripted.Script({{nullptr, MK_LBUTTON, false, {}, [&] {
+    scripted.Script({{nullptr,
+                      MK_LBUTTON,
+                      false,
+                      {},
+                      [&] {
                           form->SelectFolder(desktop + "/other");
                           form->ShellTreeView1Change();
                           scanned = true;
                       }},
                      {nullptr, 0}});
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), dragged->mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), dragged->mapToGlobal(QPointF(10, 10)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(dragged, &press);
     QMouseEvent move(QEvent::MouseMove, QPointF(30, 10), dragged->mapToGlobal(QPointF(30, 10)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
@@ -411,7 +420,8 @@ TEST_F(Window, TheListFollowsTheFolderAsItChangesWithoutListingItAgain) {
     auto markedIs = [&](const QString& name) {
         for (TDDImage* t : form->Thumbnails())
             if (QFileInfo(t->toolTip()).fileName() == name)
-                return form->ShownMark()->isVisible() && form->ShownMark()->geometry().contains(t->geometry()) &&
+                return form->ShownMark()->isVisible() &&
+                       form->ShownMark()->geometry().contains(t->geometry()) &&
                        form->ShownMark()->geometry() != t->geometry();
         return false;
     };
@@ -421,7 +431,8 @@ TEST_F(Window, TheListFollowsTheFolderAsItChangesWithoutListingItAgain) {
     SavePicture(desktop + "/p4.png", 40, 30);
     SavePicture(desktop + "/p2.png", 40, 30);
     test::WriteFile((desktop + "/notes.txt").toStdString(), test::FromString("not a picture"));
-    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames().size() == 5; })) << ThumbnailNames().join(",").toStdString();
+    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames().size() == 5; }))
+        << ThumbnailNames().join(",").toStdString();
     EXPECT_EQ(ThumbnailNames(), (QStringList{"p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}));
     EXPECT_TRUE(placesInOrder());
     EXPECT_EQ(form->Thumbnails()[2], p3.data()) << "the list was not made again";
@@ -431,8 +442,9 @@ TEST_F(Window, TheListFollowsTheFolderAsItChangesWithoutListingItAgain) {
     // Removed and renamed.
     ASSERT_TRUE(QFile::remove(desktop + "/p1.png"));
     ASSERT_TRUE(QFile::rename(desktop + "/p5.png", desktop + "/p0.png"));
-    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"p0.png", "p2.png", "p3.png", "p4.png"}; }))
-        << ThumbnailNames().join(",").toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        return ThumbnailNames() == QStringList{"p0.png", "p2.png", "p3.png", "p4.png"};
+    })) << ThumbnailNames().join(",").toStdString();
     EXPECT_TRUE(placesInOrder());
     EXPECT_EQ(form->Thumbnails()[2], p3.data());
     EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/p3.png") << "still shown";
@@ -533,11 +545,13 @@ TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
         QWidget* picture = form->ImageMain;
         const QPoint from = picture->mapFrom(viewport, QPoint(200, 200));
         const QPoint to = from + QPoint(-50, -30);
-        QMouseEvent press(QEvent::MouseButtonPress, from, picture->mapToGlobal(from), button, button, modifiers);
+        QMouseEvent press(QEvent::MouseButtonPress, from, picture->mapToGlobal(from), button, button,
+                          modifiers);
         QApplication::sendEvent(picture, &press);
         QMouseEvent move(QEvent::MouseMove, to, picture->mapToGlobal(to), Qt::NoButton, button, modifiers);
         QApplication::sendEvent(picture, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, to, picture->mapToGlobal(to), button, Qt::NoButton, modifiers);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, picture->mapToGlobal(to), button, Qt::NoButton,
+                            modifiers);
         QApplication::sendEvent(picture, &release);
         EXPECT_EQ(h->value(), 450) << button;
         EXPECT_EQ(v->value(), 330) << button;
@@ -593,21 +607,24 @@ TEST_F(Window, TheExifOrientationTurnsThePictureInThePaneAndInTheThumbnails) {
 // Pictures of the formats phones and cameras write today are listed, thumbnailed and shown, and
 // a HEIF picture's EXIF rows fill as a JPEG's do.
 TEST_F(Window, HeifAvifWebpAndTiffPicturesAreListedShownAndTheirRowsFilled) {
-    if (!test::HaveProgram("heif-enc") || !test::HaveProgram("exiftool")) GTEST_SKIP() << "heif-enc or exiftool missing";
+    if (!test::HaveProgram("heif-enc") || !test::HaveProgram("exiftool"))
+        GTEST_SKIP() << "heif-enc or exiftool missing";
     QImage picture(160, 120, QImage::Format_RGB32);
     picture.fill(QColor(20, 160, 150));
     ASSERT_TRUE(picture.save(desktop + "/source.png"));
     ASSERT_TRUE(picture.save(desktop + "/w.webp", "WEBP", 90));
     ASSERT_TRUE(picture.save(desktop + "/t.tif", "TIFF"));
     for (const auto& [name, avif] : {std::pair{"h.heic", false}, std::pair{"a.avif", true}}) {
-        std::vector<std::string> make = {"heif-enc", "-q", "80", (desktop + "/source.png").toStdString(), "-o",
-                                         (desktop + "/" + name).toStdString()};
+        std::vector<std::string> make = {"heif-enc", "-q",
+                                         "80",       (desktop + "/source.png").toStdString(),
+                                         "-o",       (desktop + "/" + name).toStdString()};
         if (avif) make.insert(make.begin() + 1, "-A");
         ASSERT_EQ(test::Run(make).status, 0) << name;
     }
     ASSERT_TRUE(QFile::remove(desktop + "/source.png"));
     ASSERT_EQ(test::Run({"exiftool", "-q", "-overwrite_original", "-Make=PhoneMaker", "-GPSLatitude=35.25",
-                         "-GPSLatitudeRef=N", "-GPSLongitude=139.5", "-GPSLongitudeRef=E", (desktop + "/h.heic").toStdString()})
+                         "-GPSLatitudeRef=N", "-GPSLongitude=139.5", "-GPSLongitudeRef=E",
+                         (desktop + "/h.heic").toStdString()})
                   .status,
               0);
     Open();
@@ -649,14 +666,16 @@ TEST_F(Window, TheListsFitTheirPanesAndExifRowsCanBeCopied) {
     form->MyShowPicture(desktop + "/p0.jpg");
     QApplication::processEvents();
     const QTableWidget* list = form->VLE;
-    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width()) << "values take the rest";
+    EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width())
+        << "values take the rest";
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     EXPECT_EQ(list->item(0, 1)->toolTip(), "A MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT");
     form->VLE->setFocus();  // Ctrl+C copies in the list a person has clicked into
     form->VLE->selectRow(0);
     QApplication::clipboard()->clear();
     QTest::keyClick(form->VLE, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8("メーカー\tA MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString::fromUtf8("メーカー\tA MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT"));
 }
 
 // At a device pixel ratio of 2 (run by ctest with QT_SCALE_FACTOR=2): thumbnails and the picture
@@ -713,7 +732,8 @@ TEST_F(Window, ThumbnailsMadeOnWorkersArePlacedInListOrder) {
 // Choosing another folder drops the queued work at once, and nothing of the former scan is shown.
 TEST_F(Window, AFolderChangeCancelsTheQueuedWorkAndShowsNothingOfTheFormerScan) {
     QDir().mkpath(desktop + "/many");
-    for (int i = 0; i < 40; ++i) SavePicture(QString("%1/many/m%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
+    for (int i = 0; i < 40; ++i)
+        SavePicture(QString("%1/many/m%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
     SavePicture(desktop + "/sub/s1.png", 20, 20);
     SavePicture(desktop + "/sub/s2.png", 20, 20);
     form = std::make_unique<TForm1>();
@@ -738,8 +758,9 @@ TEST_F(Window, AFolderChangeCancelsTheQueuedWorkAndShowsNothingOfTheFormerScan) 
     });
     QTimer::singleShot(700, [&] { released = true; });
     form->SelectFolder(desktop + "/many");
-    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"s1.png", "s2.png"}; }))
-        << ThumbnailNames().join(",").toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        return ThumbnailNames() == QStringList{"s1.png", "s2.png"};
+    })) << ThumbnailNames().join(",").toStdString();
     SettleScan(*form);
     QTest::qWait(200);
     EXPECT_EQ(ThumbnailNames(), (QStringList{"s1.png", "s2.png"}));
@@ -753,9 +774,11 @@ TEST_F(Window, AFolderChangeCancelsTheQueuedWorkAndShowsNothingOfTheFormerScan) 
 // writes are read back by GdkPixbuf as valid: the URI GLib gives, the modification time, at most
 // 128 pixels, mode 0600. Names with spaces and Japanese letters check that both escape the same.
 TEST_F(Window, TheSharedCacheIsReadAndWrittenAsOtherProgramsDo) {
-    const char* probe = "import gi; gi.require_version('GdkPixbuf', '2.0'); from gi.repository import GdkPixbuf, GLib";
-    if (test::Run({"/usr/bin/python3", "-c", probe}).status != 0) GTEST_SKIP() << "python3-gi with GdkPixbuf missing";
-    SavePicture(desktop + "/cached by them.jpg", 400, 300);    // blue
+    const char* probe =
+        "import gi; gi.require_version('GdkPixbuf', '2.0'); from gi.repository import GdkPixbuf, GLib";
+    if (test::Run({"/usr/bin/python3", "-c", probe}).status != 0)
+        GTEST_SKIP() << "python3-gi with GdkPixbuf missing";
+    SavePicture(desktop + "/cached by them.jpg", 400, 300);  // blue
     SavePicture(desktop + "/写真 by us.jpg", 400, 300);
     const QString cacheRoot = home + "/.cache/thumbnails";
     const char* writer = R"(
@@ -771,7 +794,8 @@ pixbuf.savev(root + '/normal/' + hashlib.md5(uri.encode()).hexdigest() + '.png',
              ['tEXt::Thumb::URI', 'tEXt::Thumb::MTime'], [uri, str(int(os.stat(path).st_mtime))])
 )";
     const test::RunResult wrote =
-        test::Run({"/usr/bin/python3", "-c", writer, (desktop + "/cached by them.jpg").toStdString(), cacheRoot.toStdString()});
+        test::Run({"/usr/bin/python3", "-c", writer, (desktop + "/cached by them.jpg").toStdString(),
+                   cacheRoot.toStdString()});
     ASSERT_EQ(wrote.status, 0) << wrote.err;
     Open();
     ASSERT_EQ(ThumbnailNames(), (QStringList{"cached by them.jpg", "写真 by us.jpg"}));
@@ -793,7 +817,8 @@ assert stat.S_IMODE(os.stat(entry).st_mode) == 0o600
 assert open(entry, 'rb').read(8) == b'\x89PNG\r\n\x1a\n'
 )";
     const test::RunResult valid =
-        test::Run({"/usr/bin/python3", "-c", reader, (desktop + "/写真 by us.jpg").toStdString(), cacheRoot.toStdString()});
+        test::Run({"/usr/bin/python3", "-c", reader, (desktop + "/写真 by us.jpg").toStdString(),
+                   cacheRoot.toStdString()});
     EXPECT_EQ(valid.status, 0) << valid.err;
 }
 

@@ -15,11 +15,12 @@ namespace tarvelo {
 namespace {
 
 class LongList : public Window {
-protected:
+  protected:
     static constexpr int kCount = 60;
     void SetUp() override {
         Window::SetUp();
-        for (int i = 0; i < kCount; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
+        for (int i = 0; i < kCount; ++i)
+            SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
         form = std::make_unique<TForm1>();
         // Each picture its own colour; every making counted.
         form->SetThumbnailMaker([this](const QString& path, qreal) {
@@ -39,7 +40,8 @@ protected:
     // Whether picture n is a control showing its own bitmap.
     bool Shows(int n) const {
         const TDDImage* control = form->ThumbnailList().Control(n);
-        return control && !control->CurrentImage().isNull() && control->CurrentImage().pixelColor(5, 5) == Colour(n);
+        return control && !control->CurrentImage().isNull() &&
+               control->CurrentImage().pixelColor(5, 5) == Colour(n);
     }
     QScrollBar* Bar() const { return form->SB_Imgs->verticalScrollBar(); }
     std::mutex mutex;
@@ -60,7 +62,8 @@ TEST_F(LongList, OnlyTheThumbnailsNearTheViewAreControlsAtTheirPlaces) {
     }
     EXPECT_TRUE(Shows(0));
     EXPECT_EQ(list.Control(kCount - 1), nullptr);
-    EXPECT_EQ(form->SB_Imgs->widget()->height(), ThumbnailListHeight(kCount)) << "the bar scrolls the whole list";
+    EXPECT_EQ(form->SB_Imgs->widget()->height(), ThumbnailListHeight(kCount))
+        << "the bar scrolls the whole list";
     // Every picture made once by the scan, none again.
     for (int n = 0; n < kCount; ++n) EXPECT_EQ(MadeCount(n), 1) << n;
 }
@@ -111,7 +114,8 @@ TEST_F(LongList, TheKeysReachPicturesFarDownTheListAndScrollToThem) {
 // An animated GIF plays in its thumbnail; its first frame is the bitmap the list holds, so that it
 // shows like any other when it comes into view.
 TEST_F(Window, AnAnimatedGifPlaysInItsThumbnail) {
-    test::WriteFile((desktop + "/anim.gif").toStdString(), test::FromString(test::AnimatedGif(40, 20, {0, 1, 2}, 2)));
+    test::WriteFile((desktop + "/anim.gif").toStdString(),
+                    test::FromString(test::AnimatedGif(40, 20, {0, 1, 2}, 2)));
     Open();
     TThumbnailList& list = form->ThumbnailList();
     ASSERT_EQ(list.Count(), 1);

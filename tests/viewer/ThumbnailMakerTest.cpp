@@ -27,7 +27,7 @@ bool NearColour(QColor a, QColor b, int tolerance = 20) {
 }
 
 class Thumbnails : public ::testing::Test {
-protected:
+  protected:
     QString File(const QString& name) const { return QString::fromStdString(dir.Path()) + "/" + name; }
     test::TempDir dir;
     TThumbnailCache cache{QString::fromStdString(dir.Path()) + "/cache/thumbnails"};
@@ -35,7 +35,8 @@ protected:
 
 TEST_F(Thumbnails, EntriesAreNamedAsTheStandardsExample) {
     EXPECT_EQ(TThumbnailCache::UriOf("/home/jens/photos/me.png"), "file:///home/jens/photos/me.png");
-    EXPECT_EQ(TThumbnailCache::EntryName("file:///home/jens/photos/me.png"), "c6ee772d9e49320e97ec29a7eb5b1697.png");
+    EXPECT_EQ(TThumbnailCache::EntryName("file:///home/jens/photos/me.png"),
+              "c6ee772d9e49320e97ec29a7eb5b1697.png");
     // Spaces and other languages' letters are escaped in the URI (UTF-8, percent-encoded).
     EXPECT_EQ(TThumbnailCache::UriOf("/tmp/a b/写真.jpg"), "file:///tmp/a%20b/%E5%86%99%E7%9C%9F.jpg");
     EXPECT_EQ(cache.EntryPath("/home/jens/photos/me.png", false),
@@ -61,7 +62,8 @@ TEST_F(Thumbnails, AnEntryIsWrittenWithItsKeysAndUsedOnlyWhileCurrent) {
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(entry).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(QDir(QFileInfo(entry).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+    EXPECT_EQ(QDir(QFileInfo(entry).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary left";
     EXPECT_FALSE(cache.Read(picture, modified, false).isNull());
     EXPECT_TRUE(cache.Read(picture, modified, true).isNull()) << "large is another folder";
     // Stale: another time, another size, another file's entry under this name.
@@ -131,8 +133,9 @@ void WithEmbedded(const QString& path, QSize picture, QSize thumb, int orientati
     for (int y = 0; y < thumb.height() / 2; ++y)
         for (int x = 0; x < thumb.width() / 2; ++x) t.setPixel(x, y, qRgb(255, 255, 255));
     ASSERT_TRUE(t.save(thumbPath, "JPEG", 95));
-    const test::RunResult r = test::Run({"exiftool", "-q", "-overwrite_original", "-Orientation#=" + std::to_string(orientation),
-                                         "-ThumbnailImage<=" + thumbPath.toStdString(), path.toStdString()});
+    const test::RunResult r =
+        test::Run({"exiftool", "-q", "-overwrite_original", "-Orientation#=" + std::to_string(orientation),
+                   "-ThumbnailImage<=" + thumbPath.toStdString(), path.toStdString()});
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
@@ -156,7 +159,8 @@ TEST_F(Thumbnails, TheEmbeddedThumbnailIsUsedWhenItShowsTheWholePicture) {
         const TThumbnail made = MakeThumbnailImage(path, 1, nullptr);
         EXPECT_EQ(made.source, c.expected);
         const QColor seen = made.image.pixelColor(made.image.width() - 5, made.image.height() - 5);
-        EXPECT_TRUE(NearColour(seen, c.expected == TThumbnailSource::Embedded ? QColor(200, 0, 200) : QColor(0, 160, 0)));
+        EXPECT_TRUE(NearColour(
+            seen, c.expected == TThumbnailSource::Embedded ? QColor(200, 0, 200) : QColor(0, 160, 0)));
     }
     // The picture's orientation turns its thumbnail too: 6 turns a quarter clockwise, the white
     // quarter goes top right.
@@ -174,13 +178,14 @@ TEST(ThumbnailProportions, MatchWithinOnePixelOfRoundingEitherWay) {
         int tw, th, pw, ph;
         bool match;
     } cases[] = {
-        {160, 120, 4000, 3000, true},  {160, 106, 6000, 4000, true}, {160, 107, 6000, 4000, true},
-        {160, 120, 6000, 4000, false}, {160, 90, 1920, 1080, true},  {160, 120, 1920, 1080, false},
+        {160, 120, 4000, 3000, true},  {160, 106, 6000, 4000, true},  {160, 107, 6000, 4000, true},
+        {160, 120, 6000, 4000, false}, {160, 90, 1920, 1080, true},   {160, 120, 1920, 1080, false},
         {120, 160, 3000, 4000, true},  {160, 120, 3000, 4000, false}, {0, 0, 10, 10, false},
         {160, 120, 0, 0, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ThumbnailProportionsMatch(c.tw, c.th, c.pw, c.ph), c.match) << c.tw << "x" << c.th << " of " << c.pw << "x" << c.ph;
+        EXPECT_EQ(ThumbnailProportionsMatch(c.tw, c.th, c.pw, c.ph), c.match)
+            << c.tw << "x" << c.th << " of " << c.pw << "x" << c.ph;
 }
 
 }  // namespace

@@ -42,9 +42,10 @@ TEST(ViewerLogic, ThumbnailBitmapSizes) {
     struct Case {
         int w, h;
         TSize held;
-    } cases[] = {{300, 100, {100, 33}}, {100, 300, {33, 100}}, {150, 150, {100, 100}}, {101, 100, {100, 99}},
-                 {80, 60, {80, 60}},     {100, 100, {100, 100}}, {100, 101, {99, 100}}, {4000, 3000, {100, 75}},
-                 {1, 1000, {0, 100}},    {60, 80, {60, 80}}};
+    } cases[] = {{300, 100, {100, 33}}, {100, 300, {33, 100}},   {150, 150, {100, 100}},
+                 {101, 100, {100, 99}}, {80, 60, {80, 60}},      {100, 100, {100, 100}},
+                 {100, 101, {99, 100}}, {4000, 3000, {100, 75}}, {1, 1000, {0, 100}},
+                 {60, 80, {60, 80}}};
     for (const Case& c : cases) EXPECT_EQ(ThumbnailBitmapSize(c.w, c.h), c.held) << c.w << "x" << c.h;
 }
 
@@ -56,17 +57,19 @@ TEST(ViewerLogic, ZoomArithmetic) {
 }
 
 TEST(ViewerLogic, PictureNamesAndTheFolderFilter) {
-    for (const char* yes : {"a.jpg", "PHOTO.JPG", "b.JpEg", "/x/c.gif", "d.png", "e.bmp", "f.ico", "dir.x/g.png",
-                            "h.webp", "i.tif", "j.TIFF", "IMG_0001.HEIC", "k.heif", "l.avif"})
+    for (const char* yes : {"a.jpg", "PHOTO.JPG", "b.JpEg", "/x/c.gif", "d.png", "e.bmp", "f.ico",
+                            "dir.x/g.png", "h.webp", "i.tif", "j.TIFF", "IMG_0001.HEIC", "k.heif", "l.avif"})
         EXPECT_TRUE(IsPictureFileName(yes)) << yes;
-    for (const char* no : {"photo.jpe", "photo.tiff2", "photo", "dir.jpg/name", ".jpgx", "a.jpg.txt", "a.heics"})
+    for (const char* no :
+         {"photo.jpe", "photo.tiff2", "photo", "dir.jpg/name", ".jpgx", "a.jpg.txt", "a.heics"})
         EXPECT_FALSE(IsPictureFileName(no)) << no;
     EXPECT_TRUE(CanAddFolder(true, "/home/u/Pictures", "Pictures"));
     EXPECT_FALSE(CanAddFolder(false, "/home/u/file", "file"));
     EXPECT_FALSE(CanAddFolder(true, "   ", "x"));
     EXPECT_FALSE(CanAddFolder(true, "::{21EC2020}", "コントロール パネル"));
     EXPECT_FALSE(CanAddFolder(true, "::{645FF040}", "ごみ箱"));
-    for (const char* archive : {"/a/b.zip", "/a/B.CAB", "/a/c.lzh"}) EXPECT_FALSE(CanAddFolder(true, archive, "x"));
+    for (const char* archive : {"/a/b.zip", "/a/B.CAB", "/a/c.lzh"})
+        EXPECT_FALSE(CanAddFolder(true, archive, "x"));
 }
 
 TEST(Zoom, PageStepsStayWithinTheBar) {
@@ -82,11 +85,11 @@ TEST(Zoom, WheelNotchesAreAQuarterEachAndAlwaysMove) {
     struct Case {
         int percent, notches, expected;
     };
-    for (const Case c : {Case{100, 1, 125}, Case{100, -1, 80}, Case{100, 2, 156}, Case{125, -2, 80},
-                         Case{100, 0, 100}, Case{700, 1, 800}, Case{800, 1, 800}, Case{6, -1, 5}, Case{5, -1, 5},
-                         Case{5, 1, 6},
-                         // From a fitted size below the bar's least (Auto on a large picture).
-                         Case{3, 1, 5}, Case{1, 1, 5}})
+    for (const Case c :
+         {Case{100, 1, 125}, Case{100, -1, 80}, Case{100, 2, 156}, Case{125, -2, 80}, Case{100, 0, 100},
+          Case{700, 1, 800}, Case{800, 1, 800}, Case{6, -1, 5}, Case{5, -1, 5}, Case{5, 1, 6},
+          // From a fitted size below the bar's least (Auto on a large picture).
+          Case{3, 1, 5}, Case{1, 1, 5}})
         EXPECT_EQ(WheelZoom(c.percent, c.notches), c.expected) << c.percent << " " << c.notches;
 }
 
@@ -137,7 +140,9 @@ struct Recorder {
     std::vector<std::string> log;
     std::vector<std::function<void()>> nested;  // run at each entry of the next scan, in order
     int timerStarts = 0;
-    bool Change(const std::string& folder, bool isDirectory) { return state.Change(isDirectory, Actions(folder)); }
+    bool Change(const std::string& folder, bool isDirectory) {
+        return state.Change(isDirectory, Actions(folder));
+    }
     TScanState::Actions Actions(const std::string& folder) {
         return {[this] { log.push_back("clear"); },
                 [this, folder](const std::function<bool()>& running) {
@@ -156,7 +161,8 @@ TEST(ScanState, Transitions) {
     Recorder r;
     // Idle + directory: a scan to its end.
     EXPECT_TRUE(r.Change("/pics", true));
-    EXPECT_EQ(r.log, (std::vector<std::string>{"clear", "scan /pics", "entry", "entry", "entry", "entry", "entry"}));
+    EXPECT_EQ(r.log,
+              (std::vector<std::string>{"clear", "scan /pics", "entry", "entry", "entry", "entry", "entry"}));
     EXPECT_EQ(r.state.Phase(), TScanPhase::Idle);
     EXPECT_EQ(r.timerStarts, 0);
     // Idle + a virtual folder: the list is cleared.

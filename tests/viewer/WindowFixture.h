@@ -37,7 +37,7 @@ inline void SettleScan(TForm1& form) {
 }
 
 class Window : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetDragDropService(&service);
         home = QString::fromStdString(dir.Path());

@@ -65,7 +65,8 @@ TEST(Actions, NoKeyRunsTwoActions) {
         for (const QKeySequence& keys :
              QKeySequence::listFromString(QString::fromLatin1(row.keys), QKeySequence::PortableText)) {
             const auto [at, added] = seen.emplace(keys.toString(QKeySequence::PortableText), row.name);
-            EXPECT_TRUE(added) << keys.toString().toStdString() << " runs " << at->second << " and " << row.name;
+            EXPECT_TRUE(added) << keys.toString().toStdString() << " runs " << at->second << " and "
+                               << row.name;
         }
 }
 
@@ -113,7 +114,8 @@ TEST_F(Window, ChangesAreWrittenAsTheyHappenNotOnlyWhenTheWindowCloses) {
     SettleScan(*form);
     EXPECT_TRUE(WaitFor([&] {
         const QString kept = KeptOnDisk(home);
-        return kept.contains("zoom=150") && kept.contains("auto=false") && kept.contains("folder=" + desktop + "/kept");
+        return kept.contains("zoom=150") && kept.contains("auto=false") &&
+               kept.contains("folder=" + desktop + "/kept");
     })) << KeptOnDisk(home).toStdString();
     // A burst of changes is written once it has settled, with the last value.
     for (int zoom = 200; zoom <= 400; zoom += 5) form->sc_size->setValue(zoom);
@@ -122,11 +124,12 @@ TEST_F(Window, ChangesAreWrittenAsTheyHappenNotOnlyWhenTheWindowCloses) {
 
 // A folder whose thumbnails take a while each, so that its scan is many steps.
 class SlowScan : public Window {
-protected:
+  protected:
     static constexpr int kCount = 12;
     void SetUp() override {
         Window::SetUp();
-        for (int i = 0; i < kCount; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
+        for (int i = 0; i < kCount; ++i)
+            SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
         QDir().mkpath(desktop + "/other");
         SavePicture(desktop + "/other/x.png", 30, 20);
         form = std::make_unique<TForm1>();
