@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
+  # the sources' one format, checked by test.sh
+  clang-format
   # libraries
   qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgl-dev libheif-dev
   # WebP and TIFF pictures for Qt's image readers (HEIF and AVIF are read by our own format)
