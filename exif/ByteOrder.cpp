@@ -1,5 +1,6 @@
 #include "ByteOrder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -90,7 +91,15 @@ String ReadJisText(TStream& stream) {
 }
 
 String ExifAsciiText(std::string_view bytes) {
-    return IsMultiByteUtf8(bytes) ? FromUtf8(bytes) : CodePageToUnicode(bytes, CP_ACP);
+    if (IsMultiByteUtf8(bytes)) return FromUtf8(bytes);
+    String text = CodePageToUnicode(bytes, CP_ACP);
+    // European cameras and programs write Latin letters in Windows-1252 ("W\xF6rdehoff"). Code page
+    // 932 reads such bytes as characters of its user-defined area, or cannot read them at all;
+    // Japanese text never gives either, so such text is read as Windows-1252 instead.
+    const auto notJapanese = [](char16_t c) { return c == 0xFFFD || (c >= 0xE000 && c <= 0xF8FF); };
+    if (AnsiCodePage() == CP_SHIFT_JIS && std::any_of(text.begin(), text.end(), notJapanese))
+        return CodePageToUnicode(bytes, CP_WINDOWS_1252);
+    return text;
 }
 
 String ReadUnicodeText(TStream& stream, uint16_t order) {

@@ -35,7 +35,8 @@ String ReadJisText(TStream& stream);   // bytes before the first zero, from ISO-
 // (a block's own byte order).
 String ReadUnicodeText(TStream& stream, uint16_t order = kBigEndian);
 // The text of an ASCII entry's bytes: UTF-8 where they are valid UTF-8 with a character of more
-// than one byte (what phones and current software write), else from CP_ACP.
+// than one byte (what phones and current software write), else from CP_ACP; where that is code
+// page 932 and the bytes are no Japanese text in it, from Windows-1252.
 String ExifAsciiText(std::string_view bytes);
 
 // ISO-2022-JP bytes of the text (through CP_ACP, so characters it lacks become '?'), no terminator.

@@ -156,7 +156,9 @@ void TForm1::ConnectParts() {
     connect(FSession.get(), &TFolderSession::ScanBegun, this, [] { Screen().SetActiveCursor(crHourGlass); });
     connect(FSession.get(), &TFolderSession::ScanEnded, this, [] { Screen().SetActiveCursor(crDefault); });
     connect(FSession.get(), &TFolderSession::ThumbnailPlaced, this, [this](const QString& path) {
-        if (path == QString::fromStdU16String(ImageMain->FileName())) UpdateShownMark();
+        // The picture on show (the one the program was started with, or a drop) has its place
+        // now: the list goes to it.
+        if (path == QString::fromStdU16String(ImageMain->FileName())) FollowShown();
         emit ThumbnailPlaced();
     });
     connect(FSession.get(), &TFolderSession::ListChanged, this, &TForm1::UpdateShownMark);
@@ -326,6 +328,12 @@ void TForm1::ShellTreeView1Change() {
     FSession->Change(path);
 }
 
+void TForm1::FollowShown() {
+    UpdateShownMark();
+    const int i = FSession->List().IndexOf(QString::fromStdU16String(ImageMain->FileName()));
+    if (i >= 0) FSession->List().EnsureVisible(i);
+}
+
 void TForm1::UpdateShownMark() {
     const QString shown = QString::fromStdU16String(ImageMain->FileName());
     const TThumbnailList& list = FSession->List();
@@ -363,7 +371,7 @@ void TForm1::MyShowPicture(const QString& filename) {
         if (!FPane->Show(filename)) return;
         FExif->Reset();
         FShownModified = modified;
-        UpdateShownMark();
+        FollowShown();
         FSession->SetShownFile(filename, modified);
         FExif->Fill(filename);
     } catch (...) {
@@ -374,7 +382,7 @@ void TForm1::MyShowPicture(const QString& filename) {
 // ---- moving through the list ----
 
 void TForm1::ShowThumbnail(int i) {
-    FSession->List().EnsureVisible(i);
+    FSession->List().EnsureVisible(i);  // also when the picture is on show already
     MyShowPicture(FSession->List().Path(i));
 }
 

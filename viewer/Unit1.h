@@ -123,6 +123,8 @@ class TForm1 : public QWidget {
     void KeepAll();
     void KeepGeometry();
     void UpdateShownMark();
+    // Marks the shown picture's thumbnail and scrolls the list to it, when it is listed.
+    void FollowShown();
     // Shows listed picture i, scrolling the list to it.
     void ShowThumbnail(int i);
 

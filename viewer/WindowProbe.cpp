@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QScrollBar>
 #include <QTimer>
+#include <cstdio>
 
 #include "Unit1.h"
 
@@ -96,6 +97,14 @@ void TWindowProbe::WriteStateFile() {
             FWindow.ShownMark()->geometry().contains(t->geometry()))
             markAroundShown = true;
     }
+    // A point of the mark's frame on the screen, and whether the list shows it.
+    const QRect mark = FWindow.ShownMark()->geometry();
+    const QPoint markPoint = holder->mapToGlobal(mark.topLeft() + QPoint(1, mark.height() / 2));
+    state["markScreenX"] = markPoint.x();
+    state["markScreenY"] = markPoint.y();
+    const QRect listOnScreen(FWindow.SB_Imgs->viewport()->mapToGlobal(QPoint(0, 0)),
+                             FWindow.SB_Imgs->viewport()->size());
+    state["markInView"] = FWindow.ShownMark()->isVisible() && listOnScreen.contains(markPoint);
     state["thumbListHorizontalBar"] = FWindow.SB_Imgs->horizontalScrollBar()->isVisible();
     state["thumbListViewportWidth"] = FWindow.SB_Imgs->viewport()->width();
     state["thumbListRightmost"] = rightmost;
@@ -125,12 +134,13 @@ void TWindowProbe::WriteStateFile() {
             if (!metrics.inFont(c)) drawable = false;
     state["labelsDrawable"] = drawable;
     state["font"] = QFontInfo(FWindow.VLE->font()).family();
-    QFile f(FStateFile + ".tmp");
+    // Replaced in one step (the system's rename), so that a reader never finds it missing.
+    const QString temporary = FStateFile + ".tmp";
+    QFile f(temporary);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(QJsonDocument(state).toJson());
         f.close();
-        QFile::remove(FStateFile);
-        f.rename(FStateFile);
+        ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(FStateFile).constData());
     }
 }
 

@@ -16,9 +16,10 @@ void AppendUtf8(std::string& out, std::u16string_view text);
 String FromUtf8(std::string_view text);
 
 // Windows code page numbers used by the engine.
-constexpr int CP_ACP = 0;            // the configured ANSI code page (see SetAnsiCodePage)
-constexpr int CP_SHIFT_JIS = 932;    // Japanese ANSI code page, the default
-constexpr int CP_ISO2022JP = 50220;  // ISO-2022-JP ("JIS")
+constexpr int CP_ACP = 0;              // the configured ANSI code page (see SetAnsiCodePage)
+constexpr int CP_SHIFT_JIS = 932;      // Japanese ANSI code page, the default
+constexpr int CP_ISO2022JP = 50220;    // ISO-2022-JP ("JIS")
+constexpr int CP_WINDOWS_1252 = 1252;  // Western European ANSI code page
 constexpr int CP_UTF8 = 65001;
 
 // The code page that CP_ACP stands for; 932 unless changed. A Japanese Windows system's ANSI code page.

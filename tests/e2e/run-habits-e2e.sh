@@ -3,7 +3,8 @@
 # shows that file; Right three times shows the fourth picture; a file added to the folder gets its
 # thumbnail; F11 fills the screen with the picture on black and Esc leaves; quit and start again
 # gives the same geometry and folder, and so does a program ended by SIGTERM (a logout) or SIGKILL
-# (a crash) once the folder was listed. Pictures are solid colours, so a pixel says which is shown.
+# (a crash) once the folder was listed; started with a picture far down a folder, the list shows
+# its thumbnail framed. Pictures are solid colours, so a pixel says which is shown.
 #   run-habits-e2e.sh TARVELO
 set -u
 tarvelo=$1
@@ -23,7 +24,7 @@ start() {
   app=$!
   pids+=($app)
   rm -f "$work/state.json"
-  id=$(timeout 15 xdotool search --sync --name '^Tarvelo$' | head -n 1)
+  id=$(timeout 15 xdotool search --sync --all --pid "$app" --name '^Tarvelo$' | head -n 1)
   focus_window "$id"
 }
 
@@ -93,6 +94,19 @@ for sig_folder in TERM:$work/other KILL:$work/third; do
   wait_state "s['listedFolder'] == '$folder' and len(s['thumbnails']) == 1 and s['searching'] == 0" 20
   check "ended by SIG$sig: the folder listed before is listed at the next start" $?
 done
+
+# Started with a picture far down a folder: the list goes to its thumbnail and frames it.
+mkdir -p "$work/many"
+for i in $(seq -w 1 30); do convert -size 60x40 xc:"rgb($((10#$i * 8)),90,120)" "$work/many/m$i.png"; done
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+start "$work/many/m28.png"
+wait_state "s['shown'] == '$work/many/m28.png' and s['thumbnailCount'] == 30 and s['searching'] == 0" 20
+wait_state "s['markInView'] and s['markAroundShown']" 5
+check "started with the 28th of 30 pictures: its thumbnail is in view and marked" $?
+sleep 0.3
+pixel_is "$(state "s['markScreenX']")" "$(state "s['markScreenY']")" 74,127,181
+check "the mark's frame is on the screen" $?
 
 xdotool key --window "$id" ctrl+q 2>/dev/null
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

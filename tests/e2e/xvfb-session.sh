@@ -38,7 +38,12 @@ cleanup_xvfb_session() {
 # Gives the window the keyboard, as a window manager does for the window a person works in: the
 # program's keys are live in its active window.
 focus_window() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  # A window just found may not be mapped yet, and cannot take the focus before it is.
+  for _ in $(seq 50); do
+    xdotool windowfocus "$1" 2>/dev/null
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && break
+    sleep 0.1
+  done
   sleep 0.2
 }
 

@@ -3,6 +3,7 @@
 #include "exif/ByteOrder.h"
 #include "exif/ExifTypes.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Text.h"
 #include "support/ExifBuilder.h"
 
 namespace tarvelo {
@@ -119,6 +120,28 @@ TEST(TextReaders, AnsiKeepsZeroBytesAndJisStopsAtTheFirst) {
     auto jis = StreamOf(test::FromString("\x1B$BF|K\\\x1B(B") + Bytes{0, 'x'});
     EXPECT_EQ(ReadJisText(jis), u"日本");
     EXPECT_EQ(jis.Remaining(), 0) << "every byte is consumed";
+}
+
+TEST(TextReaders, AsciiEntriesAreUtf8ThenJapaneseThenWestern) {
+    struct Case {
+        const char* bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"Canon", u"Canon"},
+        {"(C)Hendrik W\xF6rdehoff", u"(C)Hendrik Wördehoff"},  // 932: a user-defined character
+        {"M\xFCller", u"Müller"},                              // 932: a lead byte without its pair
+        {"Caf\xE9", u"Café"},                                  // 932: a lead byte at the end
+        {"\x93\xFA\x96\x7B\x82\xCC\x8E\xCA\x90\x5E", u"日本の写真"},
+        {"\x83\x4A\x83\x81\x83\x89", u"カメラ"},
+        {"\xB6\xD2\xD7", u"ｶﾒﾗ"},  // half-width katakana decode cleanly: 932 they stay
+        {"Caf\xC3\xA9", u"Café"},  // UTF-8 first
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExifAsciiText(c.bytes), c.text) << c.bytes;
+    // Another ANSI code page is read as it is, with no second guess.
+    SetAnsiCodePage(CP_WINDOWS_1252);
+    EXPECT_EQ(ExifAsciiText("W\xF6rdehoff"), u"Wördehoff");
+    SetAnsiCodePage(CP_SHIFT_JIS);
 }
 
 TEST(TextWriters, UnicodeAndJis) {

@@ -45,6 +45,17 @@ TEST_F(Tool, EntriesListsMainThenThumbnail) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(Tool, LatinBytesOfAEuropeanCameraAreNotReadAsJapanese) {
+    test::TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x013B, "\x8E\x52\x93\x63"),  // 山田 in code page 932
+              Entry::Ascii(0x8298, "(C)Hendrik W\xF6rdehoff")};
+    const std::string file = Write("a.jpg", test::JpegWithExif(b.Build()));
+    const test::RunResult r = Exif({file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("撮影者=山田\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("著作権表示=(C)Hendrik Wördehoff\n"), std::string::npos) << r.out;
+}
+
 TEST_F(Tool, SeveralFilesAreHeadedAndAFailureStillPrintsWhatWasRead) {
     test::TiffBuilder good;
     good.ifd0 = {Entry::Short(0x0112, {1})};

@@ -278,6 +278,29 @@ TEST_F(Window, StartingWithAFileListsItsFolderAndShowsIt) {
     EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), folder + "/two.png");
 }
 
+TEST_F(Window, TheListGoesToThePictureItWasStartedWithAndToADroppedOne) {
+    for (int i = 0; i < 60; ++i)
+        SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 20, 20);
+    form = std::make_unique<TForm1>();
+    ASSERT_TRUE(form->OpenPath(desktop + "/p50.png"));
+    form->show();
+    SettleScan(*form);
+    ASSERT_EQ(form->ThumbnailList().Count(), 60);
+    // Thumbnail n is a control wholly inside the list's view, framed by the mark.
+    auto markedInView = [&](int n) {
+        const TDDImage* control = form->ThumbnailList().Control(n);
+        if (!control) return false;
+        QWidget* view = form->SB_Imgs->viewport();
+        const QRect inView(control->mapTo(view, QPoint(0, 0)), control->size());
+        return view->rect().contains(inView) && form->ShownMark()->isVisible() &&
+               form->ShownMark()->geometry().contains(control->geometry());
+    };
+    EXPECT_TRUE(markedInView(50)) << "scrolled to " << form->SB_Imgs->verticalScrollBar()->value();
+    // A listed picture dropped on the pane, far up the list.
+    form->MyShowPicture(desktop + "/p03.png");
+    EXPECT_TRUE(markedInView(3)) << "scrolled to " << form->SB_Imgs->verticalScrollBar()->value();
+}
+
 TEST_F(Window, TheKeysMoveThroughTheListedPicturesAndZoom) {
     for (int i = 1; i <= 5; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i), 40, 30);
     Open();
