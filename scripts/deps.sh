@@ -6,8 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
-  # the sources' one format, checked by test.sh
-  clang-format
+  # the sources' one format, checked by test.sh; the package's dependencies (dpkg-shlibdeps)
+  clang-format dpkg-dev
   # libraries
   qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgl-dev libheif-dev
   # WebP and TIFF pictures for Qt's image readers (HEIF and AVIF are read by our own format)
@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the tests check against and make fixtures with
   libimage-exiftool-perl exiv2 imagemagick libheif-examples webp libvips-tools
+  # the AppStream metadata's validator
+  appstream
   # the real window under a virtual X server, and a GTK drag-and-drop peer
   xvfb xauth xdotool python3-gi gir1.2-gtk-3.0
   # Japanese glyphs for the user interface

@@ -47,6 +47,8 @@ const char* const kUsage =
     "                      group kept), or left as it was when anything fails. A file with other\n"
     "                      names (hard links) is refused: the other names would keep the old\n"
     "                      content; --break-links writes it all the same\n"
+    "  --list-settable     the property names --set takes, one a line\n"
+    "  --version           the program's version\n"
     "  --help              this text\n"
     "\n"
     "With several files a line \"== FILE\" starts each block. Exit status: 0 when every file was\n"
@@ -389,6 +391,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::printf("tarvelo-exif %s\n", TARVELO_VERSION);
         return 0;
     }
     if (!args.empty() && args[0] == "--list-settable") {

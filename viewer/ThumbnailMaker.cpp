@@ -1,6 +1,7 @@
 #include "ThumbnailMaker.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -288,6 +289,71 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     if (useCache) cache->Write(path, modified, info.size(), made, large);
     result.image = Reduced(made, heldDevice.expandedTo(QSize(1, 1)));
     return result;
+}
+
+QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source) {
+    if (source) *source = TThumbnailSource::Failed;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (size <= 0 || !reader.canRead()) return {};
+    const QSize stored = reader.size();
+    const QImageIOHandler::Transformations transform = reader.transformation();
+    const QSize upright = UprightSize(stored, transform);
+    const bool known = upright.isValid() && !upright.isEmpty();
+    const QSize want = known ? upright.scaled(size, size, Qt::KeepAspectRatio).boundedTo(upright) : QSize();
+    const bool jpeg = reader.format() == "jpeg";
+    QImage made;
+    if (known && jpeg) made = EmbeddedThumbnail(path, stored, transform, want);
+    if (!made.isNull()) {
+        if (source) *source = TThumbnailSource::Embedded;
+        return Reduced(made, want);
+    }
+    // A progressive JPEG that would take more than the picture pane allows is not decoded (a few
+    // hundred bytes can claim a gigapixel).
+    TJpegHeader header;
+    if (jpeg && ReadJpegHeader(path, header) && header.workingBytes > TImage::kWholeDecodeBytes) return {};
+    if (known && jpeg)
+        reader.setScaledSize((transform & QImageIOHandler::TransformationRotate90) ? want.transposed()
+                                                                                   : want);
+    else if (known && (reader.format() == "heif" || reader.format() == "heic" || reader.format() == "avif"))
+        reader.setScaledSize(want);
+    made = reader.read();
+    if (made.isNull()) return {};
+    if (source) *source = TThumbnailSource::Decoded;
+    const QSize held = made.size().scaled(size, size, Qt::KeepAspectRatio).boundedTo(made.size());
+    return Reduced(made, held.expandedTo(QSize(1, 1)));
+}
+
+int RunThumbnailer(const QStringList& args) {
+    bool sized = false;
+    const int size = args.size() == 3 ? args[0].toInt(&sized) : 0;
+    if (!sized || size <= 0) {
+        std::fputs("usage: tarvelo --thumbnailer SIZE INPUT OUTPUT\n", stderr);
+        return 2;
+    }
+    // A file manager passes a file name or a file:// URI.
+    const QString input = args[1].startsWith("file://") ? QUrl(args[1]).toLocalFile() : args[1];
+    const QImage thumbnail = DesktopThumbnail(input, size);
+    if (thumbnail.isNull()) {
+        std::fprintf(stderr, "tarvelo: %s: no picture that can be read\n", qPrintable(input));
+        return 1;
+    }
+    // Written beside the output under another name and renamed over it: a reader never sees
+    // half a file, and a failure leaves none.
+    QTemporaryFile out(args[2] + ".XXXXXX");
+    out.setAutoRemove(true);
+    if (!out.open() || !thumbnail.save(&out, "PNG") || !out.flush() ||
+        ::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(args[2]).constData()) !=
+            0) {
+        std::fprintf(stderr, "tarvelo: %s: cannot be written\n", qPrintable(args[2]));
+        return 1;
+    }
+    out.setAutoRemove(false);
+    // The default mode of a new file, as any program's output (QTemporaryFile makes it private).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(args[2]).constData(), 0666 & ~mask);
+    return 0;
 }
 
 }  // namespace tarvelo

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <mutex>
 
 #include "ViewerLogic.h"
@@ -80,5 +81,15 @@ bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph);
 // An animated picture is Animated with its first frame as the image: the window plays it itself.
 TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache,
                               bool fullDecode = false);
+
+// A thumbnail for the desktop's file managers: the picture upright, its longer side `size` (never
+// more than the picture has), from the embedded EXIF thumbnail when that shows the whole picture
+// with pixels enough, else decoded at reduced scale. Null when the file cannot be read.
+QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source = nullptr);
+
+// The desktop's thumbnailer command: writes DesktopThumbnail(INPUT, SIZE) to OUTPUT as PNG, whole
+// or not at all. 0 when written, 1 when the file cannot be read or the output written, 2 for a
+// usage error.
+int RunThumbnailer(const QStringList& args);
 
 }  // namespace tarvelo

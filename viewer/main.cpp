@@ -2,19 +2,49 @@
 // up, the main window is made and the event loop runs until it is closed.
 #include <QApplication>
 #include <cstdio>
+#include <optional>
+#include <string>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include "Look.h"
+#include "ThumbnailMaker.h"
 #include "Unit1.h"
 #include "WindowProbe.h"
 #include "dragdrop/DragPanelImage.h"
+#include "heif/HeifImageIO.h"
 #include "ole/QtDragDropService.h"
 
 using namespace tarvelo;
 
+namespace {
+
+// The command lines that need no window: the version, and the desktop's thumbnailer.
+std::optional<int> RunWithoutWindow(int argc, char** argv) {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--version") {
+        std::printf("tarvelo %s\n", TARVELO_VERSION);
+        return 0;
+    }
+    if (first == "--help") {
+        std::fputs(
+            "usage: tarvelo [FILE|FOLDER]\n"
+            "       tarvelo --thumbnailer SIZE INPUT OUTPUT\n"
+            "       tarvelo --version\n",
+            stdout);
+        return 0;
+    }
+    if (first != "--thumbnailer") return std::nullopt;
+    QCoreApplication app(argc, argv);
+    RegisterHeifImageFormat();
+    return RunThumbnailer(QCoreApplication::arguments().mid(2));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (const std::optional<int> rc = RunWithoutWindow(argc, argv)) return *rc;
 #ifdef __GLIBC__
     // The thumbnails' workers allocate and free a decoding buffer per picture. With the allocator's
     // defaults each free hands the pages back to the kernel (and the next picture faults them in

@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #include "support/ExifBuilder.h"
@@ -54,6 +58,60 @@ TEST_F(Tool, LatinBytesOfAEuropeanCameraAreNotReadAsJapanese) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("撮影者=山田\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("著作権表示=(C)Hendrik Wördehoff\n"), std::string::npos) << r.out;
+}
+
+// The options a text names: "--word" and "-r", not the dashes inside words ("command-line").
+std::set<std::string> OptionsIn(const std::string& text) {
+    std::set<std::string> options;
+    const auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; };
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '-' || (i > 0 && word(text[i - 1]))) continue;
+        size_t end = i + (i + 1 < text.size() && text[i + 1] == '-' ? 2 : 1);
+        if (end >= text.size() || !lower(text[end])) continue;
+        while (end < text.size() && (lower(text[end]) || text[end] == '-')) ++end;
+        options.insert(text.substr(i, end - i));
+        i = end;
+    }
+    return options;
+}
+
+TEST_F(Tool, TheManualPageNamesTheOptionsTheHelpNames) {
+    const test::RunResult help = Exif({"--help"});
+    ASSERT_EQ(help.status, 0);
+    std::ifstream page(TARVELO_SOURCE_DIR "/packaging/tarvelo-exif.1");
+    ASSERT_TRUE(page.good());
+    std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    // troff writes a dash as "\-".
+    for (size_t at; (at = text.find("\\-")) != std::string::npos;) text.erase(at, 1);
+    const std::set<std::string> inHelp = OptionsIn(help.out);
+    EXPECT_TRUE(inHelp.count("--set") && inHelp.count("-r") && inHelp.count("--version")) << help.out;
+    EXPECT_EQ(OptionsIn(text), inHelp);
+}
+
+TEST_F(Tool, VersionIsTheProjects) {
+    const test::RunResult r = Exif({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "tarvelo-exif " TARVELO_VERSION "\n");
+}
+
+TEST_F(Tool, BashCompletesOptionsPropertyNamesAndFiles) {
+    Write("photo.jpg", test::FromString("x"));
+    struct Case {
+        std::string words;  // after the program's name; the last is completed
+        std::string expected;
+    };
+    for (const Case& c : {Case{"--se", "--set"}, Case{"--set Art", "Artist="}, Case{"--set Mak", "Make="},
+                          Case{dir.File("pho"), dir.File("photo.jpg")}}) {
+        SCOPED_TRACE(c.words);
+        const std::string script =
+            "source '" TARVELO_SOURCE_DIR "/packaging/tarvelo-exif.bash'; COMP_WORDS=('" +
+            std::string(TARVELO_EXIF_TOOL) + "' " + c.words +
+            "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _tarvelo_exif; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        const test::RunResult r = test::Run({"/bin/bash", "-c", script});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.expected + "\n") << r.err;
+    }
 }
 
 TEST_F(Tool, SeveralFilesAreHeadedAndAFailureStillPrintsWhatWasRead) {

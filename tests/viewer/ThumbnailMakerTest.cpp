@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 
 #include "exif/ExifInfo.h"
 #include "support/TestFiles.h"
@@ -171,6 +172,79 @@ TEST_F(Thumbnails, TheEmbeddedThumbnailIsUsedWhenItShowsTheWholePicture) {
     EXPECT_EQ(made.image.size(), QSize(75, 100));
     EXPECT_TRUE(NearColour(made.image.pixelColor(60, 15), Qt::white));
     EXPECT_TRUE(NearColour(made.image.pixelColor(15, 15), QColor(200, 0, 200)));
+}
+
+// The desktop's thumbnailer: the longer side as asked (never more than the picture), upright, from
+// the embedded thumbnail when it shows the whole picture with pixels enough.
+TEST_F(Thumbnails, ForTheDesktopTheLongerSideIsTheSizeAskedAndTheEmbeddedOneIsUsedWhenItIsEnough) {
+    if (!test::HaveProgram("exiftool")) GTEST_SKIP() << "exiftool missing";
+    const struct {
+        const char* name;
+        QSize picture, thumb;
+        int orientation, size;
+        TThumbnailSource expected;
+        QSize made;
+    } cases[] = {
+        {"embedded, large enough", {1600, 1200}, {160, 120}, 1, 128, TThumbnailSource::Embedded, {128, 96}},
+        {"embedded, too small", {1600, 1200}, {160, 120}, 1, 256, TThumbnailSource::Decoded, {256, 192}},
+        {"embedded with black bars", {1500, 1000}, {160, 120}, 1, 128, TThumbnailSource::Decoded, {128, 85}},
+        {"embedded, turned", {1600, 1200}, {160, 120}, 6, 128, TThumbnailSource::Embedded, {96, 128}},
+        {"decoded, turned", {1600, 1200}, {80, 60}, 6, 256, TThumbnailSource::Decoded, {192, 256}},
+        {"a picture smaller than asked", {100, 75}, {80, 60}, 1, 256, TThumbnailSource::Decoded, {100, 75}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = File(QString("d%1.jpg").arg(&c - cases));
+        WithEmbedded(path, c.picture, c.thumb, c.orientation);
+        TThumbnailSource source = TThumbnailSource::Failed;
+        const QImage made = DesktopThumbnail(path, c.size, &source);
+        EXPECT_EQ(source, c.expected);
+        EXPECT_EQ(made.size(), c.made);
+        const QColor corner = made.pixelColor(made.width() - 3, made.height() - 3);
+        EXPECT_TRUE(NearColour(
+            corner, c.expected == TThumbnailSource::Embedded ? QColor(200, 0, 200) : QColor(0, 160, 0)));
+        // Upright: the thumbnail's white quarter, top left as stored, is top right turned by 6.
+        if (c.expected == TThumbnailSource::Embedded && c.orientation == 6) {
+            EXPECT_TRUE(NearColour(made.pixelColor(made.width() - 10, 10), Qt::white));
+        }
+    }
+    EXPECT_TRUE(DesktopThumbnail(File("missing.jpg"), 128).isNull());
+}
+
+TEST_F(Thumbnails, TheThumbnailerCommandWritesAPngWholeOrNothing) {
+    ASSERT_TRUE(Solid(640, 480, QColor(0, 160, 0)).save(File("p.jpg"), "JPEG", 90));
+    ASSERT_TRUE(Solid(300, 200, QColor(0, 160, 0)).save(File("p.webp"), "WEBP"));
+    ASSERT_TRUE(Solid(300, 200, QColor(0, 160, 0)).save(File("p.tif"), "TIFF"));
+    test::WriteFile(File("text.jpg").toStdString(), test::FromString("not a picture"));
+    const struct {
+        QString input;
+        QString size;
+        int status;
+        QSize made;  // none: no output file
+    } cases[] = {
+        {File("p.jpg"), "128", 0, {128, 96}},
+        {"file://" + File("p.jpg"), "256", 0, {256, 192}},  // as file managers pass it
+        {File("p.webp"), "128", 0, {128, 85}},
+        {File("p.tif"), "512", 0, {300, 200}},  // never more than the picture
+        {File("text.jpg"), "128", 1, {}},
+        {File("missing.jpg"), "128", 1, {}},
+        {File("p.jpg"), "large", 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString() + " " + c.size.toStdString());
+        const QString out = File(QString("out%1.png").arg(&c - cases));
+        const test::RunResult r = test::Run({TARVELO_PROGRAM, "--thumbnailer", c.size.toStdString(),
+                                             c.input.toStdString(), out.toStdString()});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(QFileInfo::exists(out), c.made.isValid());
+        if (c.made.isValid()) {
+            QImageReader png(out);
+            EXPECT_EQ(png.format(), "png");
+            EXPECT_EQ(png.size(), c.made);
+        }
+    }
+    const QStringList left = QDir(QString::fromStdString(dir.Path())).entryList({"*.png.*"}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << "no temporary file left: " << left.join(", ").toStdString();
 }
 
 TEST(ThumbnailProportions, MatchWithinOnePixelOfRoundingEitherWay) {

@@ -1,0 +1,28 @@
+# bash completion for tarvelo-exif: its options, the property names --set takes (NAME=), and files.
+_tarvelo_exif() {
+    local cur prev
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD-1]}
+    case $prev in
+        --set)
+            local names
+            names=$("${COMP_WORDS[0]}" --list-settable 2>/dev/null | sed 's/$/=/')
+            compopt -o nospace 2>/dev/null
+            COMPREPLY=($(compgen -W "$names" -- "$cur"))
+            return
+            ;;
+        -r)
+            compopt -o dirnames 2>/dev/null
+            COMPREPLY=($(compgen -d -- "$cur"))
+            return
+            ;;
+    esac
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--json --entries -r --thumbnail --set --with-thumbnail --break-links
+                                 --list-settable --version --help" -- "$cur"))
+        return
+    fi
+    compopt -o filenames 2>/dev/null
+    COMPREPLY=($(compgen -f -- "$cur"))
+}
+complete -F _tarvelo_exif tarvelo-exif
