@@ -85,7 +85,13 @@ void TExifPane::Reset() {
 }
 
 void TExifPane::Fill(const QString& filename) {
-    FSummary.Fill(filename.toStdString());
+    TExifSummary summary;
+    summary.Fill(filename.toStdString());
+    Show(summary);
+}
+
+void TExifPane::Show(const TExifSummary& summary) {
+    FSummary = summary;
     ShowRows();
     const TMapLink& link = FSummary.MapLink();
     B_OpenGoogleMap->setEnabled(link.enabled);

@@ -26,8 +26,9 @@ class TExifPane : public QWidget {
 
     // No picture: every row empty, the map button off.
     void Reset();
-    // The rows and the map link of `filename`.
+    // The rows and the map link of `filename`, or of a summary read already.
     void Fill(const QString& filename);
+    void Show(const TExifSummary& summary);
     void CopyRows();
     void B_OpenGoogleMapClick();
     const TExifSummary& Summary() const { return FSummary; }

@@ -77,10 +77,21 @@ void TPicturePane::BuildPicture() {
 }
 
 bool TPicturePane::Show(const QString& filename) {
-    if (!ImageMain->LoadFromFile(filename)) return false;
+    if (!ImageMain->LoadFromFile(filename, FitBox())) return false;
     ImageMain->SetFileName(filename.toStdU16String());
     sc_sizeChange();
     return true;
+}
+
+void TPicturePane::ShowDecoded(const QString& filename, const TDecodedPicture& picture) {
+    ImageMain->SetDecoded(picture);
+    ImageMain->SetFileName(filename.toStdU16String());
+    sc_sizeChange();
+}
+
+QSize TPicturePane::FitBox() const {
+    if (!CB_Auto->isChecked()) return {};
+    return (QSizeF(dap->viewport()->size()) * dap->devicePixelRatioF()).toSize();
 }
 
 void TPicturePane::sc_sizeChange() {

@@ -34,6 +34,11 @@ class TPicturePane : public QWidget {
     // Shows the picture of `filename` at the zoom on show. False, and nothing changed, when it
     // cannot be decoded.
     bool Show(const QString& filename);
+    // Shows a picture decoded already (prepared ahead).
+    void ShowDecoded(const QString& filename, const TDecodedPicture& picture);
+    // The device pixels a picture is shown fitted in now: the pane's, with "Auto"; none when
+    // zoomed (the picture is then held as large as a zoom may need).
+    QSize FitBox() const;
 
     void sc_sizeChange();
     void B_100PercentClick();

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "vcl/Screen.h"
 
@@ -28,6 +30,8 @@ constexpr int kChangeDelayMs = 50;
 constexpr int kSearchIntervalMs = 10;
 // How far the shown picture's mark stands out around its thumbnail.
 constexpr int kMarkMargin = 3;
+// How long the pane's size must hold still before the neighbours are prepared for it.
+constexpr int kRefitDelayMs = 150;
 
 bool WriteSharedCache(const TSettings& settings) {
     return settings.WriteSharedCache() && qgetenv("TARVELO_NO_CACHE_WRITE") != "1";
@@ -40,6 +44,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     BuildLayout();
     // FormCreate.
     FSession = std::make_unique<TFolderSession>(SB_Imgs, scan, WriteSharedCache(*FSettings));
+    FPreparer = new TPicturePreparer(this);
     FActions = new TWindowActions(this, VLE);
     FActions->LetKeepArrows(ShellTreeView1);
     Timer_Search = new QTimer(this);
@@ -153,15 +158,24 @@ void TForm1::ConnectParts() {
 
     // The folder session.
     connect(FSession.get(), &TFolderSession::RestartWanted, Timer_Search, qOverload<>(&QTimer::start));
-    connect(FSession.get(), &TFolderSession::ScanBegun, this, [] { Screen().SetActiveCursor(crHourGlass); });
+    connect(FSession.get(), &TFolderSession::ScanBegun, this, [this] {
+        Screen().SetActiveCursor(crHourGlass);
+        FPreparer->Clear();
+    });
     connect(FSession.get(), &TFolderSession::ScanEnded, this, [] { Screen().SetActiveCursor(crDefault); });
     connect(FSession.get(), &TFolderSession::ThumbnailPlaced, this, [this](const QString& path) {
         // The picture on show (the one the program was started with, or a drop) has its place
-        // now: the list goes to it.
-        if (path == QString::fromStdU16String(ImageMain->FileName())) FollowShown();
+        // now: the list goes to it. Its neighbours are prepared as they are listed.
+        const QString shown = QString::fromStdU16String(ImageMain->FileName());
+        if (path == shown) FollowShown();
+        const TThumbnailList& list = FSession->List();
+        if (!shown.isEmpty() && std::abs(list.IndexOf(path) - list.IndexOf(shown)) <= 2) PrepareNeighbours();
         emit ThumbnailPlaced();
     });
-    connect(FSession.get(), &TFolderSession::ListChanged, this, &TForm1::UpdateShownMark);
+    connect(FSession.get(), &TFolderSession::ListChanged, this, [this] {
+        UpdateShownMark();
+        PrepareNeighbours();
+    });
     connect(FSession.get(), &TFolderSession::ShownFileChanged, this, &TForm1::MyShowPicture);
     FSession->List().SetOnControlMade([this](TDDImage* thumb) {
         connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
@@ -169,6 +183,12 @@ void TForm1::ConnectParts() {
 
     // The picture pane.
     dap->SetOnDropFiles([this](TDragAcceptPanel& p) { MyDropFiles(p); });
+    // Another pane size, or a zoom instead of "Auto": the neighbours are prepared for it.
+    FRefit = new QTimer(this);
+    FRefit->setSingleShot(true);
+    FRefit->setInterval(kRefitDelayMs);
+    connect(FRefit, &QTimer::timeout, this, &TForm1::PrepareNeighbours);
+    connect(CB_Auto, &QCheckBox::toggled, FRefit, qOverload<>(&QTimer::start));
     connect(FPane, &TPicturePane::FullScreenAsked, this, [this] { SetFullScreen(!FFullScreen); });
 
     // The keys.
@@ -274,6 +294,7 @@ void TForm1::moveEvent(QMoveEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     KeepGeometry();
+    if (FRefit) FRefit->start();
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -367,13 +388,23 @@ void TForm1::MyShowPicture(const QString& filename) {
     const QDateTime modified = QFileInfo(filename).lastModified();
     if (QString::fromStdU16String(ImageMain->FileName()) == filename && modified == FShownModified) return;
     try {
-        // A picture that fails to load changes nothing: the reset follows a successful load.
-        if (!FPane->Show(filename)) return;
-        FExif->Reset();
+        // Prepared ahead: only drawn. Otherwise decoded now, at the pane's size. A picture that
+        // fails to load changes nothing: the reset follows a successful load.
+        std::optional<TPreparedPicture> prepared = FPreparer->Take(filename, modified, FPane->FitBox());
+        if (prepared) {
+            FPane->ShowDecoded(filename, prepared->picture);
+        } else {
+            if (!FPane->Show(filename)) return;
+            FExif->Reset();
+        }
         FShownModified = modified;
         FollowShown();
         FSession->SetShownFile(filename, modified);
-        FExif->Fill(filename);
+        if (prepared)
+            FExif->Show(prepared->summary);
+        else
+            FExif->Fill(filename);
+        PrepareNeighbours();
     } catch (...) {
         // Nothing is reported.
     }
@@ -386,15 +417,25 @@ void TForm1::ShowThumbnail(int i) {
     MyShowPicture(FSession->List().Path(i));
 }
 
+void TForm1::PrepareNeighbours() {
+    const TThumbnailList& list = FSession->List();
+    const int shown = list.IndexOf(QString::fromStdU16String(ImageMain->FileName()));
+    QStringList paths;
+    for (const int i : PrepareAround(shown, list.Count(), FDirection)) paths << list.Path(i);
+    FPreparer->Prepare(paths, FPane->FitBox());
+}
+
 void TForm1::ShowListed(int step) {
     const int count = FSession->List().Count();
     if (count == 0) return;
+    FDirection = step < 0 ? -1 : 1;
     const int at = FSession->List().IndexOf(QString::fromStdU16String(ImageMain->FileName()));
     // Nothing of the list shown yet: the first step shows the first (or last) picture.
     ShowThumbnail(at < 0 ? (step > 0 ? 0 : count - 1) : std::clamp(at + step, 0, count - 1));
 }
 
 void TForm1::ShowFirstOrLast(bool last) {
+    FDirection = last ? -1 : 1;
     const int count = FSession->List().Count();
     if (count > 0) ShowThumbnail(last ? count - 1 : 0);
 }

@@ -19,6 +19,7 @@
 #include "FolderSession.h"
 #include "FolderTree.h"
 #include "PicturePane.h"
+#include "PicturePreparer.h"
 #include "Settings.h"
 #include "ThumbnailList.h"
 #include "ViewerLogic.h"
@@ -102,6 +103,9 @@ class TForm1 : public QWidget {
     void ZoomAt(QPoint at, int notches) { FPane->ZoomAt(at, notches); }
     const TExifSummary& Summary() const { return FExif->Summary(); }
     TWindowActions& Actions() const { return *FActions; }
+    // The pictures prepared ahead, and what decodes them (tests give a scripted one).
+    const TPicturePreparer& Preparer() const { return *FPreparer; }
+    void SetPictureDecoder(TPicturePreparer::TDecoder decoder) { FPreparer->SetDecoder(std::move(decoder)); }
 
   signals:
     // A thumbnail has been placed in the list.
@@ -125,6 +129,8 @@ class TForm1 : public QWidget {
     void UpdateShownMark();
     // Marks the shown picture's thumbnail and scrolls the list to it, when it is listed.
     void FollowShown();
+    // Asks for the shown picture's neighbours to be prepared, at the pane's size now.
+    void PrepareNeighbours();
     // Shows listed picture i, scrolling the list to it.
     void ShowThumbnail(int i);
 
@@ -134,6 +140,9 @@ class TForm1 : public QWidget {
     TPicturePane* FPane = nullptr;
     TExifPane* FExif = nullptr;
     TSettings* FSettings = nullptr;
+    TPicturePreparer* FPreparer = nullptr;
+    int FDirection = 1;        // the way the person moves through the list
+    QTimer* FRefit = nullptr;  // a resize settles before the neighbours are prepared again
     TWindowActions* FActions = nullptr;
     // Not a child: a member, it goes before the scroll area its list shows in.
     std::unique_ptr<TFolderSession> FSession;

@@ -85,6 +85,16 @@ int ScrollKeeping(double fraction, int start, int length, int at) {
     return static_cast<int>(std::lround(start + fraction * length - at));
 }
 
+std::vector<int> PrepareAround(int shown, int count, int direction) {
+    std::vector<int> around;
+    if (shown < 0 || shown >= count) return around;
+    const int ahead = direction < 0 ? -1 : 1;
+    for (const int i : {shown + ahead, shown + 2 * ahead, shown - ahead})
+        if (i >= 0 && i < count && std::find(around.begin(), around.end(), i) == around.end())
+            around.push_back(i);
+    return around;
+}
+
 bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens) {
     if (kept.width <= 0 || kept.height <= 0) return false;
     return std::any_of(screens.begin(), screens.end(), [&](const TRect& s) {

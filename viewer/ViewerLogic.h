@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tarvelo {
 
@@ -50,6 +51,10 @@ double FractionAlong(int at, int start, int length);
 // The scroll position that brings the point at `fraction` of a span that now starts at `start`
 // and is `length` long back under `at`.
 int ScrollKeeping(double fraction, int start, int length, int at);
+
+// The listed pictures to prepare while picture `shown` of `count` is on show, nearest first: two
+// ahead in the direction the person is moving (+1 or -1), then one behind.
+std::vector<int> PrepareAround(int shown, int count, int direction);
 
 // A rectangle on the screen, for the rules that do without a toolkit.
 struct TRect {

@@ -32,38 +32,88 @@ void TImage::Forget() {
     FRatio = 1;
 }
 
-bool TImage::LoadFromFile(const QString& fileName) {
+namespace {
+
+// The size of a picture of `stored` pixels decoded by libjpeg at 1/denominator (rounded up).
+QSize Reduced(QSize stored, int denominator) {
+    return QSize((stored.width() + denominator - 1) / denominator,
+                 (stored.height() + denominator - 1) / denominator);
+}
+
+}  // namespace
+
+TDecodedPicture TImage::Decode(const QString& fileName, QSize fit) {
+    TDecodedPicture out;
     QImageReader probe(fileName);
     probe.setAutoTransform(true);
+    if (!probe.canRead() || (probe.supportsAnimation() && probe.imageCount() > 1)) return out;
+    const QImageIOHandler::Transformations transform = probe.transformation();
+    if (probe.format() != "jpeg") {
+        out.image = probe.read();
+    } else {
+        // A JPEG is held at the largest of libjpeg-turbo's reductions (1, 1/2, 1/4, 1/8) that stays
+        // within kHeldPixels, or at the smallest one that still fills the fitted size; a zoom
+        // beyond it decodes the part it shows. A progressive file keeps all its coefficients while
+        // it is decoded: that counts against the same bound.
+        TJpegHeader header;
+        if (!ReadJpegHeader(fileName, header) || header.size.isEmpty()) return out;
+        int denominator = 1;
+        while (denominator < 8 &&
+               qint64{header.size.width() / denominator} * (header.size.height() / denominator) > kHeldPixels)
+            denominator *= 2;
+        const QSize upright = UprightSize(header.size, transform);
+        if (fit.isValid() && !fit.isEmpty()) {
+            const QSize fitted = upright.scaled(fit, Qt::KeepAspectRatio);
+            while (denominator < 8) {
+                const QSize next = UprightSize(Reduced(header.size, denominator * 2), transform);
+                if (next.width() < fitted.width() || next.height() < fitted.height()) break;
+                denominator *= 2;
+            }
+        }
+        const QImage held =
+            DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator, kWholeDecodeBytes);
+        if (held.isNull()) return out;
+        out.image = Upright(held, transform);
+        if (denominator > 1) {
+            out.source = fileName;
+            out.transform = transform;
+            out.storedSize = header.size;
+            out.fullSize = upright;
+        }
+    }
+    if (out.image.isNull()) return out;
+    if (fit.isValid() && !fit.isEmpty()) {
+        const QSize full = out.fullSize.isEmpty() ? out.image.size() : out.fullSize;
+        const QSize fitted = full.scaled(fit, Qt::KeepAspectRatio);
+        if (fitted.width() < out.image.width() && !fitted.isEmpty())
+            out.fitted = out.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return out;
+}
+
+void TImage::SetDecoded(const TDecodedPicture& picture) {
+    FMovie.reset();
+    Forget();
+    FImage = picture.image;
+    FSource = picture.source;
+    FTransform = picture.transform;
+    FStoredSize = picture.storedSize;
+    FFullSize = picture.fullSize;
+    FReduced = picture.fitted;
+    FRatio = devicePixelRatioF();
+    update();
+}
+
+bool TImage::LoadFromFile(const QString& fileName, QSize fit) {
+    QImageReader probe(fileName);
     if (probe.format() != "jpeg" || probe.imageCount() > 1) {
         if (!LoadReduced(fileName, QSize())) return false;
         FRatio = devicePixelRatioF();
         return true;
     }
-    // A JPEG is held at the largest of libjpeg-turbo's reductions (1, 1/2, 1/4, 1/8) that stays
-    // within kHeldPixels; a zoom beyond it decodes the part it shows. A progressive file keeps
-    // all its coefficients while it is decoded: that counts against the same bound.
-    TJpegHeader header;
-    if (!ReadJpegHeader(fileName, header) || header.size.isEmpty()) return false;
-    int denominator = 1;
-    while (denominator < 8 &&
-           qint64{header.size.width() / denominator} * (header.size.height() / denominator) > kHeldPixels)
-        denominator *= 2;
-    const QImage held =
-        DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator, kWholeDecodeBytes);
-    if (held.isNull()) return false;
-    const QImageIOHandler::Transformations transform = probe.transformation();
-    FMovie.reset();
-    Forget();
-    FImage = Upright(held, transform);
-    if (denominator > 1) {
-        FSource = fileName;
-        FTransform = transform;
-        FStoredSize = header.size;
-        FFullSize = UprightSize(header.size, transform);
-    }
-    FRatio = devicePixelRatioF();
-    update();
+    const TDecodedPicture picture = Decode(fileName, fit);
+    if (picture.IsNull()) return false;
+    SetDecoded(picture);
     return true;
 }
 

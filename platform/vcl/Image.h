@@ -13,6 +13,22 @@
 
 namespace tarvelo {
 
+// A still picture decoded off the window's thread (TImage::Decode), shown by TImage::SetDecoded.
+struct TDecodedPicture {
+    QImage image;  // upright; a JPEG possibly reduced
+    // A JPEG held reduced: the file, its orientation and sizes, for the parts a zoom shows beyond
+    // the held copy (empty when the image is the whole picture).
+    QString source;
+    QImageIOHandler::Transformations transform = QImageIOHandler::TransformationNone;
+    QSize storedSize;
+    QSize fullSize;
+    // The picture already reduced smoothly to the device pixels it is shown fitted in, when a fit
+    // was asked and the picture is larger.
+    QImage fitted;
+    bool IsNull() const { return image.isNull(); }
+    qint64 Bytes() const { return image.sizeInBytes() + fitted.sizeInBytes(); }
+};
+
 class TImage : public QWidget {
     Q_OBJECT
 
@@ -25,7 +41,14 @@ class TImage : public QWidget {
     // it cannot be read. A JPEG is held reduced (at most kHeldPixels) and the parts a zoom shows
     // beyond that are decoded from the file when drawn, so pictures of any size show in bounded
     // memory. Other formats are read whole, up to Qt's allocation limit (kAllocationLimitMB).
-    bool LoadFromFile(const QString& fileName);
+    // With `fit` (the device pixels of the box it is shown fitted in), a JPEG is decoded at the
+    // smallest reduction that still gives a picture pixel per device pixel of the fitted size.
+    bool LoadFromFile(const QString& fileName, QSize fit = {});
+    // Decodes a still picture as LoadFromFile would, on any thread; null when it cannot be read
+    // or is animated (LoadFromFile plays those).
+    static TDecodedPicture Decode(const QString& fileName, QSize fit = {});
+    // Shows a decoded picture.
+    void SetDecoded(const TDecodedPicture& picture);
     // Loads a picture reduced to fit within `box` (never enlarged), or with `exact` to exactly
     // that size when it is larger; libjpeg-turbo's scaled decoding makes large JPEGs cheap.
     // Animated GIFs play scaled to fit the box.

@@ -112,6 +112,17 @@ TEST(Zoom, ThePointUnderThePointerStaysThere) {
     EXPECT_EQ(FractionAlong(10, 0, 0), 0.0) << "an empty span";
 }
 
+TEST(Browsing, TwoAheadInTheDirectionOfTravelThenOneBehind) {
+    struct Case {
+        int shown, count, direction;
+        std::vector<int> prepared;
+    };
+    for (const Case& c : {Case{3, 10, 1, {4, 5, 2}}, Case{3, 10, -1, {2, 1, 4}}, Case{0, 10, 1, {1, 2}},
+                          Case{9, 10, 1, {8}}, Case{9, 10, -1, {8, 7}}, Case{8, 10, 1, {9, 7}},
+                          Case{0, 1, 1, {}}, Case{1, 2, -1, {0}}, Case{-1, 10, 1, {}}, Case{10, 10, 1, {}}})
+        EXPECT_EQ(PrepareAround(c.shown, c.count, c.direction), c.prepared) << c.shown << " of " << c.count;
+}
+
 TEST(KeptPlace, UsedOnlyWhenItHasASizeAndOverlapsAScreen) {
     const std::vector<TRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     struct Case {

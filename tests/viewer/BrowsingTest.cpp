@@ -1,0 +1,165 @@
+// Moving through a folder: the neighbours of the shown picture are prepared ahead in the direction
+// of travel, showing a prepared one is only drawing it, a jump or another folder lets go of what
+// is no longer near, fast presses never queue stale work, and a JPEG is decoded at the pane's size.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QThread>
+#include <mutex>
+
+#include "viewer/WindowFixture.h"
+
+namespace tarvelo {
+namespace {
+
+class Browsing : public Window {
+protected:
+    static constexpr int kCount = 10;
+    void SetUp() override {
+        Window::SetUp();
+        for (int i = 0; i < kCount; ++i) {
+            QImage image(200, 150, QImage::Format_RGB32);
+            image.fill(Colour(i));
+            ASSERT_TRUE(image.save(Path(i)));
+        }
+        QDir().mkpath(desktop + "/other");
+        SavePicture(desktop + "/other/x.png", 20, 20);
+        form = std::make_unique<TForm1>();
+        // A scripted decoder, a little slow, every decoding noted: it gives the file's picture in
+        // another colour, so that the pane's pixels say whether a picture was prepared ahead.
+        form->SetPictureDecoder([this](const QString& path, QSize fit) {
+            QThread::msleep(delayMs);
+            {
+                std::lock_guard lock(mutex);
+                decoded << QFileInfo(path).fileName();
+            }
+            TDecodedPicture picture = TImage::Decode(path, fit);
+            const int n = QFileInfo(path).baseName().mid(1).toInt();
+            if (!picture.IsNull()) picture.image.fill(Prepared(n));
+            picture.fitted = QImage();
+            return picture;
+        });
+        form->show();
+        SettleScan(*form);
+        ASSERT_EQ(form->ThumbnailList().Count(), kCount);
+    }
+    QString Path(int i) const { return QString("%1/p%2.png").arg(desktop).arg(i); }
+    static QColor Colour(int i) { return QColor(20 * i + 10, 200 - 15 * i, 90); }
+    static QColor Prepared(int i) { return QColor(255 - (20 * i + 10), 15 * i + 55, 165); }
+    QStringList Names(const QStringList& paths) const {
+        QStringList names;
+        for (const QString& p : paths) names << QFileInfo(p).fileName();
+        return names;
+    }
+    QStringList Held() const { return Names(form->Preparer().Held()); }
+    QStringList Decoded() {
+        std::lock_guard lock(mutex);
+        return decoded;
+    }
+    // Waits until nothing is pending, then gives what is held, in the order asked.
+    QStringList SettledHeld() {
+        WaitFor([&] { return form->Preparer().Pending().isEmpty(); });
+        return Held();
+    }
+    QString Shown() const { return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(); }
+    QColor ShownColour() const {
+        const QImage shot = form->ImageMain->grab().toImage();
+        const QRect dest = form->ImageMain->DestRect();
+        return shot.pixelColor(dest.center() * shot.devicePixelRatio());
+    }
+    std::mutex mutex;
+    QStringList decoded;
+    int delayMs = 5;
+};
+
+bool Near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+           std::abs(a.blue() - b.blue()) <= 8;
+}
+
+TEST_F(Browsing, TheNextTwoAndThePreviousArePreparedAndShowingOneIsOnlyDrawingIt) {
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    ASSERT_EQ(Shown(), "p0.png");
+    EXPECT_TRUE(Near(ShownColour(), Colour(0))) << "nothing prepared yet: decoded at once";
+    EXPECT_EQ(SettledHeld(), (QStringList{"p1.png", "p2.png"})) << "nothing before the first";
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    EXPECT_EQ(Shown(), "p1.png");
+    EXPECT_TRUE(Near(ShownColour(), Prepared(1))) << "shown as prepared";
+    EXPECT_EQ(form->VLE->rowCount(), 29) << "its EXIF rows were read with it";
+    EXPECT_EQ(Decoded().count("p1.png"), 1);
+    EXPECT_EQ(SettledHeld(), (QStringList{"p2.png", "p3.png", "p0.png"}));
+    // Going back: two ahead the other way, one behind.
+    QTest::keyClick(form->VLE, Qt::Key_Left);
+    EXPECT_EQ(Shown(), "p0.png");
+    EXPECT_EQ(SettledHeld(), (QStringList{"p1.png"}));
+    QTest::keyClick(form->VLE, Qt::Key_End);
+    EXPECT_EQ(SettledHeld(), (QStringList{"p8.png", "p7.png"})) << "from the last, backwards";
+    EXPECT_LE(form->Preparer().Held().size(), TPicturePreparer::kMostPictures);
+}
+
+TEST_F(Browsing, AJumpLetsGoOfWhatIsNoLongerNearAndAnotherFolderOfEverything) {
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    ASSERT_EQ(SettledHeld(), (QStringList{"p2.png", "p3.png", "p0.png"}));
+    QTest::keyClick(form->VLE, Qt::Key_End);
+    EXPECT_EQ(Shown(), "p9.png");
+    for (const QString& near : form->Preparer().Held() + form->Preparer().Pending())
+        EXPECT_TRUE(near.endsWith("p8.png") || near.endsWith("p7.png")) << near.toStdString();
+    form->SelectFolder(desktop + "/other");
+    ASSERT_TRUE(WaitFor([&] { return form->ListedFolder() == desktop + "/other"; }));
+    SettleScan(*form);
+    EXPECT_TRUE(form->Preparer().Held().isEmpty());
+    EXPECT_TRUE(form->Preparer().Pending().isEmpty());
+}
+
+TEST_F(Browsing, FastPressesShowTheLatestPictureAndQueueNothingStale) {
+    delayMs = 60;
+    for (int i = 0; i < 8; ++i) QTest::keyClick(form->VLE, Qt::Key_Right);
+    EXPECT_EQ(Shown(), "p7.png");
+    EXPECT_TRUE(Near(ShownColour(), Colour(7)) || Near(ShownColour(), Prepared(7)));
+    // Only the neighbours of the latest are asked for; at most one decoding of the way there can
+    // still be running, and it is dropped when it ends.
+    for (const QString& p : form->Preparer().Pending())
+        EXPECT_TRUE(p.endsWith("p8.png") || p.endsWith("p9.png") || p.endsWith("p6.png")) << p.toStdString();
+    EXPECT_EQ(SettledHeld(), (QStringList{"p8.png", "p9.png", "p6.png"}));
+    EXPECT_LE(Decoded().size(), 2 + 3) << Decoded().join(",").toStdString();
+}
+
+TEST_F(Browsing, APictureWrittenSinceItWasPreparedIsReadAgain) {
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    ASSERT_TRUE(SettledHeld().contains("p1.png"));
+    QImage changed(200, 150, QImage::Format_RGB32);
+    changed.fill(QColor(250, 250, 0));
+    const QDateTime before = QFileInfo(Path(1)).lastModified();
+    ASSERT_TRUE(changed.save(Path(1)));
+    QFile file(Path(1));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(before.addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    EXPECT_EQ(Shown(), "p1.png");
+    EXPECT_TRUE(Near(ShownColour(), QColor(250, 250, 0))) << "the file as it is now, not as prepared";
+}
+
+TEST_F(Browsing, AJpegIsDecodedAtThePanesSizeAndAZoomShowsItsOwnPixels) {
+    const QString big = desktop + "/big.jpg";
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 200));
+    ASSERT_TRUE(image.save(big, "JPEG", 90));
+    form->resize(984, 512);
+    QApplication::processEvents();
+    form->MyShowPicture(big);
+    ASSERT_EQ(Shown(), "big.jpg");
+    EXPECT_EQ(form->ImageMain->PictureSize(), QSize(4000, 3000));
+    const QSize held = form->ImageMain->CurrentImage().size();
+    const QSize fitted = form->ImageMain->DestRect().size() * form->ImageMain->devicePixelRatioF();
+    EXPECT_LE(held.width(), 4000 / 4) << "reduced to the pane, not to 16 megapixels";
+    EXPECT_GE(held.width(), fitted.width()) << "a picture pixel for every device pixel";
+    EXPECT_GE(held.height(), fitted.height());
+    QTest::keyClick(form->VLE, Qt::Key_1);
+    QApplication::processEvents();
+    EXPECT_TRUE(Near(ShownColour(), QColor(30, 60, 200))) << "at 100 %, decoded from the file";
+}
+
+}  // namespace
+}  // namespace tarvelo

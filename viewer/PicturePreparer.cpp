@@ -1,0 +1,112 @@
+#include "PicturePreparer.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
+#include <algorithm>
+
+#include "ThumbnailMaker.h"
+
+namespace tarvelo {
+
+TPicturePreparer::TPicturePreparer(QObject* parent) : QObject(parent), FPool(new QThreadPool(this)) {
+    // One picture at a time, the nearest first: the next one is ready soonest, and the cores are
+    // left to the thumbnails and the window.
+    FPool->setMaxThreadCount(1);
+    FDecoder = [](const QString& path, QSize fit) { return TImage::Decode(path, fit); };
+}
+
+TPicturePreparer::~TPicturePreparer() {
+    for (const auto& job : FJobs) job->cancelled.store(true);
+    FPool->clear();
+    FPool->waitForDone();
+}
+
+void TPicturePreparer::Prepare(const QStringList& paths, QSize fit) {
+    FWanted = paths;
+    FFit = fit;
+    // Let go of what this request does not name; queued jobs for it are dropped before they begin.
+    // A file written since it was prepared is prepared again.
+    std::erase_if(FHeld, [&](const TPreparedPicture& p) {
+        return !paths.contains(p.path) || p.fit != fit || QFileInfo(p.path).lastModified() != p.modified;
+    });
+    for (const auto& job : FJobs)
+        if (!paths.contains(job->path) || job->fit != fit) job->cancelled.store(true);
+    std::erase_if(FJobs, [](const std::shared_ptr<TJob>& job) { return job->cancelled.load(); });
+    for (const QString& path : paths) {
+        const bool held = std::any_of(FHeld.begin(), FHeld.end(), [&](const auto& p) { return p.path == path; });
+        const bool queued = std::any_of(FJobs.begin(), FJobs.end(), [&](const auto& j) { return j->path == path; });
+        if (!held && !queued && FHeld.size() + FJobs.size() < static_cast<size_t>(kMostPictures)) Start(path);
+    }
+}
+
+void TPicturePreparer::Start(const QString& path) {
+    auto job = std::make_shared<TJob>();
+    job->path = path;
+    job->fit = FFit;
+    FJobs.push_back(job);
+    FPool->start([this, job, decoder = FDecoder] {
+        LowerWorkerPriority();
+        if (job->cancelled.load()) return;
+        TPreparedPicture prepared;
+        prepared.path = job->path;
+        prepared.fit = job->fit;
+        prepared.modified = QFileInfo(job->path).lastModified();
+        prepared.picture = decoder(job->path, job->fit);
+        if (!prepared.picture.IsNull()) prepared.summary.Fill(job->path.toStdString());
+        if (job->cancelled.load()) return;
+        QMetaObject::invokeMethod(
+            this, [this, job, prepared = std::move(prepared)]() mutable { Finished(job, std::move(prepared)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPicturePreparer::Finished(const std::shared_ptr<TJob>& job, TPreparedPicture prepared) {
+    const auto it = std::find(FJobs.begin(), FJobs.end(), job);
+    if (it == FJobs.end() || job->cancelled.load()) return;  // let go of since
+    FJobs.erase(it);
+    if (prepared.picture.IsNull()) return;  // cannot be read: shown (or not) as any other file
+    const QString path = prepared.path;
+    FHeld.push_back(std::move(prepared));
+    Trim();
+    emit Prepared(path);
+}
+
+void TPicturePreparer::Trim() {
+    // The farthest from the shown picture go first (the order of the request).
+    auto rank = [&](const TPreparedPicture& p) { return FWanted.indexOf(p.path); };
+    std::sort(FHeld.begin(), FHeld.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
+    while (FHeld.size() > static_cast<size_t>(kMostPictures) || (FHeld.size() > 1 && HeldBytes() > kMostBytes))
+        FHeld.pop_back();
+}
+
+std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, const QDateTime& modified, QSize fit) {
+    const auto it = std::find_if(FHeld.begin(), FHeld.end(), [&](const auto& p) { return p.path == path; });
+    if (it == FHeld.end()) return std::nullopt;
+    TPreparedPicture prepared = std::move(*it);
+    FHeld.erase(it);
+    // Written since it was prepared, or prepared for another size: not used.
+    if (prepared.modified != modified || prepared.fit != fit) return std::nullopt;
+    return prepared;
+}
+
+void TPicturePreparer::Clear() { Prepare({}, FFit); }
+
+QStringList TPicturePreparer::Held() const {
+    QStringList paths;
+    for (const TPreparedPicture& p : FHeld) paths << p.path;
+    return paths;
+}
+
+QStringList TPicturePreparer::Pending() const {
+    QStringList paths;
+    for (const auto& job : FJobs) paths << job->path;
+    return paths;
+}
+
+qint64 TPicturePreparer::HeldBytes() const {
+    qint64 bytes = 0;
+    for (const TPreparedPicture& p : FHeld) bytes += p.picture.Bytes();
+    return bytes;
+}
+
+}  // namespace tarvelo

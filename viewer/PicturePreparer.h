@@ -1,0 +1,83 @@
+// Pictures prepared ahead: while one picture is shown, its neighbours in the list are decoded on a
+// worker at the size the pane shows them, with their EXIF rows, so that showing the next one is
+// only drawing it. What is prepared is bounded (kMostPictures, kMostBytes); a new request lets go
+// of what it no longer names, and a job not begun for it is dropped, so fast browsing never
+// queues stale work.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "summary/ExifSummary.h"
+#include "vcl/Image.h"
+
+class QThreadPool;
+
+namespace tarvelo {
+
+struct TPreparedPicture {
+    QString path;
+    QDateTime modified;  // the file's time when it was read
+    QSize fit;           // the device pixels it was prepared for
+    TDecodedPicture picture;
+    TExifSummary summary;
+};
+
+class TPicturePreparer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kMostPictures = 4;
+    static constexpr qint64 kMostBytes = qint64{256} << 20;
+    // What decodes a picture (tests give a scripted one).
+    using TDecoder = std::function<TDecodedPicture(const QString& path, QSize fit)>;
+
+    explicit TPicturePreparer(QObject* parent = nullptr);
+    // Waits for the picture being decoded, which is dropped.
+    ~TPicturePreparer() override;
+
+    void SetDecoder(TDecoder decoder) { FDecoder = std::move(decoder); }
+    // Prepares these files, nearest first, for `fit`; what is held or queued for other files or
+    // another fit is let go.
+    void Prepare(const QStringList& paths, QSize fit);
+    // The prepared picture of `path`, taken out, when it was made for `fit` from the file as it is
+    // now (`modified`).
+    std::optional<TPreparedPicture> Take(const QString& path, const QDateTime& modified, QSize fit);
+    // Lets go of everything (another folder).
+    void Clear();
+
+    // The files held ready, and those asked for and not ready yet, in the order asked.
+    QStringList Held() const;
+    QStringList Pending() const;
+    qint64 HeldBytes() const;
+
+signals:
+    void Prepared(const QString& path);
+
+private:
+    struct TJob {
+        QString path;
+        QSize fit;
+        std::atomic<bool> cancelled{false};
+    };
+    void Start(const QString& path);
+    void Finished(const std::shared_ptr<TJob>& job, TPreparedPicture prepared);
+    void Trim();
+
+    QThreadPool* FPool;
+    TDecoder FDecoder;
+    QStringList FWanted;  // the last request, nearest first
+    QSize FFit;
+    std::vector<TPreparedPicture> FHeld;
+    std::vector<std::shared_ptr<TJob>> FJobs;  // queued or running
+};
+
+}  // namespace tarvelo
