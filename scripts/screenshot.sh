@@ -40,7 +40,7 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 TARVELO_STATE_FILE=$work/state.json build/release/viewer/tarvelo >/dev/null 2>&1 &
-id=$(timeout 15 xdotool search --sync --name '^Tarvelo$' | head -n 1)
+id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
 xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
 state() { /usr/bin/python3 -c "import json,sys; s=json.load(open('$work/state.json')); print(eval(sys.argv[1]))" "$1"; }
 for _ in $(seq 100); do [ "$(state "len(s['thumbnails']) == 5 and s['searching'] == 0" 2>/dev/null)" = True ] && break; sleep 0.1; done

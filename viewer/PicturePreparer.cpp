@@ -33,8 +33,10 @@ void TPicturePreparer::Prepare(const QStringList& paths, QSize fit) {
         if (!paths.contains(job->path) || job->fit != fit) job->cancelled.store(true);
     std::erase_if(FJobs, [](const std::shared_ptr<TJob>& job) { return job->cancelled.load(); });
     for (const QString& path : paths) {
-        const bool held = std::any_of(FHeld.begin(), FHeld.end(), [&](const auto& p) { return p.path == path; });
-        const bool queued = std::any_of(FJobs.begin(), FJobs.end(), [&](const auto& j) { return j->path == path; });
+        const bool held =
+            std::any_of(FHeld.begin(), FHeld.end(), [&](const auto& p) { return p.path == path; });
+        const bool queued =
+            std::any_of(FJobs.begin(), FJobs.end(), [&](const auto& j) { return j->path == path; });
         if (!held && !queued && FHeld.size() + FJobs.size() < static_cast<size_t>(kMostPictures)) Start(path);
     }
 }
@@ -55,7 +57,8 @@ void TPicturePreparer::Start(const QString& path) {
         if (!prepared.picture.IsNull()) prepared.summary.Fill(job->path.toStdString());
         if (job->cancelled.load()) return;
         QMetaObject::invokeMethod(
-            this, [this, job, prepared = std::move(prepared)]() mutable { Finished(job, std::move(prepared)); },
+            this,
+            [this, job, prepared = std::move(prepared)]() mutable { Finished(job, std::move(prepared)); },
             Qt::QueuedConnection);
     });
 }
@@ -75,11 +78,13 @@ void TPicturePreparer::Trim() {
     // The farthest from the shown picture go first (the order of the request).
     auto rank = [&](const TPreparedPicture& p) { return FWanted.indexOf(p.path); };
     std::sort(FHeld.begin(), FHeld.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
-    while (FHeld.size() > static_cast<size_t>(kMostPictures) || (FHeld.size() > 1 && HeldBytes() > kMostBytes))
+    while (FHeld.size() > static_cast<size_t>(kMostPictures) ||
+           (FHeld.size() > 1 && HeldBytes() > kMostBytes))
         FHeld.pop_back();
 }
 
-std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, const QDateTime& modified, QSize fit) {
+std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, const QDateTime& modified,
+                                                       QSize fit) {
     const auto it = std::find_if(FHeld.begin(), FHeld.end(), [&](const auto& p) { return p.path == path; });
     if (it == FHeld.end()) return std::nullopt;
     TPreparedPicture prepared = std::move(*it);
@@ -89,7 +94,9 @@ std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, cons
     return prepared;
 }
 
-void TPicturePreparer::Clear() { Prepare({}, FFit); }
+void TPicturePreparer::Clear() {
+    Prepare({}, FFit);
+}
 
 QStringList TPicturePreparer::Held() const {
     QStringList paths;

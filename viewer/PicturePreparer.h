@@ -34,7 +34,7 @@ struct TPreparedPicture {
 class TPicturePreparer : public QObject {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kMostPictures = 4;
     static constexpr qint64 kMostBytes = qint64{256} << 20;
     // What decodes a picture (tests give a scripted one).
@@ -59,10 +59,10 @@ public:
     QStringList Pending() const;
     qint64 HeldBytes() const;
 
-signals:
+  signals:
     void Prepared(const QString& path);
 
-private:
+  private:
     struct TJob {
         QString path;
         QSize fit;

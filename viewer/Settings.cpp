@@ -11,6 +11,8 @@ constexpr const char* kAuto = "view/auto";
 constexpr const char* kZoom = "view/zoom";
 constexpr const char* kFolder = "browse/folder";
 constexpr const char* kWriteCache = "thumbnails/writeSharedCache";
+constexpr const char* kSlideshowSeconds = "view/slideshowSeconds";
+constexpr double kDefaultSlideshowSeconds = 4;
 }  // namespace
 
 TSettings::TSettings(QObject* parent)
@@ -65,6 +67,11 @@ QString TSettings::LastFolder() const {
 }
 void TSettings::SetLastFolder(const QString& folder) {
     Set(kFolder, folder);
+}
+double TSettings::SlideshowSeconds() const {
+    bool ok = false;
+    const double seconds = FStore.value(kSlideshowSeconds, kDefaultSlideshowSeconds).toDouble(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultSlideshowSeconds;
 }
 bool TSettings::WriteSharedCache() const {
     return FStore.value(kWriteCache, true).toBool();

@@ -42,6 +42,8 @@ class TSettings : public QObject {
     // The folder listed last (empty when none was).
     QString LastFolder() const;
     void SetLastFolder(const QString& folder);
+    // How long each picture of a slideshow is shown (4 seconds unless set).
+    double SlideshowSeconds() const;
     // Whether thumbnails made here are written to the desktop's shared cache (true unless set).
     bool WriteSharedCache() const;
 

@@ -161,6 +161,7 @@ void TForm1::ConnectParts() {
     connect(FSession.get(), &TFolderSession::ScanBegun, this, [this] {
         Screen().SetActiveCursor(crHourGlass);
         FPreparer->Clear();
+        SetSlideshow(false);
     });
     connect(FSession.get(), &TFolderSession::ScanEnded, this, [] { Screen().SetActiveCursor(crDefault); });
     connect(FSession.get(), &TFolderSession::ThumbnailPlaced, this, [this](const QString& path) {
@@ -170,11 +171,13 @@ void TForm1::ConnectParts() {
         if (path == shown) FollowShown();
         const TThumbnailList& list = FSession->List();
         if (!shown.isEmpty() && std::abs(list.IndexOf(path) - list.IndexOf(shown)) <= 2) PrepareNeighbours();
+        if (!shown.isEmpty()) UpdateTitle();
         emit ThumbnailPlaced();
     });
     connect(FSession.get(), &TFolderSession::ListChanged, this, [this] {
         UpdateShownMark();
         PrepareNeighbours();
+        UpdateTitle();
     });
     connect(FSession.get(), &TFolderSession::ShownFileChanged, this, &TForm1::MyShowPicture);
     FSession->List().SetOnControlMade([this](TDDImage* thumb) {
@@ -189,6 +192,9 @@ void TForm1::ConnectParts() {
     FRefit->setInterval(kRefitDelayMs);
     connect(FRefit, &QTimer::timeout, this, &TForm1::PrepareNeighbours);
     connect(CB_Auto, &QCheckBox::toggled, FRefit, qOverload<>(&QTimer::start));
+    FSlideshow = new QTimer(this);
+    connect(FSlideshow, &QTimer::timeout, this, &TForm1::SlideshowStep);
+    connect(ImageMain, &TImage::Clicked, this, [this] { SetSlideshow(false); });
     connect(FPane, &TPicturePane::FullScreenAsked, this, [this] { SetFullScreen(!FFullScreen); });
 
     // The keys.
@@ -204,6 +210,10 @@ void TForm1::ConnectParts() {
 }
 
 void TForm1::RunAction(TWindowAction action) {
+    // A key that moves through the list takes over from the slideshow.
+    if (action == TWindowAction::Next || action == TWindowAction::Previous ||
+        action == TWindowAction::First || action == TWindowAction::Last)
+        SetSlideshow(false);
     switch (action) {
         case TWindowAction::Next:
             ShowListed(1);
@@ -237,6 +247,9 @@ void TForm1::RunAction(TWindowAction action) {
             break;
         case TWindowAction::LeaveFullScreen:
             SetFullScreen(false);
+            break;
+        case TWindowAction::Slideshow:
+            SetSlideshow(!Slideshow());
             break;
         case TWindowAction::Close:
             close();
@@ -351,6 +364,7 @@ void TForm1::ShellTreeView1Change() {
 
 void TForm1::FollowShown() {
     UpdateShownMark();
+    UpdateTitle();
     const int i = FSession->List().IndexOf(QString::fromStdU16String(ImageMain->FileName()));
     if (i >= 0) FSession->List().EnsureVisible(i);
 }
@@ -371,6 +385,7 @@ void TForm1::UpdateShownMark() {
 // ---- showing a picture ----
 
 void TForm1::ImgClick(TDDImage* sender) {
+    SetSlideshow(false);
     const QString path = sender->toolTip();
     if (QFileInfo(path).isFile()) MyShowPicture(path);
     dap->setFocus();
@@ -438,6 +453,46 @@ void TForm1::ShowFirstOrLast(bool last) {
     FDirection = last ? -1 : 1;
     const int count = FSession->List().Count();
     if (count > 0) ShowThumbnail(last ? count - 1 : 0);
+}
+
+void TForm1::UpdateTitle() {
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    if (shown.isEmpty()) {
+        setWindowTitle("Tarvelo");
+        return;
+    }
+    const TThumbnailList& list = FSession->List();
+    const int at = list.IndexOf(shown);
+    QString title = QString::fromUtf8("Tarvelo \u2014 ") + QFileInfo(shown).fileName();
+    if (at >= 0) title += QString(" (%1/%2)").arg(at + 1).arg(list.Count());
+    setWindowTitle(title);
+}
+
+bool TForm1::Slideshow() const {
+    return FSlideshow->isActive();
+}
+
+void TForm1::SetSlideshow(bool on) {
+    if (!on) {
+        FSlideshow->stop();
+        return;
+    }
+    if (FSession->List().Count() == 0 || Slideshow()) return;
+    FSlideshow->start(qRound(FSettings->SlideshowSeconds() * 1000));
+    // Nothing of the list on show yet: the first picture now.
+    if (FSession->List().IndexOf(QString::fromStdU16String(ImageMain->FileName())) < 0) SlideshowStep();
+}
+
+void TForm1::SlideshowStep() {
+    const TThumbnailList& list = FSession->List();
+    if (list.Count() == 0) {
+        FSlideshow->stop();
+        return;
+    }
+    // In list order, from the last picture back to the first.
+    const int at = list.IndexOf(QString::fromStdU16String(ImageMain->FileName()));
+    FDirection = 1;
+    ShowThumbnail(at < 0 || at + 1 >= list.Count() ? 0 : at + 1);
 }
 
 void TForm1::SetFullScreen(bool on) {

@@ -87,6 +87,10 @@ class TForm1 : public QWidget {
     // the picture, Esc to leave).
     void SetFullScreen(bool on);
     bool FullScreen() const { return FFullScreen; }
+    // The slideshow: the listed pictures in list order, looping, one every SlideshowSeconds; any
+    // key that moves through the list, a click or another folder stops it.
+    void SetSlideshow(bool on);
+    bool Slideshow() const;
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecodeThumbnails(bool full) { FSession->SetFullDecode(full); }
     // What makes a thumbnail's bitmap, on the worker threads (tests give a scripted one).
@@ -131,6 +135,9 @@ class TForm1 : public QWidget {
     void FollowShown();
     // Asks for the shown picture's neighbours to be prepared, at the pane's size now.
     void PrepareNeighbours();
+    // The caption: the program's name, then the shown picture's name and place in the list.
+    void UpdateTitle();
+    void SlideshowStep();
     // Shows listed picture i, scrolling the list to it.
     void ShowThumbnail(int i);
 
@@ -143,6 +150,7 @@ class TForm1 : public QWidget {
     TPicturePreparer* FPreparer = nullptr;
     int FDirection = 1;        // the way the person moves through the list
     QTimer* FRefit = nullptr;  // a resize settles before the neighbours are prepared again
+    QTimer* FSlideshow = nullptr;
     TWindowActions* FActions = nullptr;
     // Not a child: a member, it goes before the scroll area its list shows in.
     std::unique_ptr<TFolderSession> FSession;

@@ -24,6 +24,7 @@ constexpr TActionRow kRows[] = {
     {Reload, "reload", "F5", Window, "list the folder again"},
     {FullScreen, "fullScreen", "F11", Window, "full screen on or off"},
     {LeaveFullScreen, "leaveFullScreen", "Esc", InFullScreen, "leave full screen"},
+    {Slideshow, "slideshow", "S", Window, "start or stop a slideshow of the listed pictures"},
     {Close, "close", "Ctrl+Q; Ctrl+W", Window, "close the window"},
     {CopyRows, "copyRows", "Ctrl+C", ExifList, "copy the selected EXIF rows"},
 };

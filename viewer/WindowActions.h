@@ -27,6 +27,7 @@ enum class TWindowAction {
     Reload,
     FullScreen,
     LeaveFullScreen,
+    Slideshow,
     Close,
     CopyRows,
 };

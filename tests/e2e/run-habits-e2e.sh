@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The viewer's habits in the real program under Xvfb, driven by xdotool: started with a file it
-# shows that file; Right three times shows the fourth picture; a file added to the folder gets its
+# shows that file; Right three times shows the fourth picture; S runs a slideshow; a file added to the folder gets its
 # thumbnail; F11 fills the screen with the picture on black and Esc leaves; quit and start again
 # gives the same geometry and folder, and so does a program ended by SIGTERM (a logout) or SIGKILL
 # (a crash) once the folder was listed; started with a picture far down a folder, the list shows
@@ -13,7 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 require_tools Xvfb xdotool convert import /usr/bin/python3
 start_xvfb_session 1280x800
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-mkdir -p "$HOME/Desktop" "$work/pics"
+mkdir -p "$HOME/Desktop" "$work/pics" "$XDG_CONFIG_HOME/tarvelo"
+printf '[view]\nslideshowSeconds=0.5\n' >"$XDG_CONFIG_HOME/tarvelo/tarvelo.conf"
 pics=$work/pics
 
 # Whether the pixel at X Y is near the colour R,G,B (JPEG-free PNGs, but scaled edges blend).
@@ -24,7 +25,7 @@ start() {
   app=$!
   pids+=($app)
   rm -f "$work/state.json"
-  id=$(timeout 15 xdotool search --sync --all --pid "$app" --name '^Tarvelo$' | head -n 1)
+  id=$(timeout 15 xdotool search --sync --all --pid "$app" --name '^Tarvelo( |$)' | head -n 1)
   focus_window "$id"
 }
 
@@ -64,6 +65,16 @@ xdotool key --window "$id" Right 2>/dev/null; sleep 0.3
 wait_state "s['shown'] == '$pics/a5.png'" 5; check "full screen: the same keys" $?
 xdotool key --window "$id" Escape 2>/dev/null
 wait_state "not s['fullScreen']" 5; check "Esc leaves full screen" $?
+
+# S: a slideshow (half a second a picture here) goes on by itself, and S stops it.
+shown_now=$(state "s['shown']")
+xdotool key --window "$id" s 2>/dev/null
+wait_state "s['shown'] != '$shown_now'" 5 && wait_state "s['shown'] == '$pics/a1.png'" 10
+check "S: the slideshow goes on by itself, from the last picture to the first" $?
+xdotool key --window "$id" s 2>/dev/null
+sleep 0.3
+stopped=$(state "s['shown']"); sleep 1.5
+[ "$(state "s['shown']")" = "$stopped" ]; check "S again stops it" $?
 
 # Quit and start again: the same place, size and folder.
 xdotool windowsize "$id" 900 560; xdotool windowmove "$id" 60 50; sleep 0.5

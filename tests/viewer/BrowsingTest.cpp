@@ -3,6 +3,7 @@
 // is no longer near, fast presses never queue stale work, and a JPEG is decoded at the pane's size.
 #include <gtest/gtest.h>
 
+#include <QSettings>
 #include <QTest>
 #include <QThread>
 #include <mutex>
@@ -13,7 +14,7 @@ namespace tarvelo {
 namespace {
 
 class Browsing : public Window {
-protected:
+  protected:
     static constexpr int kCount = 10;
     void SetUp() override {
         Window::SetUp();
@@ -61,7 +62,9 @@ protected:
         WaitFor([&] { return form->Preparer().Pending().isEmpty(); });
         return Held();
     }
-    QString Shown() const { return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(); }
+    QString Shown() const {
+        return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName();
+    }
     QColor ShownColour() const {
         const QImage shot = form->ImageMain->grab().toImage();
         const QRect dest = form->ImageMain->DestRect();
@@ -159,6 +162,56 @@ TEST_F(Browsing, AJpegIsDecodedAtThePanesSizeAndAZoomShowsItsOwnPixels) {
     QTest::keyClick(form->VLE, Qt::Key_1);
     QApplication::processEvents();
     EXPECT_TRUE(Near(ShownColour(), QColor(30, 60, 200))) << "at 100 %, decoded from the file";
+}
+
+TEST_F(Browsing, TheSlideshowGoesThroughTheListLoopsAndStopsAtAKeyOrAClick) {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo")
+        .setValue("view/slideshowSeconds", 0.05);
+    form = std::make_unique<TForm1>();
+    form->show();
+    SettleScan(*form);
+    QTest::keyClick(form->VLE, Qt::Key_End);
+    QTest::keyClick(form->VLE, Qt::Key_S);
+    EXPECT_TRUE(form->Slideshow());
+    EXPECT_TRUE(WaitFor([&] { return Shown() == "p0.png"; })) << "after the last, the first";
+    EXPECT_TRUE(WaitFor([&] { return Shown() == "p2.png"; })) << "in list order";
+    // Full screen stays full screen, and the slideshow goes on in it.
+    QTest::keyClick(form->VLE, Qt::Key_F11);
+    ASSERT_TRUE(form->FullScreen());
+    const QString before = Shown();
+    EXPECT_TRUE(WaitFor([&] { return Shown() != before; }));
+    EXPECT_TRUE(form->FullScreen());
+    EXPECT_TRUE(form->Slideshow());
+    // A key that moves through the list stops it, and moves.
+    QTest::keyClick(form->ImageMain, Qt::Key_Left);
+    EXPECT_FALSE(form->Slideshow());
+    const QString stopped = Shown();
+    QTest::qWait(300);
+    EXPECT_EQ(Shown(), stopped);
+    // S starts it again, and stops it; so does a click on the picture.
+    QTest::keyClick(form->ImageMain, Qt::Key_S);
+    EXPECT_TRUE(form->Slideshow());
+    QTest::keyClick(form->ImageMain, Qt::Key_S);
+    EXPECT_FALSE(form->Slideshow());
+    QTest::keyClick(form->ImageMain, Qt::Key_S);
+    ASSERT_TRUE(form->Slideshow());
+    QTest::mouseClick(form->ImageMain, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_FALSE(form->Slideshow());
+    EXPECT_TRUE(form->FullScreen());
+}
+
+TEST_F(Browsing, TheCaptionNamesTheShownPictureAndItsPlaceInTheList) {
+    EXPECT_EQ(form->windowTitle(), "Tarvelo") << "alone while nothing is shown";
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Tarvelo \u2014 p1.png (2/10)"));
+    ASSERT_TRUE(QFile::remove(Path(0)));
+    EXPECT_TRUE(WaitFor([&] {
+        return form->windowTitle() == QString::fromUtf8("Tarvelo \u2014 p1.png (1/9)");
+    })) << form->windowTitle().toStdString();
+    // A picture from elsewhere: its name alone.
+    form->MyShowPicture(desktop + "/other/x.png");
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Tarvelo \u2014 x.png"));
 }
 
 }  // namespace
