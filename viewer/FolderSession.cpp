@@ -16,6 +16,10 @@
 #include <ranges>
 
 #include "FolderTree.h"
+#include "exif/ExifInfo.h"
+#include "rtl/DateTime.h"
+#include "rtl/Stream.h"
+#include "summary/PictureFile.h"
 
 namespace tarvelo {
 
@@ -33,6 +37,34 @@ QFileInfoList PicturesIn(const QString& folder) {
         if (!info.isHidden() && IsPictureFileName(name.toStdString())) pictures.push_back(info);
     }
     return pictures;
+}
+
+// A file time as the engine's TDateTime (local time, as EXIF dates are).
+double ToDateTime(const QDateTime& time) {
+    const QDateTime local = time.toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    return EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
+}
+
+// The date the picture was taken, by its EXIF block; `fallback` when it has none that reads.
+double DateTakenOf(const QString& path, double fallback) {
+    try {
+        TExifInfo info;
+        info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
+        TFileStream stream(path.toStdString(), TFileStream::Mode::fmOpenRead);
+        if (!ReadPictureExif(stream, info)) return fallback;
+        for (const String& text : {info.DateTimeOriginalText(), info.DateTimeDigitizedText()}) {
+            try {
+                return ExifTextToDateTime(text);
+            } catch (const std::exception&) {
+                // An empty or placeholder date: the next one.
+            }
+        }
+    } catch (const std::exception&) {
+        // Not readable: the file's time.
+    }
+    return fallback;
 }
 
 // How many thumbnails the workers make ahead of the one to be placed, for `threads` workers:
@@ -96,6 +128,31 @@ TFolderSession::~TFolderSession() {
     FPool->waitForDone();
 }
 
+TSortFacts TFolderSession::FactsOf(const QFileInfo& file, TSortKey key) {
+    TSortFacts facts;
+    facts.modified = ToDateTime(file.lastModified());
+    facts.size = file.size();
+    facts.dateTaken =
+        key == TSortKey::DateTaken ? DateTakenOf(file.absoluteFilePath(), facts.modified) : facts.modified;
+    return facts;
+}
+
+void TFolderSession::SetOrder(TSortKey key, bool descending) {
+    FSortKey = key;
+    FDescending = descending;
+}
+
+bool TFolderSession::Before(const QString& a, const TSortFacts& fa, const QString& b,
+                            const TSortFacts& fb) const {
+    int c = CompareBy(fa, fb, FSortKey);
+    if (c == 0) {
+        static const TFileManagerOrder byName;
+        const QString na = QFileInfo(a).fileName(), nb = QFileInfo(b).fileName();
+        c = byName(na, nb) ? -1 : (byName(nb, na) ? 1 : 0);
+    }
+    return FDescending ? c > 0 : c < 0;
+}
+
 void TFolderSession::SetMaker(TThumbnailMaker maker) {
     FMaker = std::move(maker);
     FList->SetMaker(FMaker);
@@ -137,17 +194,37 @@ void TFolderSession::BeginListing(const QString& folder) {
     FRunning->ratio = FList->Ratio();
     // Read and ordered on a worker (a folder of ten thousand takes longer than the window may
     // wait); the file manager's order, as a Linux directory gives its entries in no useful one.
+    // In another order than the names', each picture's facts are read there too (its EXIF dates
+    // for the date taken).
     const quint64 number = FRunning->number;
-    FPool->start([this, number, folder] {
+    FPool->start([this, number, folder, key = FSortKey, descending = FDescending] {
         QFileInfoList pictures = PicturesIn(folder);
+        QHash<QString, TSortFacts> facts;
+        if (key != TSortKey::Name || descending) {
+            std::vector<TSortFacts> byName;
+            byName.reserve(static_cast<size_t>(pictures.size()));
+            for (const QFileInfo& info : pictures) byName.push_back(FactsOf(info, key));
+            QFileInfoList ordered;
+            ordered.reserve(pictures.size());
+            for (const int i : SortedOrder(byName, key, descending)) {
+                ordered.push_back(pictures[i]);
+                facts.insert(pictures[i].absoluteFilePath(), byName[static_cast<size_t>(i)]);
+            }
+            pictures = std::move(ordered);
+        }
         QMetaObject::invokeMethod(
-            this, [this, number, pictures = std::move(pictures)] { Listed(number, pictures); },
+            this,
+            [this, number, pictures = std::move(pictures), facts = std::move(facts)] {
+                Listed(number, pictures, facts);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void TFolderSession::Listed(quint64 scan, const QFileInfoList& pictures) {
+void TFolderSession::Listed(quint64 scan, const QFileInfoList& pictures,
+                            const QHash<QString, TSortFacts>& facts) {
     if (!FRunning || FRunning->number != scan) return;  // a listing since stopped
+    FFacts = facts;
     FRunning->listed = true;
     FRunning->pictures = pictures;
     FRunning->jobs.reserve(static_cast<size_t>(pictures.size()));
@@ -319,12 +396,19 @@ void TFolderSession::AddPendingThumbnail() {
         if (!info.isFile() || QFileInfo(info.absolutePath()) != QFileInfo(FListedFolder)) continue;
         if (FList->IndexOf(path) >= 0) continue;
         // Into its place in the list's order; those after it move on by one.
-        const TFileManagerOrder before;
+        const TSortFacts facts = FactsOf(info, FSortKey);
         const auto listed = std::views::iota(0, FList->Count());
         const int at = static_cast<int>(
-            std::ranges::upper_bound(listed, info.fileName(), before,
-                                     [&](int i) { return QFileInfo(FList->Path(i)).fileName(); }) -
+            std::ranges::upper_bound(
+                listed, 0,
+                [&](int, int i) {
+                    const QString other = FList->Path(i);
+                    const auto known = FFacts.constFind(other);
+                    return Before(path, facts, other,
+                                  known != FFacts.cend() ? *known : FactsOf(QFileInfo(other), FSortKey));
+                }) -
             listed.begin());
+        if (FSortKey != TSortKey::Name || FDescending) FFacts.insert(path, facts);
         // Made here, on the window's thread, one picture a turn of the event loop: nothing can
         // change the list while it is being made.
         if (!FList->Insert(at, path, FMaker(path, FList->Ratio()))) {

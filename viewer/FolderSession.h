@@ -64,6 +64,12 @@ class TFolderSession : public QObject {
     void SetShownFile(const QString& path, const QDateTime& modified);
 
     void SetMaker(TThumbnailMaker maker);
+    // The list's order, used from the next listing on (and for files added to the folder).
+    void SetOrder(TSortKey key, bool descending);
+    TSortKey OrderKey() const { return FSortKey; }
+    bool OrderDescending() const { return FDescending; }
+    // What a picture is ordered by, read from the file (its EXIF dates only for DateTaken).
+    static TSortFacts FactsOf(const QFileInfo& file, TSortKey key);
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecode(bool full) { FFullDecode.store(full); }
 
@@ -83,7 +89,9 @@ class TFolderSession : public QObject {
   private:
     struct TScan;
     void BeginListing(const QString& folder);
-    void Listed(quint64 scan, const QFileInfoList& pictures);
+    void Listed(quint64 scan, const QFileInfoList& pictures, const QHash<QString, TSortFacts>& facts);
+    // Whether a picture comes before another in the list's order.
+    bool Before(const QString& a, const TSortFacts& fa, const QString& b, const TSortFacts& fb) const;
     void SubmitJobs();
     void Step(quint64 scan);
     void EndScan();
@@ -106,6 +114,9 @@ class TFolderSession : public QObject {
     std::unique_ptr<TScan> FRunning;  // the listing in progress
     quint64 FScans = 0;               // numbers the listings; a late result of an earlier one is dropped
     bool FRestartPending = false;
+    TSortKey FSortKey = TSortKey::Name;
+    bool FDescending = false;
+    QHash<QString, TSortFacts> FFacts;  // of the listed pictures, when not ordered by name
 
     QFileSystemWatcher* FWatcher = nullptr;
     QString FListedFolder;

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <utility>
+
 namespace tarvelo {
 
 namespace {
@@ -13,6 +15,13 @@ constexpr const char* kFolder = "browse/folder";
 constexpr const char* kWriteCache = "thumbnails/writeSharedCache";
 constexpr const char* kSlideshowSeconds = "view/slideshowSeconds";
 constexpr double kDefaultSlideshowSeconds = 4;
+constexpr const char* kSort = "browse/sort";
+constexpr const char* kDescending = "browse/descending";
+// The order's names in the file.
+constexpr std::pair<TSortKey, const char*> kSortNames[] = {{TSortKey::Name, "name"},
+                                                           {TSortKey::DateTaken, "dateTaken"},
+                                                           {TSortKey::Modified, "modified"},
+                                                           {TSortKey::Size, "size"}};
 }  // namespace
 
 TSettings::TSettings(QObject* parent)
@@ -68,6 +77,23 @@ QString TSettings::LastFolder() const {
 void TSettings::SetLastFolder(const QString& folder) {
     Set(kFolder, folder);
 }
+TSortKey TSettings::SortKey() const {
+    const QString name = FStore.value(kSort).toString();
+    for (const auto& [key, text] : kSortNames)
+        if (name == QLatin1String(text)) return key;
+    return TSortKey::Name;
+}
+void TSettings::SetSortKey(TSortKey key) {
+    for (const auto& [k, text] : kSortNames)
+        if (k == key) Set(kSort, QString::fromLatin1(text));
+}
+bool TSettings::SortDescending() const {
+    return FStore.value(kDescending, false).toBool();
+}
+void TSettings::SetSortDescending(bool descending) {
+    Set(kDescending, descending);
+}
+
 double TSettings::SlideshowSeconds() const {
     bool ok = false;
     const double seconds = FStore.value(kSlideshowSeconds, kDefaultSlideshowSeconds).toDouble(&ok);

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 
+#include "ViewerLogic.h"
+
 namespace tarvelo {
 
 class TSettings : public QObject {
@@ -42,6 +44,11 @@ class TSettings : public QObject {
     // The folder listed last (empty when none was).
     QString LastFolder() const;
     void SetLastFolder(const QString& folder);
+    // The thumbnail list's order (by name, ascending, unless set).
+    TSortKey SortKey() const;
+    void SetSortKey(TSortKey key);
+    bool SortDescending() const;
+    void SetSortDescending(bool descending);
     // How long each picture of a slideshow is shown (4 seconds unless set).
     double SlideshowSeconds() const;
     // Whether thumbnails made here are written to the desktop's shared cache (true unless set).

@@ -1,8 +1,10 @@
 #include "Unit1.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -180,6 +182,12 @@ void TForm1::ConnectParts() {
         UpdateTitle();
     });
     connect(FSession.get(), &TFolderSession::ShownFileChanged, this, &TForm1::MyShowPicture);
+    // The list's order, from its context menu (over the thumbnails or the space below them).
+    for (QWidget* list : {SB_Imgs->viewport(), FThumbnailHolder}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list](const QPoint& p) { ShowOrderMenu(list->mapToGlobal(p)); });
+    }
     FSession->List().SetOnControlMade([this](TDDImage* thumb) {
         connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
     });
@@ -332,7 +340,46 @@ void TForm1::KeepAll() {
     if (!folder.isEmpty()) FSettings->SetLastFolder(folder);
 }
 
+void TForm1::SetListOrder(TSortKey key, bool descending) {
+    FSettings->SetSortKey(key);
+    FSettings->SetSortDescending(descending);
+    if (key == FSession->OrderKey() && descending == FSession->OrderDescending()) return;
+    FSession->SetOrder(key, descending);
+    ShellTreeView1Change();
+}
+
+void TForm1::ShowOrderMenu(QPoint global) {
+    // Shown without waiting for it (no nested event loop): it deletes itself once closed.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto* keys = new QActionGroup(menu);
+    const std::pair<TSortKey, const char*> kKeys[] = {{TSortKey::Name, "名前順"},
+                                                      {TSortKey::DateTaken, "撮影日時順"},
+                                                      {TSortKey::Modified, "更新日時順"},
+                                                      {TSortKey::Size, "サイズ順"}};
+    for (const auto& [key, text] : kKeys) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setCheckable(true);
+        action->setChecked(FSession->OrderKey() == key);
+        action->setActionGroup(keys);
+        connect(action, &QAction::triggered, this,
+                [this, key] { SetListOrder(key, FSession->OrderDescending()); });
+    }
+    menu->addSeparator();
+    auto* ways = new QActionGroup(menu);
+    for (const bool descending : {false, true}) {
+        QAction* action = menu->addAction(QString::fromUtf8(descending ? "降順" : "昇順"));
+        action->setCheckable(true);
+        action->setChecked(FSession->OrderDescending() == descending);
+        action->setActionGroup(ways);
+        connect(action, &QAction::triggered, this,
+                [this, descending] { SetListOrder(FSession->OrderKey(), descending); });
+    }
+    menu->popup(global);
+}
+
 void TForm1::RestoreSettings() {
+    FSession->SetOrder(FSettings->SortKey(), FSettings->SortDescending());
     const QRect rect = FSettings->Geometry();
     std::vector<TRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {

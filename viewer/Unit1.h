@@ -87,6 +87,9 @@ class TForm1 : public QWidget {
     // the picture, Esc to leave).
     void SetFullScreen(bool on);
     bool FullScreen() const { return FFullScreen; }
+    // The thumbnail list's order, kept in the settings; the folder is listed again in it. The
+    // list's context menu offers them.
+    void SetListOrder(TSortKey key, bool descending);
     // The slideshow: the listed pictures in list order, looping, one every SlideshowSeconds; any
     // key that moves through the list, a click or another folder stops it.
     void SetSlideshow(bool on);
@@ -138,6 +141,7 @@ class TForm1 : public QWidget {
     // The caption: the program's name, then the shown picture's name and place in the list.
     void UpdateTitle();
     void SlideshowStep();
+    void ShowOrderMenu(QPoint global);
     // Shows listed picture i, scrolling the list to it.
     void ShowThumbnail(int i);
 

@@ -95,6 +95,31 @@ std::vector<int> PrepareAround(int shown, int count, int direction) {
     return around;
 }
 
+int CompareBy(const TSortFacts& a, const TSortFacts& b, TSortKey key) {
+    const auto compare = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (key) {
+        case TSortKey::Name:
+            return 0;
+        case TSortKey::DateTaken:
+            return compare(a.dateTaken, b.dateTaken);
+        case TSortKey::Modified:
+            return compare(a.modified, b.modified);
+        case TSortKey::Size:
+            return compare(a.size, b.size);
+    }
+    return 0;
+}
+
+std::vector<int> SortedOrder(std::span<const TSortFacts> facts, TSortKey key, bool descending) {
+    std::vector<int> order(facts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return CompareBy(facts[static_cast<size_t>(a)], facts[static_cast<size_t>(b)], key) < 0;
+    });
+    if (descending) std::reverse(order.begin(), order.end());
+    return order;
+}
+
 bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens) {
     if (kept.width <= 0 || kept.height <= 0) return false;
     return std::any_of(screens.begin(), screens.end(), [&](const TRect& s) {

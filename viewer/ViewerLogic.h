@@ -56,6 +56,22 @@ int ScrollKeeping(double fraction, int start, int length, int at);
 // ahead in the direction the person is moving (+1 or -1), then one behind.
 std::vector<int> PrepareAround(int shown, int count, int direction);
 
+// The orders the thumbnail list can be in. Ties, and the name order itself, follow the file
+// manager's order of the names.
+enum class TSortKey { Name, DateTaken, Modified, Size };
+// What a picture is ordered by: the date it was taken (EXIF DateTimeOriginal, else
+// DateTimeDigitized, else the file's time), the file's time, its size. Times as TDateTime.
+struct TSortFacts {
+    double dateTaken = 0;
+    double modified = 0;
+    long long size = 0;
+};
+// How two pictures compare by `key` alone: negative, zero or positive (Name: always zero).
+int CompareBy(const TSortFacts& a, const TSortFacts& b, TSortKey key);
+// The list's order for pictures given in name order: a stable sort by the key, the whole order
+// reversed when descending. Positions into `facts`.
+std::vector<int> SortedOrder(std::span<const TSortFacts> facts, TSortKey key, bool descending);
+
 // A rectangle on the screen, for the rules that do without a toolkit.
 struct TRect {
     int x = 0;

@@ -10,7 +10,7 @@ set -u
 tarvelo=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb-session.sh"
-require_tools Xvfb xdotool convert import /usr/bin/python3
+require_tools Xvfb xdotool convert import exiftool /usr/bin/python3
 start_xvfb_session 1280x800
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
 mkdir -p "$HOME/Desktop" "$work/pics" "$XDG_CONFIG_HOME/tarvelo"
@@ -118,6 +118,24 @@ check "started with the 28th of 30 pictures: its thumbnail is in view and marked
 sleep 0.3
 pixel_is "$(state "s['markScreenX']")" "$(state "s['markScreenY']")" 74,127,181
 check "the mark's frame is on the screen" $?
+
+# Ordered by the date taken (set in the settings file between two runs): the older picture first,
+# though its name comes last.
+mkdir -p "$work/dated"
+convert -size 300x200 xc:'rgb(20,20,230)' "$work/dated/a_new.jpg"
+convert -size 300x200 xc:'rgb(230,20,20)' "$work/dated/z_old.jpg"
+exiftool -q -overwrite_original -DateTimeOriginal='2024:05:01 10:00:00' "$work/dated/a_new.jpg"
+exiftool -q -overwrite_original -DateTimeOriginal='2010:05:01 10:00:00' "$work/dated/z_old.jpg"
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+sed -i 's/^\[browse\]$/[browse]\nsort=dateTaken/' "$XDG_CONFIG_HOME/tarvelo/tarvelo.conf"
+start "$work/dated"
+wait_state "s['listedFolder'] == '$work/dated' and len(s['thumbnails']) == 2 and s['searching'] == 0" 20
+[ "$(state "s['thumbnails'][0]['path']")" = "$work/dated/z_old.jpg" ]
+check "ordered by the date taken: the older picture first" $?
+sleep 0.3
+pixel_is "$(state "s['thumbnails'][0]['screenX']")" "$(state "s['thumbnails'][0]['screenY']")" 230,20,20
+check "the older picture's thumbnail is on the screen first" $?
 
 xdotool key --window "$id" ctrl+q 2>/dev/null
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

@@ -3,11 +3,13 @@
 // is no longer near, fast presses never queue stale work, and a JPEG is decoded at the pane's size.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
 #include <mutex>
 
+#include "exif/ExifInfo.h"
 #include "viewer/WindowFixture.h"
 
 namespace tarvelo {
@@ -212,6 +214,76 @@ TEST_F(Browsing, TheCaptionNamesTheShownPictureAndItsPlaceInTheList) {
     // A picture from elsewhere: its name alone.
     form->MyShowPicture(desktop + "/other/x.png");
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Tarvelo \u2014 x.png"));
+}
+
+// Gives a file the modification time `modified`.
+void Touch(const QString& path, const QDateTime& modified) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+// A JPEG of `w` x `h` noise (its size in bytes grows with its pixels), taken at `original` or
+// digitised at `digitized` (EXIF text; empty: none), with the file time `modified`.
+void Photo(const QString& path, int w, int h, const std::u16string& original, const std::u16string& digitized,
+           const QDateTime& modified) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * y) & 255, (x ^ y) & 255));
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+    if (!original.empty() || !digitized.empty()) {
+        TExifInfo info;
+        if (!original.empty()) info.SetDateTimeOriginalText(original);
+        if (!digitized.empty()) info.SetDateTimeDigitizedText(digitized);
+        ASSERT_TRUE(info.WriteExif(path.toStdString(), false));
+    }
+    Touch(path, modified);
+}
+
+TEST_F(Window, TheListIsOrderedByDateTakenTimeOrSizeFromItsMenuAndTheOrderIsKept) {
+    const QDateTime y2019(QDate(2019, 3, 1), QTime(12, 0)), y2022(QDate(2022, 6, 1), QTime(12, 0)),
+        y2023(QDate(2023, 1, 1), QTime(12, 0));
+    Photo(desktop + "/a.jpg", 40, 30, u"2024:05:01 10:00:00", u"", y2019);   // taken last, written first
+    Photo(desktop + "/b.jpg", 120, 90, u"", u"2020:01:01 09:00:00", y2023);  // only digitised: 2020
+    Photo(desktop + "/c.jpg", 200, 150, u"", u"", y2022);                    // no EXIF: its file time
+    Open();
+    ASSERT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    // From the list's context menu.
+    emit form->SB_Imgs->viewport()->customContextMenuRequested(QPoint(5, 5));
+    QMenu* menu = form->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QAction* byDate = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QString::fromUtf8("撮影日時順")) byDate = action;
+    ASSERT_NE(byDate, nullptr);
+    byDate->trigger();
+    menu->close();
+    SettleScan(*form);
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"b.jpg", "c.jpg", "a.jpg"})) << "by date taken";
+    struct Case {
+        TSortKey key;
+        bool descending;
+        QStringList names;
+    };
+    for (const Case& c : {Case{TSortKey::DateTaken, true, {"a.jpg", "c.jpg", "b.jpg"}},
+                          Case{TSortKey::Modified, false, {"a.jpg", "c.jpg", "b.jpg"}},
+                          Case{TSortKey::Size, true, {"c.jpg", "b.jpg", "a.jpg"}},
+                          Case{TSortKey::Name, true, {"c.jpg", "b.jpg", "a.jpg"}},
+                          Case{TSortKey::DateTaken, false, {"b.jpg", "c.jpg", "a.jpg"}}}) {
+        form->SetListOrder(c.key, c.descending);
+        SettleScan(*form);
+        EXPECT_EQ(ThumbnailNames(), c.names)
+            << static_cast<int>(c.key) << (c.descending ? " descending" : "");
+    }
+    // A picture added to the folder takes its place in the order.
+    Photo(desktop + "/d.jpg", 40, 30, u"2021:07:01 08:00:00", u"", y2023);
+    ASSERT_TRUE(WaitFor([&] { return ThumbnailNames().size() == 4; }));
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"b.jpg", "d.jpg", "c.jpg", "a.jpg"}));
+    // Kept for the next start.
+    form.reset();
+    Open();
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"b.jpg", "d.jpg", "c.jpg", "a.jpg"}));
 }
 
 }  // namespace

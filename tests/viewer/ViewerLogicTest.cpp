@@ -123,6 +123,29 @@ TEST(Browsing, TwoAheadInTheDirectionOfTravelThenOneBehind) {
         EXPECT_EQ(PrepareAround(c.shown, c.count, c.direction), c.prepared) << c.shown << " of " << c.count;
 }
 
+TEST(SortOrder, ByEachKeyStableInNameOrderAndWhollyReversedDescending) {
+    // In name order: a, b, c, d.
+    const std::vector<TSortFacts> facts = {
+        {.dateTaken = 300, .modified = 10, .size = 50},
+        {.dateTaken = 100, .modified = 30, .size = 50},
+        {.dateTaken = 200, .modified = 20, .size = 10},
+        {.dateTaken = 100, .modified = 40, .size = 99},
+    };
+    struct Case {
+        TSortKey key;
+        bool descending;
+        std::vector<int> order;
+    };
+    for (const Case& c :
+         {Case{TSortKey::Name, false, {0, 1, 2, 3}}, Case{TSortKey::Name, true, {3, 2, 1, 0}},
+          Case{TSortKey::DateTaken, false, {1, 3, 2, 0}},  // b and d taken together: b first
+          Case{TSortKey::DateTaken, true, {0, 2, 3, 1}}, Case{TSortKey::Modified, false, {0, 2, 1, 3}},
+          Case{TSortKey::Size, false, {2, 0, 1, 3}}, Case{TSortKey::Size, true, {3, 1, 0, 2}}})
+        EXPECT_EQ(SortedOrder(facts, c.key, c.descending), c.order)
+            << static_cast<int>(c.key) << (c.descending ? " descending" : "");
+    EXPECT_TRUE(SortedOrder({}, TSortKey::Size, true).empty());
+}
+
 TEST(KeptPlace, UsedOnlyWhenItHasASizeAndOverlapsAScreen) {
     const std::vector<TRect> two = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     struct Case {
