@@ -213,6 +213,63 @@ if os.path.exists(os.path.join(work, "recursive.json")):
                 recursive_goal.append((f"`tarvelo-exif -r --json` at least {goal}x faster than `{peer}`",
                                        rec[peer] / ours >= goal, f"{rec[peer] / ours:.1f}x"))
 
+# 8. The next picture, key press to pixels in real windows (bench/next-picture.sh).
+browsing_goal = []
+next_path = os.path.join(work, "next.txt")
+if os.path.exists(next_path):
+    nxt = dict(line.split("=", 1) for line in open(next_path).read().split("\n") if "=" in line)
+    viewers = ["tarvelo", "qimgv", "geeqie", "feh", "nsxiv"]
+
+    def figure(key):
+        value = nxt.get(key, "n/a")
+        return None if value == "n/a" else float(value)
+
+    def shown(value):
+        return "n/a" if value is None else f"{value:.1f}"
+
+    lines += ["", "## 8. The next picture: key press to pixels on the screen (real windows under Xvfb)", "",
+              "Six 24-megapixel JPEGs (6000 x 4000, camera-like noise); the window at 1000 x 700; XTest presses "
+              "the key and one pixel of the picture is polled every 0.5 ms. Medians of five, in ms; a start is "
+              "measured where the window's place is known before it shows.", "",
+              "| viewer | next, keys 1 s apart | next, keys 0.1 s apart | start with a file → first picture |",
+              "|---|---|---|---|"]
+    for v in viewers:
+        lines.append(f"| {v} | {shown(figure(f'next1000.{v}'))} | {shown(figure(f'next100.{v}'))} | "
+                     f"{shown(figure(f'start.{v}'))} |")
+    first, browsing = figure("peak.tarvelo.first"), figure("peak.tarvelo.browsing")
+    if first is not None and browsing is not None:
+        lines += ["", f"Tarvelo's peak memory: {first:.0f} MiB showing the first picture, {browsing:.0f} MiB after "
+                  "browsing the six."]
+    ours1, ours100, start = figure("next1000.tarvelo"), figure("next100.tarvelo"), figure("start.tarvelo")
+    peers1 = [figure(f"next1000.{v}") for v in ("qimgv", "geeqie")]
+    starts = [x for x in (figure(f"start.{v}") for v in viewers[1:]) if x is not None]
+    if ours1 is not None:
+        browsing_goal.append(("Next picture, keys a second apart: at most 16.7 ms, and no slower than qimgv and geeqie",
+                              ours1 <= 16.7 and all(p is None or ours1 <= p for p in peers1), f"{ours1:.1f} ms"))
+    if ours100 is not None:
+        browsing_goal.append(("Next picture, keys 0.1 s apart: at most 50 ms", ours100 <= 50, f"{ours100:.1f} ms"))
+    if start is not None:
+        browsing_goal.append(("Start with a file to its first picture: at most 250 ms, and the quickest measured",
+                              start <= 250 and all(start <= x for x in starts), f"{start:.0f} ms"))
+    if first is not None and browsing is not None:
+        browsing_goal.append(("Browsing 24-MP pictures: at most 256 MiB above showing one", browsing - first <= 256,
+                              f"{browsing - first:.0f} MiB above"))
+    # Its own chart: each viewer's two next-picture medians.
+    fig2, ax2 = plt.subplots(figsize=(7, 3))
+    names = [v for v in viewers if figure(f"next1000.{v}") is not None or figure(f"next100.{v}") is not None]
+    for k, (key, label) in enumerate((("next1000", "keys 1 s apart"), ("next100", "keys 0.1 s apart"))):
+        values = [figure(f"{key}.{v}") or 0 for v in names]
+        ax2.barh([i + k * 0.4 for i in range(len(names))], values, height=0.4, label=label)
+    ax2.set_yticks([i + 0.2 for i in range(len(names))])
+    ax2.set_yticklabels(names)
+    ax2.invert_yaxis()
+    ax2.set_xlabel("key press to pixels, ms (median)")
+    ax2.axvline(16.7, color="#c0392b", linewidth=1)
+    ax2.legend(loc="lower right")
+    fig2.tight_layout()
+    fig2.savefig(os.path.join(os.path.dirname(png_path), "next-picture.png"), dpi=100)
+    lines += ["", "![Key press to pixels, the next picture](next-picture.png)"]
+
 lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
 for k, v in ratios.items():
     lines.append(f"| {k} | {v:.2f} |")
@@ -250,6 +307,7 @@ for label in [k for k in win if k.startswith("a folder of ")]:
                    f"{win[label][1]} ms"))
     checks.append((f"Window: {label} pictures, under 400 MiB (peak)", win[label][2] < 400, f"{win[label][2]} MiB"))
 checks += recursive_goal
+checks += browsing_goal
 lines += ["", "## Goals", "", "| goal | this run | met |", "|---|---|---|"]
 for goal, met, figure in checks:
     lines.append(f"| {goal} | {figure} | {'yes' if met else 'no'} |")

@@ -69,6 +69,9 @@ bench/cli-recursive.sh "$work/recursive.json" 10000
 # 6. Showing a 48- and a 200-megapixel JPEG, fitted and at 100 %, beside vips.
 bench/show-picture.sh "$work/show" >"$work/show.txt"
 
+# 8. The next picture, key press to pixels, beside qimgv, geeqie, feh and nsxiv.
+bench/next-picture.sh build/release/viewer/tarvelo "$work/next.txt" >/dev/null
+
 # The raw results stay in build/bench/results: bench/report.py can turn them into the report again.
 rm -rf build/bench/results && cp -r "$work" build/bench/results &&
   rm -rf build/bench/results/folder build/bench/results/readmem build/bench/results/show build/bench/results/*.jpg

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Key press to pixels in real windows under Xvfb, as a person sees it: six 24-megapixel JPEGs
+# (6000 x 4000, camera-like noise), the next picture with keys a second apart and 0.1 s apart
+# (the next key then comes 0.1 s after the last or when its picture has shown, if later), and a
+# start with a file to its first picture, for Tarvelo beside qimgv, geeqie, feh and nsxiv (installed
+# here when missing). XTest presses the key; one pixel in the picture pane is polled every 0.5 ms.
+# Writes key=value lines (medians in milliseconds; Tarvelo's peak memory in MiB) to OUT.
+#   bench/next-picture.sh TARVELO OUT
+set -uo pipefail
+tarvelo=$(realpath "$1")
+out=$2
+cd "$(dirname "$0")/.."
+missing=()
+for p in libxtst-dev qimgv geeqie feh nsxiv xvfb xdotool imagemagick; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
+  "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+work=$(mktemp -d)
+cc -O2 bench/KeyToPixels.c -o "$work/key-to-pixels" -lX11 -lXtst || exit 1
+k2p=$work/key-to-pixels
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/tarvelo" && chmod 700 "$XDG_RUNTIME_DIR"
+display=:$((90 + RANDOM % 800))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+trap 'pkill -P $$ 2>/dev/null; kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# The pictures: distinct colours under camera-like noise, ~5 MB each.
+colours=(200,40,40 40,170,60 50,70,210 220,200,40 180,60,190 40,190,200)
+pics=$work/pics
+mkdir -p "$pics"
+for i in 0 1 2 3 4 5; do
+  convert -size 1500x1000 xc:"rgb(${colours[$i]})" -attenuate 0.6 +noise Gaussian -resize 6000x4000 -quality 92 \
+    "$pics/p$((i + 1)).jpg"
+done
+cat "$pics"/*.jpg >/dev/null
+
+median() { sort -n | awk '$1 >= 0 {v[n++] = $1} END {if (n == 0) print "n/a"; else if (n % 2) print v[(n-1)/2]; else print (v[n/2-1] + v[n/2]) / 2}'; }
+misses() { awk '$1 < 0 {n++} END {print n + 0}'; }
+
+# Starts a viewer on the first picture, places its window at 0,0 in 1000 x 700 and gives it the
+# keyboard; sets `app`, `x` and `y` (a point of its picture pane).
+launch() {  # name
+  case $1 in
+    tarvelo) TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$pics/p1.jpg" >/dev/null 2>&1 & ;;
+    qimgv) qimgv "$pics/p1.jpg" >/dev/null 2>&1 & ;;
+    geeqie) geeqie "$pics/p1.jpg" >/dev/null 2>&1 & ;;
+    feh) feh -g 1000x700+0+0 "$pics" >/dev/null 2>&1 & ;;
+    nsxiv) nsxiv -g 1000x700+0+0 "$pics"/*.jpg >/dev/null 2>&1 & ;;
+  esac
+  app=$!
+  local id=""
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | tail -n 1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || return 1
+  sleep 1
+  xdotool windowmove "$id" 0 0 windowsize "$id" 1000 700 2>/dev/null
+  xdotool windowfocus "$id" 2>/dev/null
+  sleep 1.5
+  x=500 y=380
+  if [ "$1" = tarvelo ]; then
+    for _ in $(seq 50); do [ -s "$work/state.json" ] && break; sleep 0.1; done
+    x=$(/usr/bin/python3 -c "import json; print(json.load(open('$work/state.json'))['pictureX'])")
+    y=$(/usr/bin/python3 -c "import json; print(json.load(open('$work/state.json'))['pictureY'])")
+  fi
+  local first
+  first=$("$k2p" wait "$x" "$y" "${colours[0]}")
+  echo "$1: first picture at $x,$y after ${first} ms of waiting" >&2
+}
+quit() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; sleep 0.5; }
+next_key() { case $1 in geeqie) echo space ;; nsxiv) echo n ;; *) echo Right ;; esac; }
+
+: >"$out"
+for viewer in tarvelo qimgv geeqie feh nsxiv; do
+  key=$(next_key "$viewer")
+  for gap in 1000 100; do
+    if ! launch "$viewer"; then echo "next$gap.$viewer=n/a" >>"$out"; continue; fi
+    if [ "$viewer" = tarvelo ] && [ "$gap" = 1000 ]; then
+      first=$(awk '/VmHWM/ {print int($2 / 1024)}' /proc/$app/status)
+    fi
+    times=$("$k2p" press "$x" "$y" "$key" "$gap" "${colours[@]:1}")
+    echo "next$gap.$viewer=$(echo "$times" | median)" >>"$out"
+    echo "next$gap.$viewer.misses=$(echo "$times" | misses)" >>"$out"
+    echo "next$gap.$viewer.all=$(echo $times)" >>"$out"
+    if [ "$viewer" = tarvelo ] && [ "$gap" = 1000 ]; then
+      echo "peak.tarvelo.first=$first" >>"$out"
+      echo "peak.tarvelo.browsing=$(awk '/VmHWM/ {print int($2 / 1024)}' /proc/$app/status)" >>"$out"
+    fi
+    quit
+  done
+  # Start with a file to its first picture: where the window's place is known before it shows
+  # (Tarvelo keeps the place it was given above; feh and nsxiv take it on the command line).
+  case $viewer in
+    tarvelo | feh | nsxiv)
+      starts=""
+      for _ in 1 2 3 4 5; do
+        case $viewer in
+          tarvelo) t=$(TARVELO_STATE_FILE=$work/state.json "$k2p" start "$x" "$y" "${colours[0]}" "$tarvelo" "$pics/p1.jpg") ;;
+          feh) t=$("$k2p" start "$x" "$y" "${colours[0]}" feh -g 1000x700+0+0 "$pics") ;;
+          nsxiv) t=$("$k2p" start "$x" "$y" "${colours[0]}" nsxiv -g 1000x700+0+0 "$pics/p1.jpg") ;;
+        esac
+        starts="$starts $t"
+        pkill -x "$(basename "$([ "$viewer" = tarvelo ] && echo "$tarvelo" || echo "$viewer")")" 2>/dev/null
+        sleep 0.5
+      done
+      echo "start.$viewer=$(echo $starts | tr ' ' '\n' | median)" >>"$out"
+      ;;
+    *) echo "start.$viewer=n/a" >>"$out" ;;
+  esac
+done
+cat "$out"
