@@ -47,29 +47,42 @@ void TPicturePreparer::Start(const QString& path) {
     job->fit = FFit;
     FJobs.push_back(job);
     FPool->start([this, job, decoder = FDecoder] {
-        LowerWorkerPriority();
-        if (job->cancelled.load()) return;
-        TPreparedPicture prepared;
-        prepared.path = job->path;
-        prepared.fit = job->fit;
-        prepared.modified = QFileInfo(job->path).lastModified();
-        prepared.picture = decoder(job->path, job->fit);
-        if (!prepared.picture.IsNull()) prepared.summary.Fill(job->path.toStdString());
-        if (job->cancelled.load()) return;
-        QMetaObject::invokeMethod(
-            this,
-            [this, job, prepared = std::move(prepared)]() mutable { Finished(job, std::move(prepared)); },
-            Qt::QueuedConnection);
+        std::optional<TPreparedPicture> result;
+        job->started.store(true);
+        if (!job->cancelled.load()) {
+            LowerWorkerPriority();
+            TPreparedPicture prepared;
+            prepared.path = job->path;
+            prepared.fit = job->fit;
+            prepared.modified = QFileInfo(job->path).lastModified();
+            prepared.picture = decoder(job->path, job->fit);
+            if (!prepared.picture.IsNull()) prepared.summary.Fill(job->path.toStdString());
+            result = std::move(prepared);
+        }
+        {
+            std::lock_guard lock(job->mutex);
+            job->result = std::move(result);
+            job->done = true;
+        }
+        job->ended.notify_all();
+        if (!job->cancelled.load())
+            QMetaObject::invokeMethod(
+                this, [this, job] { Finished(job); }, Qt::QueuedConnection);
     });
 }
 
-void TPicturePreparer::Finished(const std::shared_ptr<TJob>& job, TPreparedPicture prepared) {
+void TPicturePreparer::Finished(const std::shared_ptr<TJob>& job) {
     const auto it = std::find(FJobs.begin(), FJobs.end(), job);
-    if (it == FJobs.end() || job->cancelled.load()) return;  // let go of since
+    if (it == FJobs.end() || job->cancelled.load()) return;  // let go of since, or taken already
     FJobs.erase(it);
-    if (prepared.picture.IsNull()) return;  // cannot be read: shown (or not) as any other file
-    const QString path = prepared.path;
-    FHeld.push_back(std::move(prepared));
+    std::optional<TPreparedPicture> prepared;
+    {
+        std::lock_guard lock(job->mutex);
+        prepared = std::move(job->result);
+    }
+    if (!prepared || prepared->picture.IsNull()) return;  // cannot be read: shown (or not) as any other file
+    const QString path = prepared->path;
+    FHeld.push_back(std::move(*prepared));
     Trim();
     emit Prepared(path);
 }
@@ -85,12 +98,31 @@ void TPicturePreparer::Trim() {
 
 std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, const QDateTime& modified,
                                                        QSize fit) {
+    // Being decoded: waited for (the rest of one decoding, sooner than decoding it again here).
+    const auto running =
+        std::find_if(FJobs.begin(), FJobs.end(), [&](const auto& j) { return j->path == path; });
+    if (running != FJobs.end() && !(*running)->started.load()) {
+        (*running)->cancelled.store(true);
+        FJobs.erase(running);
+    } else if (running != FJobs.end()) {
+        const std::shared_ptr<TJob> job = *running;
+        bool done = false;
+        {
+            std::unique_lock lock(job->mutex);
+            done = job->ended.wait_for(lock, std::chrono::seconds(kLongestWaitSeconds),
+                                       [&] { return job->done; });
+        }
+        if (done) Finished(job);
+    }
     const auto it = std::find_if(FHeld.begin(), FHeld.end(), [&](const auto& p) { return p.path == path; });
     if (it == FHeld.end()) return std::nullopt;
     TPreparedPicture prepared = std::move(*it);
     FHeld.erase(it);
-    // Written since it was prepared, or prepared for another size: not used.
-    if (prepared.modified != modified || prepared.fit != fit) return std::nullopt;
+    // Written since it was prepared, or prepared for a smaller size: not used.
+    const bool covers = fit.isEmpty()
+                            ? prepared.fit.isEmpty()
+                            : prepared.fit.width() >= fit.width() && prepared.fit.height() >= fit.height();
+    if (prepared.modified != modified || !covers) return std::nullopt;
     return prepared;
 }
 

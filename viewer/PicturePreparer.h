@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,8 @@ class TPicturePreparer : public QObject {
   public:
     static constexpr int kMostPictures = 4;
     static constexpr qint64 kMostBytes = qint64{256} << 20;
+    // The longest Take waits for a picture being prepared.
+    static constexpr int kLongestWaitSeconds = 5;
     // What decodes a picture (tests give a scripted one).
     using TDecoder = std::function<TDecodedPicture(const QString& path, QSize fit)>;
 
@@ -48,8 +52,10 @@ class TPicturePreparer : public QObject {
     // Prepares these files, nearest first, for `fit`; what is held or queued for other files or
     // another fit is let go.
     void Prepare(const QStringList& paths, QSize fit);
-    // The prepared picture of `path`, taken out, when it was made for `fit` from the file as it is
-    // now (`modified`).
+    // The prepared picture of `path`, taken out, when it was made from the file as it is now
+    // (`modified`) for `fit` or a larger box (it then has pixels to spare). A picture a worker is
+    // decoding is waited for (it is ready sooner than it could be decoded again); one still queued
+    // is dropped, and is for the caller to decode.
     std::optional<TPreparedPicture> Take(const QString& path, const QDateTime& modified, QSize fit);
     // Lets go of everything (another folder).
     void Clear();
@@ -67,9 +73,15 @@ class TPicturePreparer : public QObject {
         QString path;
         QSize fit;
         std::atomic<bool> cancelled{false};
+        std::atomic<bool> started{false};
+        // Set by the worker when it has ended.
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::optional<TPreparedPicture> result;
     };
     void Start(const QString& path);
-    void Finished(const std::shared_ptr<TJob>& job, TPreparedPicture prepared);
+    void Finished(const std::shared_ptr<TJob>& job);
     void Trim();
 
     QThreadPool* FPool;

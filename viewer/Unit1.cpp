@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "vcl/Screen.h"
 
@@ -290,10 +291,20 @@ bool TForm1::OpenPath(const QString& path) {
     FChangeDelay->stop();
     if (!Timer_Search->isActive()) Timer_Search->start();
     if (info.isFile()) {
-        MyShowPicture(info.absoluteFilePath());
+        // Before the window is first shown its pane has no size yet: the picture is shown once
+        // it has, decoded for that size.
+        if (isVisible())
+            MyShowPicture(info.absoluteFilePath());
+        else
+            FShowWhenShown = info.absoluteFilePath();
         dap->setFocus();
     }
     return true;
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!FShowWhenShown.isEmpty()) MyShowPicture(std::exchange(FShowWhenShown, QString()));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -120,6 +120,7 @@ class TForm1 : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -160,6 +161,7 @@ class TForm1 : public QWidget {
     std::unique_ptr<TFolderSession> FSession;
     bool FFullScreen = false;
     QDateTime FShownModified;  // the shown file's modification time when it was read
+    QString FShowWhenShown;    // a file opened before the window was first shown
 };
 
 }  // namespace tarvelo

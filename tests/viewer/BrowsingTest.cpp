@@ -127,7 +127,11 @@ TEST_F(Browsing, FastPressesShowTheLatestPictureAndQueueNothingStale) {
     for (const QString& p : form->Preparer().Pending())
         EXPECT_TRUE(p.endsWith("p8.png") || p.endsWith("p9.png") || p.endsWith("p6.png")) << p.toStdString();
     EXPECT_EQ(SettledHeld(), (QStringList{"p8.png", "p9.png", "p6.png"}));
-    EXPECT_LE(Decoded().size(), 2 + 3) << Decoded().join(",").toStdString();
+    // Each press took the picture being decoded for it, or dropped it while only queued: at most
+    // the pictures shown and the last one's neighbours were decoded, the latest once.
+    const QStringList decodedNow = Decoded();
+    EXPECT_LE(decodedNow.size(), 8 + 3) << decodedNow.join(",").toStdString();
+    EXPECT_LE(decodedNow.count("p7.png"), 1) << "the latest is made once";
 }
 
 TEST_F(Browsing, APictureWrittenSinceItWasPreparedIsReadAgain) {
