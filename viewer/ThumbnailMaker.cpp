@@ -199,6 +199,33 @@ bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph) {
     return std::abs(double(tw) * ph / pw - th) <= 1.0 && std::abs(double(th) * pw / ph - tw) <= 1.0;
 }
 
+namespace {
+
+// Whether the picture may be decoded at all: a progressive JPEG keeps every coefficient while it
+// is decoded, whatever the reduction, and one that would take more than the picture pane may (a
+// few hundred bytes can claim a gigapixel) is not.
+bool DecodeAllowed(QImageReader& reader, const QString& path) {
+    TJpegHeader header;
+    return !(reader.format() == "jpeg" && ReadJpegHeader(path, header) &&
+             header.workingBytes > TImage::kWholeDecodeBytes);
+}
+
+// The picture decoded at reduced scale to `want` (upright) where its format allows it (JPEG by DCT
+// scaling, HEIF and AVIF by their own thumbnails), else whole; null when it cannot be.
+QImage DecodeReduced(QImageReader& reader, const QString& path, QSize want,
+                     QImageIOHandler::Transformations transform) {
+    if (!DecodeAllowed(reader, path)) return {};
+    if (want.isValid() && reader.format() == "jpeg")
+        reader.setScaledSize((transform & QImageIOHandler::TransformationRotate90) ? want.transposed()
+                                                                                   : want);
+    else if (want.isValid() &&
+             (reader.format() == "heif" || reader.format() == "heic" || reader.format() == "avif"))
+        reader.setScaledSize(want);
+    return reader.read();
+}
+
+}  // namespace
+
 TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache,
                               bool fullDecode) {
     TThumbnail result;
@@ -253,23 +280,10 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
         made = EmbeddedThumbnail(path, stored, transform, device);
         if (!made.isNull()) result.source = TThumbnailSource::Embedded;
     }
-    // 3. The picture, decoded at reduced scale where the format allows. A progressive JPEG keeps
-    // every coefficient while it is decoded, whatever the reduction: one that would take more than
-    // the picture pane may (a few hundred bytes can claim a gigapixel) is not decoded at all.
-    TJpegHeader header;
-    if (made.isNull() && !(reader.format() == "jpeg" && ReadJpegHeader(path, header) &&
-                           header.workingBytes > TImage::kWholeDecodeBytes)) {
-        if (fullDecode) {
-            made = reader.read();
-        } else {
-            if (known && reader.format() == "jpeg")
-                reader.setScaledSize((transform & QImageIOHandler::TransformationRotate90) ? want.transposed()
-                                                                                           : want);
-            else if (known &&
-                     (reader.format() == "heif" || reader.format() == "heic" || reader.format() == "avif"))
-                reader.setScaledSize(want);
-            made = reader.read();
-        }
+    // 3. The picture, decoded at reduced scale where the format allows.
+    if (made.isNull()) {
+        made = fullDecode ? (DecodeAllowed(reader, path) ? reader.read() : QImage())
+                          : DecodeReduced(reader, path, want, transform);
         if (!made.isNull()) result.source = TThumbnailSource::Decoded;
     }
     if (made.isNull()) {
@@ -308,16 +322,7 @@ QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source)
         if (source) *source = TThumbnailSource::Embedded;
         return Reduced(made, want);
     }
-    // A progressive JPEG that would take more than the picture pane allows is not decoded (a few
-    // hundred bytes can claim a gigapixel).
-    TJpegHeader header;
-    if (jpeg && ReadJpegHeader(path, header) && header.workingBytes > TImage::kWholeDecodeBytes) return {};
-    if (known && jpeg)
-        reader.setScaledSize((transform & QImageIOHandler::TransformationRotate90) ? want.transposed()
-                                                                                   : want);
-    else if (known && (reader.format() == "heif" || reader.format() == "heic" || reader.format() == "avif"))
-        reader.setScaledSize(want);
-    made = reader.read();
+    made = DecodeReduced(reader, path, want, transform);
     if (made.isNull()) return {};
     if (source) *source = TThumbnailSource::Decoded;
     const QSize held = made.size().scaled(size, size, Qt::KeepAspectRatio).boundedTo(made.size());
