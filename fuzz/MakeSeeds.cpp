@@ -3,11 +3,15 @@
 // DROPFILES blocks, date texts and user comments. fuzz/run.sh adds files written by ImageMagick
 // and exiftool.
 //   fuzz-seeds OUTDIR
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImage>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "exif/ExifInfo.h"
+#include "support/ColourFixtures.h"
 #include "support/ExifBuilder.h"
 #include "support/TestFiles.h"
 
@@ -18,7 +22,7 @@ using namespace std::string_literals;
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::filesystem::path out = argv[1];
-    for (const char* sub : {"read", "write", "dropfiles", "texts"})
+    for (const char* sub : {"read", "write", "dropfiles", "texts", "colours"})
         std::filesystem::create_directories(out / sub);
     int n = 0;
     auto put = [&](const char* sub, const Bytes& bytes) {
@@ -70,6 +74,20 @@ int main(int argc, char** argv) {
          {"2013:05:01 12:30:45"s, "    :  :     :  :  "s, "0000:00:00 00:00:00"s, "ASCII\0\0\0hello"s,
           "JIS\0\0\0\0\0\x1B$BF|K\\\x1B(B"s, "UNICODE\0\xFE\xFF\0A"s})
         put("texts", FromString(t));
+    // Pictures tagged with colour profiles, in each format that carries one, and the profiles.
+    for (const char* name : {"adobe", "p3", "big"}) {
+        const QByteArray icc = MakeProfile(name);
+        put("colours", Bytes(icc.begin(), icc.end()));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 60, 60));
+        picture.setColorSpace(QColorSpace::fromIccProfile(icc));
+        for (const char* format : {"png", "jpg", "tif", "webp"}) {
+            QByteArray file;
+            QBuffer buffer(&file);
+            buffer.open(QIODevice::WriteOnly);
+            if (picture.save(&buffer, format)) put("colours", Bytes(file.begin(), file.end()));
+        }
+    }
     std::printf("%d seeds in %s\n", n, argv[1]);
     return 0;
 }

@@ -10,12 +10,14 @@ PACKAGES=(
   clang-format dpkg-dev
   # libraries
   qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgl-dev libheif-dev
+  # colour management, and the X11 property that carries the display's profile
+  liblcms2-dev zlib1g-dev libxcb1-dev
   # WebP and TIFF pictures for Qt's image readers (HEIF and AVIF are read by our own format)
   qt6-image-formats-plugins
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the tests check against and make fixtures with
-  libimage-exiftool-perl exiv2 imagemagick libheif-examples webp libvips-tools
+  libimage-exiftool-perl exiv2 imagemagick libheif-examples webp libvips-tools liblcms2-utils
   # the AppStream metadata's validator
   appstream
   # the real window under a virtual X server, and a GTK drag-and-drop peer

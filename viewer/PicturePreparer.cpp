@@ -118,11 +118,13 @@ std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, cons
     if (it == FHeld.end()) return std::nullopt;
     TPreparedPicture prepared = std::move(*it);
     FHeld.erase(it);
-    // Written since it was prepared, or prepared for a smaller size: not used.
+    // Written since it was prepared, prepared for a smaller size or for another display's
+    // colours: not used.
     const bool covers = fit.isEmpty()
                             ? prepared.fit.isEmpty()
                             : prepared.fit.width() >= fit.width() && prepared.fit.height() >= fit.height();
-    if (prepared.modified != modified || !covers) return std::nullopt;
+    if (prepared.modified != modified || !covers || prepared.picture.displayGeneration != DisplayGeneration())
+        return std::nullopt;
     return prepared;
 }
 

@@ -13,6 +13,7 @@ constexpr const char* kAuto = "view/auto";
 constexpr const char* kZoom = "view/zoom";
 constexpr const char* kFolder = "browse/folder";
 constexpr const char* kWriteCache = "thumbnails/writeSharedCache";
+constexpr const char* kColourManaged = "view/colourManaged";
 constexpr const char* kSlideshowSeconds = "view/slideshowSeconds";
 constexpr double kDefaultSlideshowSeconds = 4;
 constexpr const char* kSort = "browse/sort";
@@ -101,6 +102,9 @@ double TSettings::SlideshowSeconds() const {
 }
 bool TSettings::WriteSharedCache() const {
     return FStore.value(kWriteCache, true).toBool();
+}
+bool TSettings::ColourManaged() const {
+    return FStore.value(kColourManaged, true).toBool();
 }
 
 void TSettings::Set(const char* key, const QVariant& value) {

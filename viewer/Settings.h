@@ -53,6 +53,9 @@ class TSettings : public QObject {
     double SlideshowSeconds() const;
     // Whether thumbnails made here are written to the desktop's shared cache (true unless set).
     bool WriteSharedCache() const;
+    // Whether pictures are converted from their colour profiles to the display's (true unless
+    // set); off, their values are shown as they are stored.
+    bool ColourManaged() const;
 
     // Writes the changed values now.
     void Flush();

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "codec/ColourProfile.h"
+#include "codec/ColourTransform.h"
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
 #include "codec/PngWriter.h"
@@ -171,12 +173,13 @@ bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, cons
 }
 
 bool TThumbnailCache::Write(const QString& path, const QDateTime& modified, qint64 size,
-                            const QImage& picture, bool large) const {
+                            const QImage& picture, bool large, const TColourTransform* toSrgb) const {
     const int side = large ? kLarge : kNormal;
     QImage fitted = picture;
     if (picture.width() > side || picture.height() > side)
         fitted =
             Reduced(picture, picture.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    ApplyColour(fitted, toSrgb);
     return WriteEntry(EntryPath(path, large), path, modified, size, fitted);
 }
 
@@ -254,6 +257,7 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
         const QImage first = reader.read();
         if (first.isNull() || !known) return result;
         result.image = Reduced(first, device);
+        ApplyColour(result.image, TransformToDisplay(PictureColours(path), LayoutOf(result.image)).get());
         result.source = TThumbnailSource::Animated;
         return result;
     }
@@ -265,6 +269,8 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
         const QImage entry = cache->Read(path, modified, large);
         if (!entry.isNull() && entry.width() >= device.width() && entry.height() >= device.height()) {
             result.image = Reduced(entry, device);
+            // The standard's entries are sRGB.
+            ApplyColour(result.image, TransformToDisplay(TColourDescription{}).get());
             result.source = TThumbnailSource::Cache;
             return result;
         }
@@ -299,9 +305,14 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     const QSize heldDevice = known ? device
                                    : QSize(std::min(made.width(), qRound(result.held.width() * ratio)),
                                            std::min(made.height(), qRound(result.held.height() * ratio)));
-    // Written for the desktop's other programs too.
-    if (useCache) cache->Write(path, modified, info.size(), made, large);
+    // An embedded thumbnail is in its picture's colours too. The cache's entries are sRGB, for
+    // the desktop's other programs; the held one is in the display's colours.
+    const TColourDescription colours = PictureColours(path);
+    const TPixelLayout layout = LayoutOf(made);
+    if (useCache)
+        cache->Write(path, modified, info.size(), made, large, TransformToSrgb(colours, layout).get());
     result.image = Reduced(made, heldDevice.expandedTo(QSize(1, 1)));
+    ApplyColour(result.image, TransformToDisplay(colours, LayoutOf(result.image)).get());
     return result;
 }
 
@@ -318,15 +329,21 @@ QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source)
     const bool jpeg = reader.format() == "jpeg";
     QImage made;
     if (known && jpeg) made = EmbeddedThumbnail(path, stored, transform, want);
+    // The desktop's thumbnails are sRGB.
+    const TColourDescription colours = PictureColours(path);
     if (!made.isNull()) {
         if (source) *source = TThumbnailSource::Embedded;
-        return Reduced(made, want);
+        QImage thumbnail = Reduced(made, want);
+        ApplyColour(thumbnail, TransformToSrgb(colours, LayoutOf(thumbnail)).get());
+        return thumbnail;
     }
     made = DecodeReduced(reader, path, want, transform);
     if (made.isNull()) return {};
     if (source) *source = TThumbnailSource::Decoded;
     const QSize held = made.size().scaled(size, size, Qt::KeepAspectRatio).boundedTo(made.size());
-    return Reduced(made, held.expandedTo(QSize(1, 1)));
+    QImage thumbnail = Reduced(made, held.expandedTo(QSize(1, 1)));
+    ApplyColour(thumbnail, TransformToSrgb(colours, LayoutOf(thumbnail)).get());
+    return thumbnail;
 }
 
 int RunThumbnailer(const QStringList& args) {

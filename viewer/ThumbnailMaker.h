@@ -15,6 +15,8 @@
 
 namespace tarvelo {
 
+class TColourTransform;
+
 // The shared cache under $XDG_CACHE_HOME/thumbnails: normal/ (128 pixels) and large/ (256), each
 // entry a PNG named by the MD5 of the file's URI, with the URI and the file's modification time
 // in its text keys; an entry whose keys do not match the file is stale and never used. Files that
@@ -39,10 +41,11 @@ class TThumbnailCache {
     QImage Read(const QString& path, const QDateTime& modified, bool large) const;
     // Whether the file is noted as failed, unchanged since.
     bool Failed(const QString& path, const QDateTime& modified) const;
-    // Writes an entry (the picture reduced to fit 128 or 256 pixels), written under a temporary
-    // name and renamed, mode 0600. False when writing is off or it could not be written.
-    bool Write(const QString& path, const QDateTime& modified, qint64 size, const QImage& picture,
-               bool large) const;
+    // Writes an entry (the picture reduced to fit 128 or 256 pixels, then converted to sRGB through
+    // `toSrgb` when given), written under a temporary name and renamed, mode 0600. False when
+    // writing is off or it could not be written.
+    bool Write(const QString& path, const QDateTime& modified, qint64 size, const QImage& picture, bool large,
+               const TColourTransform* toSrgb = nullptr) const;
     bool WriteFailure(const QString& path, const QDateTime& modified) const;
 
     static constexpr int kNormal = 128;

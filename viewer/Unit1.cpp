@@ -8,11 +8,13 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "Colours.h"
 #include "vcl/Screen.h"
 
 namespace tarvelo {
@@ -48,6 +50,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     // FormCreate.
     FSession = std::make_unique<TFolderSession>(SB_Imgs, scan, WriteSharedCache(*FSettings));
     FPreparer = new TPicturePreparer(this);
+    InstallExifColourRule();
+    FDisplay = new TDisplayProfileWatch(this, FSettings->ColourManaged());
     FActions = new TWindowActions(this, VLE);
     FActions->LetKeepArrows(ShellTreeView1);
     Timer_Search = new QTimer(this);
@@ -209,6 +213,9 @@ void TForm1::ConnectParts() {
     // The keys.
     connect(FActions, &TWindowActions::Triggered, this, &TForm1::RunAction);
 
+    // Another display profile: the picture, its neighbours and the thumbnails are made again.
+    connect(FDisplay, &TDisplayProfileWatch::Changed, this, &TForm1::DisplayChanged);
+
     // What is kept between runs, written as it changes.
     connect(Splitter3, &QSplitter::splitterMoved, this,
             [this] { FSettings->SetColumns(Splitter3->saveState()); });
@@ -303,6 +310,15 @@ bool TForm1::OpenPath(const QString& path) {
 }
 
 void TForm1::showEvent(QShowEvent* event) {
+    // The display's profile is that of the screen the window is on.
+    if (QWindow* window = windowHandle(); window && !FFollowingScreen) {
+        FFollowingScreen = true;
+        const auto follow = [this](QScreen* screen) {
+            FDisplay->SetScreen(static_cast<int>(QGuiApplication::screens().indexOf(screen)));
+        };
+        connect(window, &QWindow::screenChanged, this, follow);
+        follow(window->screen());
+    }
     QWidget::showEvent(event);
     if (!FShowWhenShown.isEmpty()) MyShowPicture(std::exchange(FShowWhenShown, QString()));
 }
@@ -488,6 +504,16 @@ void TForm1::MyShowPicture(const QString& filename) {
 void TForm1::ShowThumbnail(int i) {
     FSession->List().EnsureVisible(i);  // also when the picture is on show already
     MyShowPicture(FSession->List().Path(i));
+}
+
+void TForm1::DisplayChanged() {
+    FPreparer->Clear();
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    if (!shown.isEmpty()) {
+        FShownModified = QDateTime();  // shown again, not taken for the one on show
+        MyShowPicture(shown);
+    }
+    if (!SelectedFolderPath().isEmpty()) ShellTreeView1Change();
 }
 
 void TForm1::PrepareNeighbours() {

@@ -28,6 +28,8 @@
 
 namespace tarvelo {
 
+class TDisplayProfileWatch;
+
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -139,6 +141,8 @@ class TForm1 : public QWidget {
     void FollowShown();
     // Asks for the shown picture's neighbours to be prepared, at the pane's size now.
     void PrepareNeighbours();
+    // The display's colour profile changed.
+    void DisplayChanged();
     // The caption: the program's name, then the shown picture's name and place in the list.
     void UpdateTitle();
     void SlideshowStep();
@@ -153,6 +157,8 @@ class TForm1 : public QWidget {
     TExifPane* FExif = nullptr;
     TSettings* FSettings = nullptr;
     TPicturePreparer* FPreparer = nullptr;
+    TDisplayProfileWatch* FDisplay = nullptr;
+    bool FFollowingScreen = false;
     int FDirection = 1;        // the way the person moves through the list
     QTimer* FRefit = nullptr;  // a resize settles before the neighbours are prepared again
     QTimer* FSlideshow = nullptr;

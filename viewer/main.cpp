@@ -8,6 +8,7 @@
 #include <malloc.h>
 #endif
 
+#include "Colours.h"
 #include "Look.h"
 #include "ThumbnailMaker.h"
 #include "Unit1.h"
@@ -38,6 +39,7 @@ std::optional<int> RunWithoutWindow(int argc, char** argv) {
     if (first != "--thumbnailer") return std::nullopt;
     QCoreApplication app(argc, argv);
     RegisterHeifImageFormat();
+    InstallExifColourRule();
     return RunThumbnailer(QCoreApplication::arguments().mid(2));
 }
 

@@ -59,7 +59,8 @@ void CmykToRgb(const uchar* cmyk, QRgb* rgb, int width) {
 
 // The decode proper; kept apart from the objects with destructors, which a jump must not skip.
 bool Decode(jpeg_decompress_struct& cinfo, TErrorManager& err, std::FILE* file, QRect region, int denominator,
-            qint64 maxBytes, QImage& out, std::vector<uchar>& row, TJpegHeader* header) {
+            qint64 maxBytes, QImage& out, std::vector<uchar>& row, TJpegHeader* header,
+            const TColourTransform* colour) {
     if (setjmp(err.jump)) return false;
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
@@ -67,13 +68,22 @@ bool Decode(jpeg_decompress_struct& cinfo, TErrorManager& err, std::FILE* file, 
         header->size = QSize(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
         header->progressive = jpeg_has_multiple_scans(&cinfo);
         header->workingBytes = header->progressive ? CoefficientBytes(cinfo) : 0;
+        header->layout = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK
+                             ? TPixelLayout::Cmyk
+                         : cinfo.jpeg_color_space == JCS_GRAYSCALE ? TPixelLayout::Gray
+                                                                   : TPixelLayout::Rgb;
         return true;
     }
     const QRect whole(0, 0, static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
     region = region.intersected(whole);
     if (region.isEmpty()) return false;
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
+    // Gray rows stay gray when the transform takes gray values (a gray profile).
+    const bool gray =
+        cinfo.jpeg_color_space == JCS_GRAYSCALE && colour && colour->Input() == TPixelLayout::Gray;
+    cinfo.out_color_space = cmyk   ? JCS_CMYK
+                            : gray ? JCS_GRAYSCALE
+                                   : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB);
     cinfo.scale_num = 1;
     cinfo.scale_denom = static_cast<unsigned>(denominator);
     cinfo.dct_method = JDCT_ISLOW;
@@ -97,22 +107,29 @@ bool Decode(jpeg_decompress_struct& cinfo, TErrorManager& err, std::FILE* file, 
     JDIMENSION width = right - left;
     jpeg_crop_scanline(&cinfo, &x, &width);  // x moves left to a block's edge
     if (top > 0) jpeg_skip_scanlines(&cinfo, top);
-    row.resize(size_t{width} * 4);
+    const size_t bytesPerPixel = gray ? 1 : 4;
+    row.resize(size_t{width} * bytesPerPixel);
     for (int y = 0; y < out.height(); ++y) {
         JSAMPROW rows[1] = {row.data()};
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) return false;
-        const uchar* from = row.data() + size_t{left - x} * 4;
+        const uchar* from = row.data() + size_t{left - x} * bytesPerPixel;
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        if (gray || (cmyk && colour && colour->Input() == TPixelLayout::Cmyk)) {
+            colour->Apply(from, to, out.width());  // the file's own values through the profile
+            continue;
+        }
         if (cmyk)
-            CmykToRgb(from, reinterpret_cast<QRgb*>(out.scanLine(y)), out.width());
+            CmykToRgb(from, to, out.width());
         else
-            std::memcpy(out.scanLine(y), from, size_t(out.width()) * 4);
+            std::memcpy(to, from, size_t(out.width()) * 4);
+        if (colour && colour->Input() == TPixelLayout::Rgb) colour->Apply(to, to, out.width());
     }
     jpeg_abort_decompress(&cinfo);
     return true;
 }
 
 bool Run(const QString& fileName, QRect region, int denominator, qint64 maxBytes, QImage& out,
-         TJpegHeader* header) {
+         TJpegHeader* header, const TColourTransform* colour = nullptr) {
     const auto file = Open(fileName);
     if (!file) return false;
     jpeg_decompress_struct cinfo{};
@@ -122,7 +139,7 @@ bool Run(const QString& fileName, QRect region, int denominator, qint64 maxBytes
     err.pub.output_message = Silent;
     jpeg_create_decompress(&cinfo);
     std::vector<uchar> row;  // one decoded row, outside the function a jump leaves
-    const bool ok = Decode(cinfo, err, file.get(), region, denominator, maxBytes, out, row, header);
+    const bool ok = Decode(cinfo, err, file.get(), region, denominator, maxBytes, out, row, header, colour);
     jpeg_destroy_decompress(&cinfo);
     if (!ok) out = QImage();
     return ok;
@@ -135,9 +152,10 @@ bool ReadJpegHeader(const QString& fileName, TJpegHeader& header) {
     return Run(fileName, QRect(), 1, 0, unused, &header);
 }
 
-QImage DecodeJpegRegion(const QString& fileName, QRect region, int denominator, qint64 maxBytes) {
+QImage DecodeJpegRegion(const QString& fileName, QRect region, int denominator, qint64 maxBytes,
+                        const TColourTransform* colour) {
     QImage out;
-    Run(fileName, region, denominator, maxBytes, out, nullptr);
+    Run(fileName, region, denominator, maxBytes, out, nullptr, colour);
     return out;
 }
 

@@ -23,6 +23,10 @@ namespace tarvelo::heif {
     X(heif_image_handle_get_width)                      \
     X(heif_image_handle_get_height)                     \
     X(heif_image_handle_has_alpha_channel)              \
+    X(heif_image_handle_get_raw_color_profile_size)     \
+    X(heif_image_handle_get_raw_color_profile)          \
+    X(heif_image_handle_get_nclx_color_profile)         \
+    X(heif_nclx_color_profile_free)                     \
     X(heif_decode_image)                                \
     X(heif_image_release)                               \
     X(heif_image_get_plane_readonly)                    \

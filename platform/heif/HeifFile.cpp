@@ -71,8 +71,12 @@ THeifBrand HeifBrandOf(const uint8_t* bytes, size_t size) {
     return avif ? THeifBrand::Avif : heif ? THeifBrand::Heif : THeifBrand::None;
 }
 
-bool HeifExifBlock(TStream& stream, std::vector<uint8_t>& tiff) {
-    tiff.clear();
+namespace {
+
+// Opens the stream's file from its position and calls `use` with its primary picture; the
+// stream's position is restored afterwards. False when libheif is missing or cannot parse it.
+template <typename Use>
+bool WithPrimaryHandle(TStream& stream, Use use) {
     const heif::TApi* api = heif::Api();
     if (!api) return false;
     const int64_t start = stream.Position();
@@ -90,29 +94,64 @@ bool HeifExifBlock(TStream& stream, std::vector<uint8_t>& tiff) {
         heif_image_handle* raw = nullptr;
         if (api->heif_context_get_primary_image_handle(context.get(), &raw).code == heif_error_Ok) {
             heif::Handle handle(raw);
-            heif_item_id id = 0;
-            if (api->heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), "Exif", &id, 1) == 1) {
-                const size_t size = api->heif_image_handle_get_metadata_size(handle.get(), id);
-                std::vector<uint8_t> block(size);
-                if (size >= 4 && api->heif_image_handle_get_metadata(handle.get(), id, block.data()).code ==
-                                     heif_error_Ok) {
-                    // The block begins with the TIFF header's offset past these four bytes
-                    // (big-endian); some writers put "Exif\0\0" there, some leave it out.
-                    const uint32_t offset = (uint32_t{block[0]} << 24) | (uint32_t{block[1]} << 16) |
-                                            (uint32_t{block[2]} << 8) | block[3];
-                    size_t at =
-                        4 + static_cast<size_t>(std::min<uint32_t>(offset, static_cast<uint32_t>(size)));
-                    if (at + 6 <= size && std::memcmp(block.data() + at, "Exif\0\0", 6) == 0) at += 6;
-                    if (at < size) {
-                        tiff.assign(block.begin() + static_cast<std::ptrdiff_t>(at), block.end());
-                        found = true;
-                    }
-                }
-            }
+            found = use(*api, handle.get());
         }
     }
     stream.SetPosition(start);
     return found;
+}
+
+}  // namespace
+
+bool HeifExifBlock(TStream& stream, std::vector<uint8_t>& tiff) {
+    tiff.clear();
+    return WithPrimaryHandle(stream, [&](const heif::TApi& api, heif_image_handle* handle) {
+        heif_item_id id = 0;
+        if (api.heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) != 1) return false;
+        const size_t size = api.heif_image_handle_get_metadata_size(handle, id);
+        std::vector<uint8_t> block(size);
+        if (size < 4 || api.heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+            return false;
+        // The block begins with the TIFF header's offset past these four bytes (big-endian);
+        // some writers put "Exif\0\0" there, some leave it out.
+        const uint32_t offset =
+            (uint32_t{block[0]} << 24) | (uint32_t{block[1]} << 16) | (uint32_t{block[2]} << 8) | block[3];
+        size_t at = 4 + static_cast<size_t>(std::min<uint32_t>(offset, static_cast<uint32_t>(size)));
+        if (at + 6 <= size && std::memcmp(block.data() + at, "Exif\0\0", 6) == 0) at += 6;
+        if (at >= size) return false;
+        tiff.assign(block.begin() + static_cast<std::ptrdiff_t>(at), block.end());
+        return true;
+    });
+}
+
+bool HeifColourOf(TStream& stream, THeifColour& colour, size_t maxIcc) {
+    colour = THeifColour{};
+    return WithPrimaryHandle(stream, [&](const heif::TApi& api, heif_image_handle* handle) {
+        // A file may carry both; the ICC profile is the fuller description.
+        const size_t size = api.heif_image_handle_get_raw_color_profile_size(handle);
+        if (size > 0 && size <= maxIcc) {
+            colour.icc.resize(size);
+            if (api.heif_image_handle_get_raw_color_profile(handle, colour.icc.data()).code == heif_error_Ok)
+                return true;
+            colour.icc.clear();
+        }
+        heif_color_profile_nclx* nclx = nullptr;
+        if (api.heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+            return false;
+        colour.nclx = true;
+        colour.primaries = static_cast<int>(nclx->color_primaries);
+        colour.transfer = static_cast<int>(nclx->transfer_characteristics);
+        colour.white[0] = nclx->color_primary_white_x;
+        colour.white[1] = nclx->color_primary_white_y;
+        colour.red[0] = nclx->color_primary_red_x;
+        colour.red[1] = nclx->color_primary_red_y;
+        colour.green[0] = nclx->color_primary_green_x;
+        colour.green[1] = nclx->color_primary_green_y;
+        colour.blue[0] = nclx->color_primary_blue_x;
+        colour.blue[1] = nclx->color_primary_blue_y;
+        api.heif_nclx_color_profile_free(nclx);
+        return true;
+    });
 }
 
 }  // namespace tarvelo

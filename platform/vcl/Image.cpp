@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <mutex>
 
+#include "codec/ColourProfile.h"
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
 #include "heif/HeifImageIO.h"
@@ -30,6 +31,10 @@ void TImage::Forget() {
     FRegion = TRegion{};
     FReduced = QImage();
     FRatio = 1;
+    FColour.reset();
+    FDisplayGeneration = DisplayGeneration();
+    FFrame = QImage();
+    FFrameNumber = -1;
 }
 
 namespace {
@@ -48,8 +53,12 @@ TDecodedPicture TImage::Decode(const QString& fileName, QSize fit) {
     probe.setAutoTransform(true);
     if (!probe.canRead() || (probe.supportsAnimation() && probe.imageCount() > 1)) return out;
     const QImageIOHandler::Transformations transform = probe.transformation();
+    // Read before the pixels: a display changed meanwhile makes the picture again.
+    out.displayGeneration = DisplayGeneration();
+    const TColourDescription colours = PictureColours(fileName);
     if (probe.format() != "jpeg") {
         out.image = probe.read();
+        ApplyColour(out.image, TransformToDisplay(colours, LayoutOf(out.image)).get());
     } else {
         // A JPEG is held at the largest of libjpeg-turbo's reductions (1, 1/2, 1/4, 1/8) that stays
         // within kHeldPixels, or at the smallest one that still fills the fitted size; a zoom
@@ -70,8 +79,9 @@ TDecodedPicture TImage::Decode(const QString& fileName, QSize fit) {
                 denominator *= 2;
             }
         }
-        const QImage held =
-            DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator, kWholeDecodeBytes);
+        out.colour = TransformToDisplay(colours, header.layout);
+        const QImage held = DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator,
+                                             kWholeDecodeBytes, out.colour.get());
         if (held.isNull()) return out;
         out.image = Upright(held, transform);
         if (denominator > 1) {
@@ -101,6 +111,8 @@ void TImage::SetDecoded(const TDecodedPicture& picture) {
     FFullSize = picture.fullSize;
     FReduced = picture.fitted;
     FRatio = devicePixelRatioF();
+    FColour = picture.colour;
+    FDisplayGeneration = picture.displayGeneration;
     update();
 }
 
@@ -122,6 +134,8 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
     reader.setAutoTransform(true);
     if (!reader.canRead()) return false;
     const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;
+    const int generation = DisplayGeneration();
+    const TColourDescription colours = PictureColours(fileName);
     if (animated) {
         auto movie = std::make_unique<QMovie>(fileName);
         if (!movie->isValid()) return false;
@@ -130,6 +144,9 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
         if (box.isValid() && (size.width() > box.width() || size.height() > box.height()))
             movie->setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
         FImage = QImage();
+        Forget();
+        FColour = TransformToDisplay(colours);
+        FDisplayGeneration = generation;
         FMovie = std::move(movie);
         connect(FMovie.get(), &QMovie::frameChanged, this, [this] { update(); });
         FMovie->start();
@@ -157,8 +174,10 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
                 image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    ApplyColour(image, TransformToDisplay(colours, LayoutOf(image)).get());
     FMovie.reset();
     Forget();
+    FDisplayGeneration = generation;
     FImage = std::move(image);
     update();
     return true;
@@ -195,7 +214,17 @@ QSize TImage::PictureSize() const {
 }
 
 QImage TImage::CurrentImage() const {
-    return FMovie ? FMovie->currentImage() : FImage;
+    return FMovie ? MovieFrame() : FImage;
+}
+
+QImage TImage::MovieFrame() const {
+    if (!FColour) return FMovie->currentImage();
+    if (FFrameNumber != FMovie->currentFrameNumber() || FFrame.isNull()) {
+        FFrame = FMovie->currentImage();
+        ApplyColour(FFrame, FColour.get());
+        FFrameNumber = FMovie->currentFrameNumber();
+    }
+    return FFrame;
 }
 
 void TImage::SetProportional(bool v) {
@@ -231,7 +260,7 @@ void TImage::paintEvent(QPaintEvent* event) {
     if (FMovie) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(DestRect(), FMovie->currentImage());
+        painter.drawImage(DestRect(), MovieFrame());
         return;
     }
     if (FImage.isNull()) return;
@@ -264,7 +293,7 @@ void TImage::DrawPicture(QPainter& painter, const QRect& dest, const QRect& expo
                 kRegionBytes / 2)
                 wide = need;
             const QRect stored = StoredRect(wide, FStoredSize, FTransform);
-            QImage part = DecodeJpegRegion(FSource, stored, denominator, kRegionBytes * 3);
+            QImage part = DecodeJpegRegion(FSource, stored, denominator, kRegionBytes * 3, FColour.get());
             FRegion = TRegion{};
             if (!part.isNull()) {
                 // The decoded pixels cover the stored rectangle rounded out to the reduction.

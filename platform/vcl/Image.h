@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "codec/ColourTransform.h"
+
 namespace tarvelo {
 
 // A still picture decoded off the window's thread (TImage::Decode), shown by TImage::SetDecoded.
@@ -25,6 +27,10 @@ struct TDecodedPicture {
     // The picture already reduced smoothly to the device pixels it is shown fitted in, when a fit
     // was asked and the picture is larger.
     QImage fitted;
+    // The conversion from the picture's colours to the display's that `image` went through, for
+    // the parts a zoom decodes from the file (null: none was needed), and the display it was for.
+    TColourTransformPtr colour;
+    int displayGeneration = 0;
     bool IsNull() const { return image.isNull(); }
     qint64 Bytes() const { return image.sizeInBytes() + fitted.sizeInBytes(); }
 };
@@ -37,7 +43,8 @@ class TImage : public QWidget {
     ~TImage() override;
 
     // Loads a picture file (JPEG, GIF with its animation, PNG, BMP, ICO, WebP, TIFF, HEIF, AVIF),
-    // shown upright according to its EXIF orientation; false (and the picture on show kept) when
+    // shown upright according to its EXIF orientation and in its own colours (converted from its
+    // colour profile to the display's); false (and the picture on show kept) when
     // it cannot be read. A JPEG is held reduced (at most kHeldPixels) and the parts a zoom shows
     // beyond that are decoded from the file when drawn, so pictures of any size show in bounded
     // memory. Other formats are read whole, up to Qt's allocation limit (kAllocationLimitMB).
@@ -75,6 +82,8 @@ class TImage : public QWidget {
     // What decoding a JPEG whole may take (its held copy, and a progressive file's coefficients).
     static constexpr qint64 kWholeDecodeBytes = kHeldPixels * 4 + kRegionBytes * 3;
     QMovie* Movie() const { return FMovie.get(); }
+    // The display the picture's colours were converted for (DisplayGeneration() then).
+    int ShownForDisplay() const { return FDisplayGeneration; }
 
     bool Proportional() const { return FProportional; }
     void SetProportional(bool v);
@@ -104,6 +113,8 @@ class TImage : public QWidget {
     // JPEG held reduced); above one picture pixel per device pixel without smoothing.
     void DrawPicture(QPainter& painter, const QRect& dest, const QRect& exposed);
     void Forget();
+    // An animation's current frame in the display's colours (converted once per frame).
+    QImage MovieFrame() const;
 
     QImage FImage;
     // A JPEG held reduced: the file, its orientation, its stored size, and what was decoded last
@@ -122,6 +133,10 @@ class TImage : public QWidget {
     // The held picture smoothly reduced to the size last drawn, made once per size.
     QImage FReduced;
     std::unique_ptr<QMovie> FMovie;
+    TColourTransformPtr FColour;
+    int FDisplayGeneration = 0;
+    mutable QImage FFrame;
+    mutable int FFrameNumber = -1;
     bool FProportional = false;
     bool FStretch = false;
     bool FCenter = false;
