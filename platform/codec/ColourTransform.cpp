@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -26,6 +27,21 @@ struct CurveFree {
     }
 };
 using Curve = std::unique_ptr<cmsToneCurve, CurveFree>;
+
+// A profile's header signatures as numbers: lcms2 types them as enumerations, but a file may hold
+// any value there, which is no value of the enumeration.
+uint32_t SpaceOf(void* profile) {
+    const cmsColorSpaceSignature value = cmsGetColorSpace(profile);
+    uint32_t number;
+    std::memcpy(&number, &value, sizeof number);
+    return number;
+}
+uint32_t ClassOf(void* profile) {
+    const cmsProfileClassSignature value = cmsGetDeviceClass(profile);
+    uint32_t number;
+    std::memcpy(&number, &value, sizeof number);
+    return number;
+}
 
 // lcms2 reports a profile it refuses through this; the caller then takes sRGB.
 void Quiet(cmsContext, cmsUInt32Number, const char*) {}
@@ -84,7 +100,7 @@ Profile Open(const TColourDescription& d) {
         case TColourDescription::TSource::Icc: {
             Profile p(cmsOpenProfileFromMem(d.icc.constData(), static_cast<cmsUInt32Number>(d.icc.size())));
             if (!p) return {};
-            const cmsProfileClassSignature kind = cmsGetDeviceClass(p.get());
+            const uint32_t kind = ClassOf(p.get());
             if (kind == cmsSigLinkClass || kind == cmsSigAbstractClass || kind == cmsSigNamedColorClass)
                 return {};
             return p;
@@ -115,7 +131,7 @@ cmsUInt32Number FormatOf(TPixelLayout layout) {
 }
 
 bool Fits(void* profile, TPixelLayout layout) {
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
+    const uint32_t space = SpaceOf(profile);
     switch (layout) {
         case TPixelLayout::Rgb:
             return space == cmsSigRgbData;
@@ -130,7 +146,7 @@ bool Fits(void* profile, TPixelLayout layout) {
 // Whether an RGB profile is sRGB in all but name: the same colorants and tone curves (cameras
 // and phones embed their own copies of sRGB, which need no conversion to an sRGB display).
 bool SameAsSrgb(void* profile) {
-    if (cmsGetColorSpace(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile)) return false;
+    if (SpaceOf(profile) != cmsSigRgbData || !cmsIsMatrixShaper(profile)) return false;
     const Profile srgb(cmsCreate_sRGBProfile());
     for (const cmsTagSignature tag : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
         const auto* a = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tag));
@@ -218,7 +234,7 @@ TColourTransformPtr Make(const TColourDescription& from, TPixelLayout layout, co
     }
     if (!(sourceSrgb && toSrgb)) {
         const Profile target = toSrgb ? Profile(cmsCreate_sRGBProfile()) : Open(to);
-        if (target && cmsGetColorSpace(target.get()) == cmsSigRgbData) {
+        if (target && SpaceOf(target.get()) == cmsSigRgbData) {
             cmsUInt32Number flags = cmsFLAGS_NOCACHE;
             if (input == TPixelLayout::Rgb) flags |= cmsFLAGS_COPY_ALPHA;
             void* transform = cmsCreateTransform(source.get(), FormatOf(input), target.get(),
@@ -256,7 +272,7 @@ void SetDisplayProfile(const QByteArray& icc) {
     }
     // A display profile lcms2 cannot use, or one of no RGB display, is taken as sRGB.
     const Profile p = icc.isEmpty() ? Profile() : Open(d);
-    s.displayIsSrgb = !p || cmsGetColorSpace(p.get()) != cmsSigRgbData || SameAsSrgb(p.get());
+    s.displayIsSrgb = !p || SpaceOf(p.get()) != cmsSigRgbData || SameAsSrgb(p.get());
     s.transforms.clear();
     ++s.generation;
 }
