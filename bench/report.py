@@ -270,6 +270,27 @@ if os.path.exists(next_path):
     fig2.savefig(os.path.join(os.path.dirname(png_path), "next-picture.png"), dpi=100)
     lines += ["", "![Key press to pixels, the next picture](next-picture.png)"]
 
+# 9. Colour management (bench-colour beside jpgicc).
+colour_goal = []
+colour_path = os.path.join(work, "colour.txt")
+if os.path.exists(colour_path):
+    col = dict(line.split("=", 1) for line in open(colour_path).read().split("\n") if "=" in line)
+    plain, tagged, alone = float(col["plain"]), float(col["tagged"]), float(col["convert"])
+    lines += ["", "## 9. Colour management: a 24-megapixel JPEG shown in a 1000 x 700 pane (medians of 15)", "",
+              f"The picture decoded as the pane decodes it (held at {col['held'].strip()}), without a profile and with "
+              "an Adobe RGB (1998) one converted to sRGB row by row as it is decoded; and the conversion alone on the "
+              "held picture. jpgicc (lcms2's own tool) converts the whole file.", "",
+              "| way | ms |", "|---|---|",
+              f"| decode, no profile | {plain:.1f} |", f"| decode and convert, Adobe RGB | {tagged:.1f} |",
+              f"| the conversion alone | {alone:.1f} |"]
+    peer_path = os.path.join(work, "colour-peer.json")
+    if os.path.exists(peer_path):
+        peer = json.load(open(peer_path))["results"][0]["median"] * 1000
+        lines.append(f"| jpgicc, the whole file | {peer:.0f} |")
+    share = max(tagged - plain, alone) / plain
+    colour_goal.append(("Colour conversion: at most a tenth of showing a 24-MP JPEG", share <= 0.1,
+                        f"{share * 100:.1f} % ({max(tagged - plain, alone):.1f} of {plain:.1f} ms)"))
+
 lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
 for k, v in ratios.items():
     lines.append(f"| {k} | {v:.2f} |")
@@ -308,6 +329,7 @@ for label in [k for k in win if k.startswith("a folder of ")]:
     checks.append((f"Window: {label} pictures, under 400 MiB (peak)", win[label][2] < 400, f"{win[label][2]} MiB"))
 checks += recursive_goal
 checks += browsing_goal
+checks += colour_goal
 lines += ["", "## Goals", "", "| goal | this run | met |", "|---|---|---|"]
 for goal, met, figure in checks:
     lines.append(f"| {goal} | {figure} | {'yes' if met else 'no'} |")

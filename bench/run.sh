@@ -72,6 +72,14 @@ bench/show-picture.sh "$work/show" >"$work/show.txt"
 # 8. The next picture, key press to pixels, beside qimgv, geeqie, feh and nsxiv.
 bench/next-picture.sh build/release/viewer/tarvelo "$work/next.txt" >/dev/null
 
+# Colour management: a camera-like 24-MP JPEG decoded for the pane, without and with an Adobe RGB
+# profile, and the conversion alone; lcms2's own jpgicc converting the whole file beside it.
+convert -size 1500x1000 xc:'rgb(120,160,90)' -attenuate 0.6 +noise Gaussian -resize 6000x4000 -quality 92 \
+  "$work/colour24.jpg"
+build/bench/bench/bench-colour "$work/colour24.jpg" 15 >"$work/colour.txt"
+hyperfine -N --warmup 1 --runs 5 --export-json "$work/colour-peer.json" \
+  -n jpgicc "jpgicc -q 92 $work/colour24.jpg-adobe.jpg $work/jpgicc-out.jpg" >/dev/null 2>&1
+
 # The raw results stay in build/bench/results: bench/report.py can turn them into the report again.
 rm -rf build/bench/results && cp -r "$work" build/bench/results &&
   rm -rf build/bench/results/folder build/bench/results/readmem build/bench/results/show build/bench/results/*.jpg

@@ -34,13 +34,21 @@ const std::vector<uint8_t>& SmallJpeg() {
     return jpeg;
 }
 
-std::string TempFile() {
-    static const std::string path = [] {
-        std::string dir = (std::filesystem::temp_directory_path() / "tarvelo-fuzz-XXXXXX").string();
+// One private folder a process for the copies written, removed when the process ends.
+struct TScratch {
+    std::string dir;
+    TScratch() : dir((std::filesystem::temp_directory_path() / "tarvelo-fuzz-XXXXXX").string()) {
         if (!mkdtemp(dir.data())) std::abort();
-        return dir + "/copy.jpg";
-    }();
-    return path;
+    }
+    ~TScratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+std::string TempFile() {
+    static const TScratch scratch;
+    return scratch.dir + "/copy.jpg";
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "Colours.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
 #include <QFile>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
 #include <memory>
 
@@ -35,7 +35,8 @@ xcb_atom_t Atom(xcb_connection_t* c, int screen) {
     const QByteArray name = screen > 0 ? "_ICC_PROFILE_" + QByteArray::number(screen) : "_ICC_PROFILE";
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData());
-    const std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(xcb_intern_atom_reply(c, cookie, nullptr));
+    const std::unique_ptr<xcb_intern_atom_reply_t, FreeReply> reply(
+        xcb_intern_atom_reply(c, cookie, nullptr));
     return reply ? reply->atom : 0;
 }
 
@@ -62,16 +63,18 @@ QByteArray ReadDisplayProfile(int screen) {
     const xcb_atom_t atom = Atom(c, screen);
     if (!atom) return {};
     // Read in one request up to the largest profile taken (the length is counted in 32-bit words).
-    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, Root(c), atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                                              static_cast<uint32_t>(kMaxProfileBytes / 4));
-    const std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(xcb_get_property_reply(c, cookie, nullptr));
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, Root(c), atom, XCB_GET_PROPERTY_TYPE_ANY,
+                                                              0, static_cast<uint32_t>(kMaxProfileBytes / 4));
+    const std::unique_ptr<xcb_get_property_reply_t, FreeReply> reply(
+        xcb_get_property_reply(c, cookie, nullptr));
     if (!reply || reply->format != 8 || reply->bytes_after != 0) return {};
     const int length = xcb_get_property_value_length(reply.get());
     if (length <= 0) return {};
     return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
 }
 
-TDisplayProfileWatch::TDisplayProfileWatch(QObject* parent, bool managed) : QObject(parent), FManaged(managed) {
+TDisplayProfileWatch::TDisplayProfileWatch(QObject* parent, bool managed)
+    : QObject(parent), FManaged(managed) {
     SetColourManaged(managed);
     if (Connection()) QCoreApplication::instance()->installNativeEventFilter(this);
     Listen();

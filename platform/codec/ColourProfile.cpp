@@ -236,7 +236,8 @@ TColourDescription FromWebp(TReader& r) {
         if (head.size() < 8) break;
         const qint64 length = Little32(head.constData() + 4);
         const QByteArray type = head.left(4);
-        if (type == "ICCP") return length <= kMaxProfileBytes ? Icc(r.At(at + 8, length)) : TColourDescription{};
+        if (type == "ICCP")
+            return length <= kMaxProfileBytes ? Icc(r.At(at + 8, length)) : TColourDescription{};
         if (type == "VP8 " || type == "VP8L" || type == "ANIM" || type == "ALPH") break;
         at += 8 + length + (length & 1);
     }
@@ -285,7 +286,8 @@ TColourDescription FromHeifStream(TStream& stream) {
 TColourDescription FromHeif(QIODevice& device) {
     try {
         if (auto* file = qobject_cast<QFile*>(&device)) {
-            TFileStream stream(QFile::encodeName(file->fileName()).toStdString(), TFileStream::Mode::fmOpenRead);
+            TFileStream stream(QFile::encodeName(file->fileName()).toStdString(),
+                               TFileStream::Mode::fmOpenRead);
             return FromHeifStream(stream);
         }
         if (!device.seek(0)) return {};
@@ -310,8 +312,8 @@ QByteArray TColourDescription::Key() const {
         case TSource::Icc:
             return "icc:" + icc;
         case TSource::Primaries:
-            return QByteArray("xy:") + QByteArray::number(white[0]) + ',' + QByteArray::number(white[1]) + ',' +
-                   QByteArray::number(red[0]) + ',' + QByteArray::number(red[1]) + ',' +
+            return QByteArray("xy:") + QByteArray::number(white[0]) + ',' + QByteArray::number(white[1]) +
+                   ',' + QByteArray::number(red[0]) + ',' + QByteArray::number(red[1]) + ',' +
                    QByteArray::number(green[0]) + ',' + QByteArray::number(green[1]) + ',' +
                    QByteArray::number(blue[0]) + ',' + QByteArray::number(blue[1]) + ':' +
                    QByteArray::number(static_cast<int>(transfer)) + ',' + QByteArray::number(gamma);
@@ -362,14 +364,28 @@ TColourDescription NclxDescription(int primaries, int transfer, const float whit
     TTransfer t = TTransfer::Srgb;
     double gamma = 2.2;
     switch (transfer) {
-        case 8: t = TTransfer::Linear; break;
-        case 4: t = TTransfer::Gamma; gamma = 2.2; break;
-        case 5: t = TTransfer::Gamma; gamma = 2.8; break;
-        case 16: t = TTransfer::Pq; break;
-        case 18: t = TTransfer::Hlg; break;
+        case 8:
+            t = TTransfer::Linear;
+            break;
+        case 4:
+            t = TTransfer::Gamma;
+            gamma = 2.2;
+            break;
+        case 5:
+            t = TTransfer::Gamma;
+            gamma = 2.8;
+            break;
+        case 16:
+            t = TTransfer::Pq;
+            break;
+        case 18:
+            t = TTransfer::Hlg;
+            break;
         // BT.709's and BT.2020's camera curves (1, 6, 14, 15) are shown as displays show such
         // video and as other viewers show such pictures: with sRGB's curve, as is 13 (sRGB).
-        default: t = TTransfer::Srgb; break;
+        default:
+            t = TTransfer::Srgb;
+            break;
     }
     return Primaries(w, r, g, b, t, gamma);
 }

@@ -1,7 +1,9 @@
 #include "ColourTransform.h"
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -168,6 +170,48 @@ bool SameAsSrgb(void* profile) {
     return true;
 }
 
+// The fast form of a transform between two matrix-and-curves RGB profiles; null for others. The
+// colorants are the profiles' own (adapted to D50 as ICC keeps them), as lcms2 uses them for
+// either intent when both profiles are of this kind.
+std::unique_ptr<TColourTransform::TMatrixShaper> MatrixShaper(void* source, void* target) {
+    if (SpaceOf(source) != cmsSigRgbData || SpaceOf(target) != cmsSigRgbData || !cmsIsMatrixShaper(source) ||
+        !cmsIsMatrixShaper(target))
+        return nullptr;
+    const auto colorants = [](void* profile, cmsMAT3& m) {
+        const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+        for (int c = 0; c < 3; ++c) {
+            const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
+            if (!xyz) return false;
+            m.v[0].n[c] = xyz->X;
+            m.v[1].n[c] = xyz->Y;
+            m.v[2].n[c] = xyz->Z;
+        }
+        return true;
+    };
+    cmsMAT3 from, to, toInverse, both;
+    if (!colorants(source, from) || !colorants(target, to) || !_cmsMAT3inverse(&to, &toInverse))
+        return nullptr;
+    _cmsMAT3per(&both, &toInverse, &from);
+    auto fast = std::make_unique<TColourTransform::TMatrixShaper>();
+    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto* in = static_cast<const cmsToneCurve*>(cmsReadTag(source, curves[c]));
+        const auto* out = static_cast<const cmsToneCurve*>(cmsReadTag(target, curves[c]));
+        if (!in || !out) return nullptr;
+        const Curve reverse(cmsReverseToneCurve(out));
+        if (!reverse) return nullptr;
+        for (int v = 0; v < 256; ++v) fast->decode[c][v] = cmsEvalToneCurveFloat(in, v / 255.0f);
+        for (int r = 0; r < 3; ++r) fast->matrix[c][r] = static_cast<float>(both.v[c].n[r]);
+        constexpr int steps = TColourTransform::kEncodeSteps;
+        for (int i = 0; i < steps; ++i) {
+            const float root = float(i) / (steps - 1);
+            const float e = cmsEvalToneCurveFloat(reverse.get(), root * root);
+            fast->encode[c][i] = static_cast<uint8_t>(std::clamp(e * 255.0f + 0.5f, 0.0f, 255.0f));
+        }
+    }
+    return fast;
+}
+
 // The display's side, the transforms made, and what is known of profiles, behind one lock.
 struct TState {
     std::mutex mutex;
@@ -239,7 +283,11 @@ TColourTransformPtr Make(const TColourDescription& from, TPixelLayout layout, co
             if (input == TPixelLayout::Rgb) flags |= cmsFLAGS_COPY_ALPHA;
             void* transform = cmsCreateTransform(source.get(), FormatOf(input), target.get(),
                                                  FormatOf(TPixelLayout::Rgb), INTENT_PERCEPTUAL, flags);
-            if (transform) made.reset(new TColourTransform(transform, input));
+            if (transform) {
+                auto t = std::make_shared<TColourTransform>(transform, input);
+                if (input == TPixelLayout::Rgb) t->SetMatrixShaper(MatrixShaper(source.get(), target.get()));
+                made = std::move(t);
+            }
         }
     }
     if (s.transforms.size() >= kMaxCached) s.transforms.clear();
@@ -255,6 +303,27 @@ TColourTransform::~TColourTransform() {
 
 void TColourTransform::Apply(const void* in, QRgb* out, int pixels) const {
     if (pixels <= 0) return;
+    if (FFast) {
+        const TMatrixShaper& f = *FFast;
+        const auto* from = static_cast<const QRgb*>(in);
+        const auto encode = [](const uint8_t* table, float v) {
+            return uint32_t{
+                table[static_cast<int>(std::sqrt(std::clamp(v, 0.0f, 1.0f)) * (kEncodeSteps - 1) + 0.5f)]};
+        };
+        for (int i = 0; i < pixels; ++i) {
+            const QRgb p = from[i];
+            const float r = f.decode[0][(p >> 16) & 0xFF], g = f.decode[1][(p >> 8) & 0xFF],
+                        b = f.decode[2][p & 0xFF];
+            const uint32_t R =
+                encode(f.encode[0], f.matrix[0][0] * r + f.matrix[0][1] * g + f.matrix[0][2] * b);
+            const uint32_t G =
+                encode(f.encode[1], f.matrix[1][0] * r + f.matrix[1][1] * g + f.matrix[1][2] * b);
+            const uint32_t B =
+                encode(f.encode[2], f.matrix[2][0] * r + f.matrix[2][1] * g + f.matrix[2][2] * b);
+            out[i] = (p & 0xFF000000u) | (R << 16) | (G << 8) | B;
+        }
+        return;
+    }
     cmsDoTransform(FTransform, in, out, static_cast<cmsUInt32Number>(pixels));
     if (FInput != TPixelLayout::Rgb)
         for (int i = 0; i < pixels; ++i) out[i] |= 0xFF000000u;
@@ -320,19 +389,22 @@ void ApplyColour(QImage& image, const TColourTransform* transform) {
     if (!transform || image.isNull()) return;
     switch (transform->Input()) {
         case TPixelLayout::Gray: {
-            const QImage gray =
-                image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
+            const QImage gray = image.format() == QImage::Format_Grayscale8
+                                    ? image
+                                    : image.convertToFormat(QImage::Format_Grayscale8);
             QImage out(gray.size(), QImage::Format_RGB32);
             if (out.isNull()) return;
             out.setDevicePixelRatio(image.devicePixelRatio());
             for (int y = 0; y < gray.height(); ++y)
-                transform->Apply(gray.constScanLine(y), reinterpret_cast<QRgb*>(out.scanLine(y)), gray.width());
+                transform->Apply(gray.constScanLine(y), reinterpret_cast<QRgb*>(out.scanLine(y)),
+                                 gray.width());
             image = std::move(out);
             return;
         }
         case TPixelLayout::Rgb:
             if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-                image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+                image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                      : QImage::Format_RGB32);
             for (int y = 0; y < image.height(); ++y) {
                 auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
                 transform->Apply(row, row, image.width());

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <memory>
+#include <vector>
 
 #include "ColourProfile.h"
 
@@ -32,9 +33,25 @@ class TColourTransform {
     // Rgb). Safe from any thread.
     void Apply(const void* in, QRgb* out, int pixels) const;
 
+    // Between two matrix-and-curves RGB profiles (every standard RGB space and most displays'):
+    // the same arithmetic as lcms2's, done here with tables several times faster. Its curves
+    // decode each 8-bit value to linear light, the matrix takes those to the target's linear
+    // light, and a table encodes that for the target, indexed by the square root of the light
+    // (fine steps in the shadows, where the eye and the curves are steepest; small enough to
+    // stay in the processor's first cache).
+    static constexpr int kEncodeSteps = 16384;
+    struct TMatrixShaper {
+        float decode[3][256];
+        float matrix[3][3];
+        uint8_t encode[3][kEncodeSteps];
+    };
+    void SetMatrixShaper(std::unique_ptr<TMatrixShaper> fast) { FFast = std::move(fast); }
+    bool Fast() const { return FFast != nullptr; }
+
   private:
     void* FTransform;  // cmsHTRANSFORM
     TPixelLayout FInput;
+    std::unique_ptr<TMatrixShaper> FFast;
 };
 
 using TColourTransformPtr = std::shared_ptr<const TColourTransform>;
@@ -51,9 +68,11 @@ int DisplayGeneration();
 // is to be done (the same colours, or colours unmanaged). A profile lcms2 cannot use, or one of
 // another kind than the pixels (a CMYK profile for RGB pixels), counts as sRGB: a transform for
 // Cmyk or Gray pixels may then take Rgb ones (see Input()), converted by the caller first.
-TColourTransformPtr TransformToDisplay(const TColourDescription& picture, TPixelLayout layout = TPixelLayout::Rgb);
+TColourTransformPtr TransformToDisplay(const TColourDescription& picture,
+                                       TPixelLayout layout = TPixelLayout::Rgb);
 // From a picture's colours to sRGB (for the shared thumbnail cache, whose entries are sRGB).
-TColourTransformPtr TransformToSrgb(const TColourDescription& picture, TPixelLayout layout = TPixelLayout::Rgb);
+TColourTransformPtr TransformToSrgb(const TColourDescription& picture,
+                                    TPixelLayout layout = TPixelLayout::Rgb);
 
 // The picture's pixels converted in place (made RGB32 or ARGB32 first where they are not); a
 // Gray transform takes a Grayscale8 picture and gives an RGB32 one. Nothing when null.

@@ -1,6 +1,7 @@
 // Reading what a file says of its colours, from bytes built for each case: JPEG's APP2 chunks in
 // any order, damaged sets, PNG's chunks, WebP's and TIFF's profiles, and lengths that lie.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <zlib.h>
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 
 #include "codec/ColourProfile.h"
 #include "codec/ColourTransform.h"
+#include "support/ColourFixtures.h"
 
 namespace tarvelo {
 namespace {
@@ -49,8 +51,8 @@ QByteArray App2(int sequence, int count, const QByteArray& part) {
 
 // SOI, the segments, a start of scan and a few bytes of it.
 QByteArray Jpeg(const QByteArray& segments) {
-    return QByteArray("\xFF\xD8") + QByteArray("\xFF\xE0\x00\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18) + segments +
-           QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + QByteArray(64, '\x55');
+    return QByteArray("\xFF\xD8") + QByteArray("\xFF\xE0\x00\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18) +
+           segments + QByteArray("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) + QByteArray(64, '\x55');
 }
 
 TEST(ColourProfile, JpegChunksAreJoinedInSequenceOrderAndDamagedSetsSayNothing) {
@@ -64,7 +66,8 @@ TEST(ColourProfile, JpegChunksAreJoinedInSequenceOrderAndDamagedSetsSayNothing) 
         {"one chunk", App2(1, 1, profile), true},
         {"three in order", App2(1, 3, a) + App2(2, 3, b) + App2(3, 3, c), true},
         {"three out of order", App2(3, 3, c) + App2(1, 3, a) + App2(2, 3, b), true},
-        {"other segments between", App2(1, 2, a) + QByteArray("\xFF\xE1\x00\x04zz", 6) + App2(2, 2, b + c), true},
+        {"other segments between", App2(1, 2, a) + QByteArray("\xFF\xE1\x00\x04zz", 6) + App2(2, 2, b + c),
+         true},
         {"one missing", App2(1, 3, a) + App2(3, 3, c), false},
         {"one repeated", App2(1, 3, a) + App2(2, 3, b) + App2(2, 3, b) + App2(3, 3, c), false},
         {"counts that differ", App2(1, 3, a) + App2(2, 2, b) + App2(3, 3, c), false},
@@ -134,15 +137,16 @@ TEST(ColourProfile, PngNamesItsColoursByProfileByNameOrByChromaticities) {
         {"a profile", iccp, TSource::Icc},
         {"a profile before the sRGB chunk wins", iccp + PngChunk("sRGB", "\0"), TSource::Icc},
         {"the sRGB chunk", PngChunk("sRGB", QByteArray(1, 0)), TSource::Srgb},
-        {"Adobe RGB's chromaticities", PngChunk("cHRM", adobe) + PngChunk("gAMA", Big32(45455)), TSource::Primaries},
+        {"Adobe RGB's chromaticities", PngChunk("cHRM", adobe) + PngChunk("gAMA", Big32(45455)),
+         TSource::Primaries},
         {"sRGB's chromaticities and gamma", PngChunk("cHRM", srgbPrimaries) + PngChunk("gAMA", Big32(45455)),
          TSource::Srgb},
         {"a gamma alone", PngChunk("gAMA", Big32(100000)), TSource::Primaries},
         {"nothing", {}, TSource::None},
-        {"a damaged compressed profile", PngChunk("iCCP", QByteArray("name\0\0", 6) + Deflated(profile).left(30)),
-         TSource::None},
-        {"chromaticities that cannot be", PngChunk("cHRM", Chrm({0.9, 0.9, 0.64, 0.33, 0.21, 0.71, 0.15, 0.06})),
-         TSource::None},
+        {"a damaged compressed profile",
+         PngChunk("iCCP", QByteArray("name\0\0", 6) + Deflated(profile).left(30)), TSource::None},
+        {"chromaticities that cannot be",
+         PngChunk("cHRM", Chrm({0.9, 0.9, 0.64, 0.33, 0.21, 0.71, 0.15, 0.06})), TSource::None},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,7 +164,8 @@ TEST(ColourProfile, PngNamesItsColoursByProfileByNameOrByChromaticities) {
 
 TEST(ColourProfile, WebpAndTiffCarryTheirProfilesInTheirOwnPlaces) {
     const QByteArray profile = Profile(501);  // odd: a RIFF chunk is padded
-    const QByteArray iccp = QByteArray("ICCP") + Little32(uint32_t(profile.size())) + profile + QByteArray(1, 0);
+    const QByteArray iccp =
+        QByteArray("ICCP") + Little32(uint32_t(profile.size())) + profile + QByteArray(1, 0);
     const QByteArray vp8x = QByteArray("VP8X") + Little32(10) + QByteArray("\x20\0\0\0\0\0\0\0\0\0", 10);
     const QByteArray chunks = vp8x + iccp + QByteArray("VP8 ") + Little32(4) + QByteArray(4, 0);
     const QByteArray webp = QByteArray("RIFF") + Little32(uint32_t(4 + chunks.size())) + "WEBP" + chunks;
@@ -178,7 +183,8 @@ TEST(ColourProfile, WebpAndTiffCarryTheirProfilesInTheirOwnPlaces) {
         tiff += u32(0);
         tiff += profile;
         EXPECT_EQ(ColourDescriptionOf(tiff).icc, profile);
-        EXPECT_EQ(ColourDescriptionOf(tiff.left(tiff.size() - 1)).source, TSource::None) << "a profile cut short";
+        EXPECT_EQ(ColourDescriptionOf(tiff.left(tiff.size() - 1)).source, TSource::None)
+            << "a profile cut short";
     }
 }
 
@@ -188,7 +194,8 @@ TEST(ColourProfile, HeifCodePointsNameTheirSpaces) {
     const float p3[3][2] = {{0.68f, 0.32f}, {0.265f, 0.69f}, {0.15f, 0.06f}};
     const float bt709[3][2] = {{0.64f, 0.33f}, {0.30f, 0.60f}, {0.15f, 0.06f}};
     EXPECT_EQ(NclxDescription(2, 2, unused, unused, unused, unused).source, TSource::Srgb) << "unspecified";
-    EXPECT_EQ(NclxDescription(1, 13, d65, bt709[0], bt709[1], bt709[2]).source, TSource::Srgb) << "BT.709, sRGB";
+    EXPECT_EQ(NclxDescription(1, 13, d65, bt709[0], bt709[1], bt709[2]).source, TSource::Srgb)
+        << "BT.709, sRGB";
     const TColourDescription displayP3 = NclxDescription(12, 13, d65, p3[0], p3[1], p3[2]);
     EXPECT_EQ(displayP3.source, TSource::Primaries);
     EXPECT_NEAR(displayP3.red[0], 0.68, 1e-4);
@@ -220,6 +227,50 @@ TEST(ColourTransform, HdrAndOtherSpacesConvertWithinTheChannelsRange) {
     EXPECT_FALSE(UsableProfile(junk));
     EXPECT_FALSE(TransformToSrgb(junk));
     EXPECT_FALSE(TransformToSrgb(TColourDescription{}));
+}
+
+TEST(ColourTransform, TheFastFormAgreesWithLcms2) {
+    // Every 17th value of each channel, from each standard space to sRGB and to Display P3,
+    // against lcms2's own transform of the same profiles.
+    std::vector<QRgb> pixels;
+    for (int r = 0; r < 256; r += 17)
+        for (int g = 0; g < 256; g += 17)
+            for (int b = 0; b < 256; b += 17) pixels.push_back(qRgba(r, g, b, (r + b) & 0xFF));
+    for (const char* from : {"adobe", "prophoto", "p3"}) {
+        for (const char* to : {"srgb", "p3"}) {
+            if (std::string(from) == to) continue;
+            SCOPED_TRACE(std::string(from) + " to " + to);
+            TColourDescription source;
+            source.source = TSource::Icc;
+            source.icc = test::MakeProfile(from);
+            SetDisplayProfile(test::MakeProfile(to));
+            const TColourTransformPtr t = TransformToDisplay(source);
+            ASSERT_TRUE(t);
+            EXPECT_TRUE(t->Fast());
+            std::vector<QRgb> ours(pixels.size());
+            t->Apply(pixels.data(), ours.data(), int(pixels.size()));
+
+            const QByteArray a = source.icc, b = test::MakeProfile(to);
+            cmsHPROFILE pa = cmsOpenProfileFromMem(a.constData(), cmsUInt32Number(a.size()));
+            cmsHPROFILE pb = cmsOpenProfileFromMem(b.constData(), cmsUInt32Number(b.size()));
+            cmsHTRANSFORM reference = cmsCreateTransform(pa, TYPE_BGRA_8, pb, TYPE_BGRA_8, INTENT_PERCEPTUAL,
+                                                         cmsFLAGS_COPY_ALPHA | cmsFLAGS_HIGHRESPRECALC);
+            std::vector<QRgb> theirs(pixels.size());
+            cmsDoTransform(reference, pixels.data(), theirs.data(), cmsUInt32Number(pixels.size()));
+            cmsDeleteTransform(reference);
+            cmsCloseProfile(pa);
+            cmsCloseProfile(pb);
+            int worst = 0;
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                worst = std::max({worst, std::abs(qRed(ours[i]) - qRed(theirs[i])),
+                                  std::abs(qGreen(ours[i]) - qGreen(theirs[i])),
+                                  std::abs(qBlue(ours[i]) - qBlue(theirs[i]))});
+                EXPECT_EQ(qAlpha(ours[i]), qAlpha(pixels[i]));
+            }
+            EXPECT_LE(worst, 1);
+        }
+    }
+    SetDisplayProfile({});
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 namespace tarvelo::test {
 
 // "srgb", "adobe" (Adobe RGB (1998)), "prophoto" (ROMM RGB), "p3" (Display P3), "big" (Adobe RGB
-// with a copyright text of 80,000 letters, so a JPEG carries it in several APP2 segments) as ICC profiles; empty for another name.
+// with a copyright text of 80,000 letters, so a JPEG carries it in several APP2 segments) as ICC profiles;
+// empty for another name.
 QByteArray MakeProfile(const QString& name);
 
 // Writes MakeProfile(name) to `path`; false when it could not.

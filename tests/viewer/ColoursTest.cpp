@@ -31,7 +31,8 @@ QPoint Centre(size_t block) {
 }
 
 int Distance(QColor a, QColor b) {
-    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
 bool Have(std::initializer_list<const char*> programs) {
@@ -71,8 +72,8 @@ class Colours : public ::testing::Test {
     std::string Converted(const QString& profile) {
         const QString out = profile + "-tagged.png";
         if (!QFile::exists(Path(out))) {
-            EXPECT_TRUE(Ran({"convert", P("blocks.png"), "-profile", P("srgb.icc"), "-profile", P(profile + ".icc"),
-                             "-depth", "8", "PNG24:" + P(out)}));
+            EXPECT_TRUE(Ran({"convert", P("blocks.png"), "-profile", P("srgb.icc"), "-profile",
+                             P(profile + ".icc"), "-depth", "8", "PNG24:" + P(out)}));
         }
         return P(out);
     }
@@ -83,9 +84,11 @@ class Colours : public ::testing::Test {
         const QString name = profile + "." + format;
         bool made = false;
         if (format == "png") made = Ran({"cp", png, P(name)});
-        if (format == "jpg") made = Ran({"convert", png, "-quality", "97", "-sampling-factor", "1x1", P(name)});
+        if (format == "jpg")
+            made = Ran({"convert", png, "-quality", "97", "-sampling-factor", "1x1", P(name)});
         if (format == "tif") made = Ran({"convert", png, "-compress", "none", P(name)});
-        if (format == "webp") made = Ran({"cwebp", "-quiet", "-lossless", "-metadata", "icc", png, "-o", P(name)});
+        if (format == "webp")
+            made = Ran({"cwebp", "-quiet", "-lossless", "-metadata", "icc", png, "-o", P(name)});
         if (format == "heic") made = Ran({"heif-enc", "-q", "95", png, "-o", P(name)});
         EXPECT_TRUE(made) << name.toStdString();
         return Path(name);
@@ -96,8 +99,8 @@ class Colours : public ::testing::Test {
     QImage Expected(const QString& file, const QString& profile, const QString& to = "srgb") {
         const QString out = Path("expected.png");
         QFile::remove(out);
-        EXPECT_TRUE(Ran({"convert", file.toStdString(), "+profile", "*", "-profile", P(profile + ".icc"), "-profile",
-                         P(to + ".icc"), "-depth", "8", out.toStdString()}));
+        EXPECT_TRUE(Ran({"convert", file.toStdString(), "+profile", "*", "-profile", P(profile + ".icc"),
+                         "-profile", P(to + ".icc"), "-depth", "8", out.toStdString()}));
         return QImage(out).convertToFormat(QImage::Format_RGB32);
     }
     // The values as stored, as ImageMagick decodes them.
@@ -174,8 +177,8 @@ TEST_F(Colours, AnAvifNamingDisplayP3ByCodePointsShowsItsColours) {
 TEST_F(Colours, ThePartsAZoomDecodesFromALargeJpegAreConvertedToo) {
     // 4000 x 3000 of one Adobe RGB colour: held reduced when fitted, decoded in parts at 100 %.
     const QString file = Path("large.jpg");
-    ASSERT_TRUE(Ran({"convert", "-size", "4000x3000", "xc:rgb(172,62,61)", "-profile", P("adobe.icc"), "-quality", "95",
-                     file.toStdString()}));
+    ASSERT_TRUE(Ran({"convert", "-size", "4000x3000", "xc:rgb(172,62,61)", "-profile", P("adobe.icc"),
+                     "-quality", "95", file.toStdString()}));
     const QColor expected = Expected(file, "adobe").pixelColor(100, 100);
     TImage image;
     image.resize(4000, 3000);
@@ -205,9 +208,12 @@ TEST_F(Colours, ThumbnailsShowTheirColoursAndTheSharedCacheHoldsSrgb) {
         const qreal entryScale = qreal(entry.width()) / (kBlock * BlockColours().size());
         for (size_t i = 0; i < BlockColours().size(); ++i) {
             const QPoint at = Centre(i);
-            EXPECT_LE(Distance(thumbnail.image.pixelColor((QPointF(at) * scale).toPoint()), display.pixelColor(at)), 5)
+            EXPECT_LE(
+                Distance(thumbnail.image.pixelColor((QPointF(at) * scale).toPoint()), display.pixelColor(at)),
+                5)
                 << "block " << i;
-            EXPECT_LE(Distance(entry.pixelColor((QPointF(at) * entryScale).toPoint()), srgb.pixelColor(at)), 5)
+            EXPECT_LE(Distance(entry.pixelColor((QPointF(at) * entryScale).toPoint()), srgb.pixelColor(at)),
+                      5)
                 << "block " << i;
         }
     }
@@ -216,8 +222,8 @@ TEST_F(Colours, ThumbnailsShowTheirColoursAndTheSharedCacheHoldsSrgb) {
 TEST_F(Colours, AProfileSplitOverSegmentsIsJoinedAndADamagedSetIsIgnored) {
     // Adobe RGB values tagged with the long Adobe RGB profile.
     const QString file = Path("big.jpg");
-    ASSERT_TRUE(Ran({"convert", Converted("adobe"), "+profile", "*", "-profile", P("big.icc"), "-quality", "97", "-sampling-factor",
-                     "1x1", P("big.jpg")}));
+    ASSERT_TRUE(Ran({"convert", Converted("adobe"), "+profile", "*", "-profile", P("big.icc"), "-quality",
+                     "97", "-sampling-factor", "1x1", P("big.jpg")}));
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QByteArray bytes = in.readAll();
@@ -264,8 +270,10 @@ TEST_F(Colours, AdobeRgbToldByExifAloneIsAdobeRgb) {
         SCOPED_TRACE(std::string(c.colourSpace) + " " + c.index);
         const QString file = Path("untagged.jpg");
         QFile::remove(file);
-        ASSERT_TRUE(Ran({"convert", png, "+profile", "*", "-quality", "97", "-sampling-factor", "1x1", file.toStdString()}));
-        ASSERT_TRUE(Ran({"exiftool", "-q", "-overwrite_original", "-n", std::string("-ExifIFD:ColorSpace=") + c.colourSpace,
+        ASSERT_TRUE(Ran({"convert", png, "+profile", "*", "-quality", "97", "-sampling-factor", "1x1",
+                         file.toStdString()}));
+        ASSERT_TRUE(Ran({"exiftool", "-q", "-overwrite_original", "-n",
+                         std::string("-ExifIFD:ColorSpace=") + c.colourSpace,
                          std::string("-InteropIndex=") + c.index, file.toStdString()}));
         EXPECT_EQ(ReadColourDescription(file).source, TColourDescription::TSource::None);
         ExpectBlocks(Drawn(file), c.adobe ? Expected(file, "adobe") : Stored(file), c.adobe ? 4 : 2);
