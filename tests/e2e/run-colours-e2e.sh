@@ -2,7 +2,7 @@
 # Colours in the real program under Xvfb: an Adobe RGB JPEG and a Display P3 HEIC (each with its
 # profile embedded) show as the colours they hold, in the pane and in the thumbnail list; a
 # display profile set on the root window (as a colour manager sets it) converts what is shown
-# into it, and taking it off goes back to sRGB.
+# into it, an untagged (sRGB) picture too, and taking it off goes back to sRGB.
 #   run-colours-e2e.sh TARVELO COLOUR-FIXTURE
 set -u
 tarvelo=$1
@@ -23,11 +23,16 @@ check "the Adobe RGB JPEG is made" $?
 convert -size 640x480 xc:'rgb(60,160,90)' -profile "$work/srgb.icc" -profile "$work/p3.icc" -depth 8 \
   "PNG24:$work/p3.png" && heif-enc -q 95 "$work/p3.png" -o "$pics/p3.heic" >/dev/null
 check "the Display P3 HEIC is made" $?
+convert -size 640x480 xc:'rgb(200,60,60)' "PNG24:$pics/plain.png"
+check "the untagged PNG is made" $?
 stored_adobe=$(convert "$pics/adobe.jpg" -depth 8 -format '%[fx:int(255*p{5,5}.r+.5)],%[fx:int(255*p{5,5}.g+.5)],%[fx:int(255*p{5,5}.b+.5)]' info:)
 # The P3 picture's colour as an Adobe RGB display shows it.
 on_adobe=$(convert -size 1x1 xc:'rgb(60,160,90)' -profile "$work/srgb.icc" -profile "$work/adobe.icc" -depth 8 \
   -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:)
-echo "Adobe RGB JPEG stores $stored_adobe; the P3 green on an Adobe RGB display: $on_adobe"
+# The untagged (sRGB) red as an Adobe RGB display shows it.
+red_on_adobe=$(convert -size 1x1 xc:'rgb(200,60,60)' -profile "$work/srgb.icc" -profile "$work/adobe.icc" -depth 8 \
+  -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:)
+echo "Adobe RGB JPEG stores $stored_adobe; on an Adobe RGB display the P3 green is $on_adobe, the sRGB red $red_on_adobe"
 
 click_thumbnail() {  # path
   local n
@@ -47,7 +52,7 @@ pids+=($app)
 id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
 focus_window "$id"
 xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
-wait_state "len(s['thumbnails']) == 2 and s['searching'] == 0" 60; check "the two pictures are listed" $?
+wait_state "len(s['thumbnails']) == 3 and s['searching'] == 0" 60; check "the three pictures are listed" $?
 sleep 0.5
 
 near "$(thumbnail_pixel "$pics/adobe.jpg")" 200,60,60 6; check "Adobe RGB JPEG: its colour in the list" $?
@@ -66,12 +71,16 @@ near "$(picture_pixel)" 60,160,90 5; check "Display P3 HEIC: its colour in the p
 "$fixture" display "$work/adobe.icc"
 for _ in $(seq 50); do near "$(picture_pixel)" "$on_adobe" 5 && break; sleep 0.1; done
 near "$(picture_pixel)" "$on_adobe" 5; check "an Adobe RGB display: the pane's picture converted into it" $?
-wait_state "len(s['thumbnails']) == 2 and s['searching'] == 0" 30
+wait_state "len(s['thumbnails']) == 3 and s['searching'] == 0" 30
 for _ in $(seq 50); do near "$(thumbnail_pixel "$pics/p3.heic")" "$on_adobe" 6 && break; sleep 0.1; done
 near "$(thumbnail_pixel "$pics/p3.heic")" "$on_adobe" 6; check "an Adobe RGB display: the thumbnail converted into it" $?
+click_thumbnail "$pics/plain.png"
+wait_state "s['shown'] == '$pics/plain.png'" 10; check "the untagged PNG: shown" $?
+sleep 0.3
+near "$(picture_pixel)" "$red_on_adobe" 5; check "an Adobe RGB display: an sRGB picture converted into it" $?
 "$fixture" display --remove
-for _ in $(seq 50); do near "$(picture_pixel)" 60,160,90 5 && break; sleep 0.1; done
-near "$(picture_pixel)" 60,160,90 5; check "the display profile removed: sRGB again" $?
+for _ in $(seq 50); do near "$(picture_pixel)" 200,60,60 2 && break; sleep 0.1; done
+near "$(picture_pixel)" 200,60,60 2; check "the display profile removed: sRGB again, the values as they are" $?
 
 xdotool key --window "$id" ctrl+q 2>/dev/null
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
