@@ -11,6 +11,10 @@ _tarvelo_exif() {
             COMPREPLY=($(compgen -W "$names" -- "$cur"))
             return
             ;;
+        --rotate)
+            COMPREPLY=($(compgen -W "90 180 270" -- "$cur"))
+            return
+            ;;
         -r)
             compopt -o dirnames 2>/dev/null
             COMPREPLY=($(compgen -d -- "$cur"))
@@ -19,7 +23,7 @@ _tarvelo_exif() {
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "--json --entries -r --thumbnail --set --with-thumbnail --break-links
-                                 --list-settable --version --help" -- "$cur"))
+                                 --rotate --auto-rotate --list-settable --version --help" -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -12,6 +12,7 @@
 
 #include "SetProperty.h"
 #include "exif/ExifInfo.h"
+#include "exif/LosslessTurn.h"
 #include "rtl/Exceptions.h"
 #include "summary/ExifSummary.h"
 #include "summary/PictureFile.h"
@@ -26,6 +27,8 @@ const char* const kUsage =
     "       tarvelo-exif -r [--json|--entries] FOLDER...\n"
     "       tarvelo-exif --thumbnail OUT FILE\n"
     "       tarvelo-exif --set NAME=VALUE... [--with-thumbnail] [--break-links] FILE\n"
+    "       tarvelo-exif --rotate 90|180|270 [--break-links] FILE...\n"
+    "       tarvelo-exif --auto-rotate [--break-links] FILE...\n"
     "\n"
     "  FILE...             the 29 rows of the EXIF summary as label=value lines, as the viewer\n"
     "                      shows them, then map=ADDRESS when the picture has a GPS position\n"
@@ -47,6 +50,15 @@ const char* const kUsage =
     "                      group kept), or left as it was when anything fails. A file with other\n"
     "                      names (hard links) is refused: the other names would keep the old\n"
     "                      content; --break-links writes it all the same\n"
+    "  --rotate 90|180|270 [--break-links] FILE...\n"
+    "                      turns JPEG pictures clockwise as they are shown, without loss (the\n"
+    "                      picture's blocks moved, not decoded again), Orientation set to 1, the\n"
+    "                      dimensions exchanged, the thumbnail made again, every other entry and\n"
+    "                      the maker note kept; where an edge that would move is not a whole\n"
+    "                      number of blocks, nothing is trimmed: the Orientation tag turns it\n"
+    "  --auto-rotate [--break-links] FILE...\n"
+    "                      turns the pixels as the Orientation tag says and sets it to 1; an\n"
+    "                      upright file is left untouched. Both replace files as --set does\n"
     "  --list-settable     the property names --set takes, one a line\n"
     "  --version           the program's version\n"
     "  --help              this text\n"
@@ -254,6 +266,106 @@ int WriteThumbnail(const std::string& out, const std::string& file) {
     return 0;
 }
 
+// The file is replaced by a new one: other hard links to it would keep the old content. False
+// (and said) when it has other names and they are not to be broken.
+bool MayReplace(const std::string& file, bool breakLinks, struct stat& before) {
+    if (::stat(file.c_str(), &before) != 0 || before.st_nlink <= 1 || breakLinks) return true;
+    Error(file, "has " + std::to_string(before.st_nlink) +
+                    " names (hard links); writing would leave the other names with the old "
+                    "content. Nothing was written; --break-links writes it all the same");
+    return false;
+}
+
+// What writing a new file in the old one's place could not keep: its other names, and the owner
+// and group where the system does not allow them.
+void ReportReplaced(const std::string& file, const struct stat& before) {
+    if (before.st_nlink > 1)
+        Error(file, "written as a new file; its " + std::to_string(before.st_nlink - 1) +
+                        " other name(s) keep the old content");
+    struct stat after {};
+    if (before.st_nlink > 0 && ::stat(file.c_str(), &after) == 0 &&
+        (after.st_uid != before.st_uid || after.st_gid != before.st_gid))
+        Error(file, "written, but its owner and group could not be kept (now " +
+                        std::to_string(after.st_uid) + ":" + std::to_string(after.st_gid) + ", were " +
+                        std::to_string(before.st_uid) + ":" + std::to_string(before.st_gid) + ")");
+}
+
+// --rotate 90|180|270 or --auto-rotate, [--break-links], FILE...
+int TurnFiles(const std::vector<std::string>& args) {
+    bool upright = false, breakLinks = false, turnGiven = false;
+    TJpegTransform turn = TJpegTransform::None;
+    std::vector<std::string> files;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--rotate" && i + 1 < args.size() && !turnGiven) {
+            const std::string& degrees = args[++i];
+            turnGiven = true;
+            turn = degrees == "90"    ? TJpegTransform::Rotate90
+                   : degrees == "180" ? TJpegTransform::Rotate180
+                   : degrees == "270" ? TJpegTransform::Rotate270
+                                      : TJpegTransform::None;
+            if (turn == TJpegTransform::None) {
+                std::fprintf(stderr, "tarvelo-exif: --rotate takes 90, 180 or 270, not %s\n",
+                             degrees.c_str());
+                return 2;
+            }
+        } else if (args[i] == "--auto-rotate") {
+            upright = true;
+        } else if (args[i] == "--break-links") {
+            breakLinks = true;
+        } else if (args[i].rfind("--", 0) != 0) {
+            files.push_back(args[i]);
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (upright == turnGiven || files.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    int status = 0;
+    for (const std::string& file : files) {
+        try {
+            const TPictureKind kind = PictureKindByContent(file);
+            if (kind != TPictureKind::Jpeg) {
+                Error(file, kind == TPictureKind::None ? "no picture that can be read"
+                                                       : std::string("turns JPEG files only; this is a ") +
+                                                             KindName(kind) + " picture");
+                status = 1;
+                continue;
+            }
+        } catch (const std::exception& e) {
+            Error(file, e.what());
+            status = 1;
+            continue;
+        }
+        struct stat before {};
+        if (!MayReplace(file, breakLinks, before)) {
+            status = 1;
+            continue;
+        }
+        try {
+            const TTurnOutcome outcome = upright ? UprightJpegFile(file) : TurnJpegFile(file, turn);
+            if (outcome == TTurnOutcome::Tagged)
+                Error(file,
+                      "cannot be turned without loss (an edge that would move is not a whole number of "
+                      "blocks); its Orientation tag turns it instead, no pixel changed");
+            if (outcome == TTurnOutcome::NotWhole) {
+                Error(file,
+                      "cannot be turned without loss (an edge that would move is not a whole number of "
+                      "blocks); left as it is, its Orientation tag turning it");
+                status = 1;
+            }
+            if (outcome == TTurnOutcome::Turned || outcome == TTurnOutcome::Tagged)
+                ReportReplaced(file, before);
+        } catch (const std::exception& e) {
+            Error(file, e.what());
+            status = 1;
+        }
+    }
+    return status;
+}
+
 int SetProperties(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> settings;
     bool withThumbnail = false, breakLinks = false;
@@ -293,18 +405,8 @@ int SetProperties(const std::vector<std::string>& args) {
     } catch (const std::exception&) {
         // What cannot be opened is reported by the read below.
     }
-    // The file is replaced by a new one: other hard links to it would keep the old content, and
-    // the owner and group can only be kept where the system allows it.
     struct stat before {};
-    if (::stat(file.c_str(), &before) == 0 && before.st_nlink > 1) {
-        const std::string names = std::to_string(before.st_nlink);
-        if (!breakLinks) {
-            Error(file, "has " + names +
-                            " names (hard links); writing would leave the other names with the old "
-                            "content. Nothing was written; --break-links writes it all the same");
-            return 1;
-        }
-    }
+    if (!MayReplace(file, breakLinks, before)) return 1;
     try {
         TExifInfo info;
         info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
@@ -318,15 +420,7 @@ int SetProperties(const std::vector<std::string>& args) {
         Error(file, e.what());
         return 1;
     }
-    if (before.st_nlink > 1)
-        Error(file, "written as a new file; its " + std::to_string(before.st_nlink - 1) +
-                        " other name(s) keep the old content");
-    struct stat after {};
-    if (before.st_nlink > 0 && ::stat(file.c_str(), &after) == 0 &&
-        (after.st_uid != before.st_uid || after.st_gid != before.st_gid))
-        Error(file, "written, but its owner and group could not be kept (now " +
-                        std::to_string(after.st_uid) + ":" + std::to_string(after.st_gid) + ", were " +
-                        std::to_string(before.st_uid) + ":" + std::to_string(before.st_gid) + ")");
+    ReportReplaced(file, before);
     return 0;
 }
 
@@ -408,6 +502,9 @@ int main(int argc, char** argv) {
         }
         return WriteThumbnail(args[1], args[2]);
     }
+    if (std::find(args.begin(), args.end(), "--rotate") != args.end() ||
+        std::find(args.begin(), args.end(), "--auto-rotate") != args.end())
+        return TurnFiles(args);
     if (!args.empty() && (args[0] == "--set" || args[0] == "--with-thumbnail" || args[0] == "--break-links"))
         return SetProperties(args);
     std::string mode = "summary";
