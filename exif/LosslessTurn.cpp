@@ -56,7 +56,8 @@ class TScratchFile {
   public:
     explicit TScratchFile(const std::string& fileName) {
         const size_t slash = fileName.rfind('/');
-        FPath = (slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1)) + ".tarvelo-turn-XXXXXX";
+        FPath = (slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1)) +
+                ".tarvelo-turn-XXXXXX";
         const int fd = ::mkstemp(FPath.data());
         if (fd < 0) throw EFOpenError(FPath, errno);
         ::close(fd);

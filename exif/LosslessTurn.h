@@ -13,10 +13,10 @@
 namespace tarvelo {
 
 enum class TTurnOutcome {
-    Turned,      // the pixels turned, Orientation 1
-    Tagged,      // the pixels as they were, the Orientation tag changed to show the turn
-    Unchanged,   // nothing to do: the picture is shown as asked already
-    NotWhole,    // the pixels cannot be turned whole and the tag says the turn already: unchanged
+    Turned,     // the pixels turned, Orientation 1
+    Tagged,     // the pixels as they were, the Orientation tag changed to show the turn
+    Unchanged,  // nothing to do: the picture is shown as asked already
+    NotWhole,   // the pixels cannot be turned whole and the tag says the turn already: unchanged
 };
 
 // Turns the picture as it is shown (its Orientation tag applied) by `turn`: Rotate90 turns what

@@ -17,7 +17,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # peers the tests check against and make fixtures with
-  libimage-exiftool-perl exiv2 imagemagick libheif-examples webp libvips-tools liblcms2-utils
+  libimage-exiftool-perl exiv2 imagemagick libheif-examples webp libvips-tools liblcms2-utils libjpeg-turbo-progs
   # the AppStream metadata's validator
   appstream
   # the real window under a virtual X server, and a GTK drag-and-drop peer

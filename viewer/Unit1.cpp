@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -37,6 +41,8 @@ constexpr int kSearchIntervalMs = 10;
 constexpr int kMarkMargin = 3;
 // How long the pane's size must hold still before the neighbours are prepared for it.
 constexpr int kRefitDelayMs = 150;
+// How long the status line says what came of acting on a picture.
+constexpr int kStatusMs = 10000;
 
 bool WriteSharedCache(const TSettings& settings) {
     return settings.WriteSharedCache() && qgetenv("TARVELO_NO_CACHE_WRITE") != "1";
@@ -50,6 +56,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     // FormCreate.
     FSession = std::make_unique<TFolderSession>(SB_Imgs, scan, WriteSharedCache(*FSettings));
     FPreparer = new TPicturePreparer(this);
+    FSharedCache = std::make_unique<TThumbnailCache>(QString(), WriteSharedCache(*FSettings));
+    FOperations = std::make_unique<TPictureOperations>(FSharedCache.get());
+    FAskName = [this](const QString& name) {
+        bool ok = false;
+        const QString to = QInputDialog::getText(this, QStringLiteral("名前の変更"),
+                                                 QStringLiteral("新しい名前:"), QLineEdit::Normal, name, &ok);
+        return ok ? to : QString();
+    };
+    FConfirmDelete = [this](const QString& name) {
+        return QMessageBox::question(
+                   this, QStringLiteral("完全に削除"),
+                   QStringLiteral("「%1」を完全に削除しますか？ごみ箱には移りません。").arg(name)) ==
+               QMessageBox::Yes;
+    };
     InstallExifColourRule();
     FDisplay = new TDisplayProfileWatch(this, FSettings->ColourManaged());
     FActions = new TWindowActions(this, VLE);
@@ -69,8 +89,9 @@ TForm1::~TForm1() {
 void TForm1::BuildLayout() {
     setWindowTitle("Tarvelo");
     resize(kFirstSize);
-    auto* top = new QHBoxLayout(this);
+    auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
     Splitter3 = new QSplitter(Qt::Horizontal, this);
     Splitter3->setObjectName("Splitter3");
     Splitter3->setHandleWidth(kSplitterHandle);
@@ -101,6 +122,19 @@ void TForm1::BuildLayout() {
     Splitter3->setStretchFactor(2, 0);
     Splitter3->setSizes(
         {std::max(kLeftColumnWidth, SB_Imgs->minimumWidth() + 4), kMiddleColumnWidth, FExif->InitialWidth()});
+    // What acting on a picture came to, shown until the next or for a while.
+    FStatus = new QLabel(this);
+    FStatus->setObjectName("StatusLine");
+    FStatus->setContentsMargins(6, 2, 6, 2);
+    FStatus->hide();
+    top->addWidget(FStatus);
+    FStatusClear = new QTimer(this);
+    FStatusClear->setSingleShot(true);
+    FStatusClear->setInterval(kStatusMs);
+    connect(FStatusClear, &QTimer::timeout, FStatus, [this] {
+        FStatus->clear();
+        FStatus->hide();
+    });
 }
 
 void TForm1::BuildFolderColumn() {
@@ -272,6 +306,20 @@ void TForm1::RunAction(TWindowAction action) {
             break;
         case TWindowAction::CopyRows:
             FExif->CopyRows();
+            break;
+        case TWindowAction::TurnClockwise:
+        case TWindowAction::TurnCounterClockwise:
+            TurnShown(action == TWindowAction::TurnClockwise);
+            break;
+        case TWindowAction::Trash:
+        case TWindowAction::DeleteForGood:
+            DeleteShown(action == TWindowAction::DeleteForGood);
+            break;
+        case TWindowAction::Rename:
+            RenameShown();
+            break;
+        case TWindowAction::Undo:
+            UndoLast();
             break;
     }
 }
@@ -504,6 +552,79 @@ void TForm1::MyShowPicture(const QString& filename) {
 void TForm1::ShowThumbnail(int i) {
     FSession->List().EnsureVisible(i);  // also when the picture is on show already
     MyShowPicture(FSession->List().Path(i));
+}
+
+// ---- acting on the shown picture ----
+
+QString TForm1::StatusText() const {
+    return FStatus->isVisible() ? FStatus->text() : QString();
+}
+
+void TForm1::Report(const TOperationResult& result, const QString& done) {
+    const QString text = !result.done ? result.message : result.message.isEmpty() ? done : result.message;
+    FStatus->setText(text);
+    FStatus->setVisible(!text.isEmpty());
+    FStatusClear->start();
+}
+
+void TForm1::ShowAgain(const QString& path) {
+    FShownModified = QDateTime();  // read again, not taken for the one on show
+    MyShowPicture(path);
+}
+
+void TForm1::TurnShown(bool clockwise) {
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    if (shown.isEmpty()) return;
+    SetSlideshow(false);
+    const TOperationResult r = FOperations->Turn(shown, clockwise);
+    Report(r, QStringLiteral("回転しました（Ctrl+Z で元に戻せます）"));
+    // The list's thumbnail follows through the folder's watch, as for any written file.
+    if (r.done) ShowAgain(shown);
+}
+
+void TForm1::DeleteShown(bool forGood) {
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    if (shown.isEmpty()) return;
+    SetSlideshow(false);
+    const QString name = QFileInfo(shown).fileName();
+    if (forGood && !FConfirmDelete(name)) return;
+    // What shows instead: the next picture of the list, or the one before the last.
+    const TThumbnailList& list = FSession->List();
+    const int at = list.IndexOf(shown);
+    const QString instead = at < 0                  ? QString()
+                            : at + 1 < list.Count() ? list.Path(at + 1)
+                            : at > 0                ? list.Path(at - 1)
+                                                    : QString();
+    const TOperationResult r = forGood ? FOperations->Delete(shown) : FOperations->Trash(shown);
+    Report(r, forGood ? QStringLiteral("「%1」を削除しました").arg(name)
+                      : QStringLiteral("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
+    if (!r.done) return;
+    FPreparer->Clear();
+    if (!instead.isEmpty()) {
+        MyShowPicture(instead);
+    } else {
+        ImageMain->Clear();
+        FExif->Reset();
+        UpdateTitle();
+    }
+}
+
+void TForm1::RenameShown() {
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    if (shown.isEmpty()) return;
+    SetSlideshow(false);
+    const QString to = FAskName(QFileInfo(shown).fileName());
+    if (to.isEmpty()) return;
+    const TOperationResult r = FOperations->Rename(shown, to);
+    Report(r, QStringLiteral("名前を「%1」に変えました").arg(QFileInfo(r.path).fileName()));
+    if (r.done) ShowAgain(r.path);
+}
+
+void TForm1::UndoLast() {
+    SetSlideshow(false);
+    const TOperationResult r = FOperations->Undo();
+    Report(r, QStringLiteral("元に戻しました"));
+    if (r.done && QFileInfo::exists(r.path)) ShowAgain(r.path);
 }
 
 void TForm1::DisplayChanged() {

@@ -12,12 +12,14 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "ExifPane.h"
 #include "FolderSession.h"
 #include "FolderTree.h"
+#include "PictureOperations.h"
 #include "PicturePane.h"
 #include "PicturePreparer.h"
 #include "Settings.h"
@@ -116,6 +118,15 @@ class TForm1 : public QWidget {
     const TPicturePreparer& Preparer() const { return *FPreparer; }
     void SetPictureDecoder(TPicturePreparer::TDecoder decoder) { FPreparer->SetDecoder(std::move(decoder)); }
 
+    // Acting on the shown picture: what asks for a new name (empty or null: cancelled) and what
+    // confirms a deletion for good; dialogs unless tests give others.
+    void SetAskName(std::function<QString(const QString& name)> ask) { FAskName = std::move(ask); }
+    void SetConfirmDelete(std::function<bool(const QString& name)> confirm) {
+        FConfirmDelete = std::move(confirm);
+    }
+    // The status line's text (empty while it is hidden).
+    QString StatusText() const;
+
   signals:
     // A thumbnail has been placed in the list.
     void ThumbnailPlaced();
@@ -149,6 +160,14 @@ class TForm1 : public QWidget {
     void ShowOrderMenu(QPoint global);
     // Shows listed picture i, scrolling the list to it.
     void ShowThumbnail(int i);
+    // Acting on the shown picture, and what came of it on the status line.
+    void TurnShown(bool clockwise);
+    void DeleteShown(bool forGood);
+    void RenameShown();
+    void UndoLast();
+    void Report(const TOperationResult& result, const QString& done);
+    // Shows a file again though it is the one on show (it was written, or is back).
+    void ShowAgain(const QString& path);
 
     QWidget* FThumbnailHolder = nullptr;
     QFrame* FShownMark = nullptr;
@@ -168,6 +187,12 @@ class TForm1 : public QWidget {
     bool FFullScreen = false;
     QDateTime FShownModified;  // the shown file's modification time when it was read
     QString FShowWhenShown;    // a file opened before the window was first shown
+    std::unique_ptr<TThumbnailCache> FSharedCache;
+    std::unique_ptr<TPictureOperations> FOperations;
+    QLabel* FStatus = nullptr;
+    QTimer* FStatusClear = nullptr;
+    std::function<QString(const QString&)> FAskName;
+    std::function<bool(const QString&)> FConfirmDelete;
 };
 
 }  // namespace tarvelo

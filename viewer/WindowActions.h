@@ -30,6 +30,12 @@ enum class TWindowAction {
     Slideshow,
     Close,
     CopyRows,
+    TurnClockwise,
+    TurnCounterClockwise,
+    Trash,
+    DeleteForGood,
+    Rename,
+    Undo,
 };
 
 // Where a row's keys are live.

@@ -68,6 +68,7 @@ void TWindowProbe::WriteStateFile() {
     const QPoint picture = FWindow.ImageMain->mapToGlobal(FWindow.ImageMain->DestRect().center());
     state["pictureX"] = picture.x();
     state["pictureY"] = picture.y();
+    state["pictureHeight"] = FWindow.ImageMain->DestRect().height();
     // The pane's centre on the screen, and the picture pixel shown there (upright, full size).
     QWidget* viewport = FWindow.dap->viewport();
     const QPoint paneCentre = viewport->rect().center();

@@ -29,14 +29,22 @@ TMatrix MatrixOf(TJpegTransform t) {
 
 int OperationOf(TJpegTransform t) {
     switch (t) {
-        case TJpegTransform::None: return TJXOP_NONE;
-        case TJpegTransform::FlipHorizontal: return TJXOP_HFLIP;
-        case TJpegTransform::Rotate180: return TJXOP_ROT180;
-        case TJpegTransform::FlipVertical: return TJXOP_VFLIP;
-        case TJpegTransform::Transpose: return TJXOP_TRANSPOSE;
-        case TJpegTransform::Rotate90: return TJXOP_ROT90;
-        case TJpegTransform::Transverse: return TJXOP_TRANSVERSE;
-        case TJpegTransform::Rotate270: return TJXOP_ROT270;
+        case TJpegTransform::None:
+            return TJXOP_NONE;
+        case TJpegTransform::FlipHorizontal:
+            return TJXOP_HFLIP;
+        case TJpegTransform::Rotate180:
+            return TJXOP_ROT180;
+        case TJpegTransform::FlipVertical:
+            return TJXOP_VFLIP;
+        case TJpegTransform::Transpose:
+            return TJXOP_TRANSPOSE;
+        case TJpegTransform::Rotate90:
+            return TJXOP_ROT90;
+        case TJpegTransform::Transverse:
+            return TJXOP_TRANSVERSE;
+        case TJpegTransform::Rotate270:
+            return TJXOP_ROT270;
     }
     return TJXOP_NONE;
 }
@@ -60,7 +68,8 @@ TJpegTransform Compose(TJpegTransform first, TJpegTransform then) {
     return TJpegTransform::None;  // unreachable: the eight form a group
 }
 
-TTransformResult TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransform t, std::vector<uint8_t>& out) {
+TTransformResult TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransform t,
+                               std::vector<uint8_t>& out) {
     out.clear();
     const std::unique_ptr<void, Destroy> handle(tjInitTransform());
     if (!handle || jpeg.empty()) return TTransformResult::Failed;
@@ -70,8 +79,8 @@ TTransformResult TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransform 
     transform.options = TJXOPT_PERFECT;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const int rc = tjTransform(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), 1, &buffer, &size,
-                               &transform, 0);
+    const int rc = tjTransform(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), 1, &buffer,
+                               &size, &transform, 0);
     if (rc != 0) {
         tjFree(buffer);
         // Imperfect when the same transform goes through without the demand (it would leave the
@@ -80,8 +89,8 @@ TTransformResult TransformJpeg(const std::vector<uint8_t>& jpeg, TJpegTransform 
         unsigned char* trial = nullptr;
         unsigned long trialSize = 0;
         transform.options = 0;
-        const bool possible = tjTransform(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()), 1,
-                                          &trial, &trialSize, &transform, 0) == 0;
+        const bool possible = tjTransform(handle.get(), jpeg.data(), static_cast<unsigned long>(jpeg.size()),
+                                          1, &trial, &trialSize, &transform, 0) == 0;
         tjFree(trial);
         return possible ? TTransformResult::Imperfect : TTransformResult::Failed;
     }

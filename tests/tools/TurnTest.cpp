@@ -31,12 +31,14 @@ class Turn : public ::testing::Test {
     std::string Picture(const std::string& name, int w, int h, int orientation) {
         const std::string file = dir.File(name);
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        EXPECT_EQ(test::Run({"convert", "-size", size, "xc:", "-fx", "i/w*0.9 + (j<h/3)*0.1", "-channel", "G", "-fx",
-                             "j/h", "-channel", "B", "-fx", "(i*j)%7/7", "+channel", "-quality", "95", file})
-                      .status,
-                  0);
+        EXPECT_EQ(
+            test::Run({"convert", "-size", size, "xc:", "-fx", "i/w*0.9 + (j<h/3)*0.1", "-channel", "G",
+                       "-fx", "j/h", "-channel", "B", "-fx", "(i*j)%7/7", "+channel", "-quality", "95", file})
+                .status,
+            0);
         EXPECT_EQ(test::Run({"convert", file, "-resize", "16x16", dir.File("thumb.jpg")}).status, 0);
-        EXPECT_EQ(test::Run({"exiftool", "-q", "-overwrite_original", "-n", "-Orientation=" + std::to_string(orientation),
+        EXPECT_EQ(test::Run({"exiftool", "-q", "-overwrite_original", "-n",
+                             "-Orientation=" + std::to_string(orientation),
                              "-ExifIFD:ExifImageWidth=" + std::to_string(w),
                              "-ExifIFD:ExifImageHeight=" + std::to_string(h), "-Make=Turner",
                              "-ThumbnailImage<=" + dir.File("thumb.jpg"), file})
@@ -55,9 +57,10 @@ class Turn : public ::testing::Test {
     // Interoperability and maker note) without the thumbnail's, which is made again; an
     // Orientation of 1 is the same as none.
     static std::string Values(const std::string& file) {
-        const std::string all = test::Run({"exiftool", "-a", "-G1", "-s", "-n", "-e", "--File:all", "--System:all",
-                                           "--IFD1:all", "--Composite:all", "--ExifTool:all", file})
-                                    .out;
+        const std::string all =
+            test::Run({"exiftool", "-a", "-G1", "-s", "-n", "-e", "--File:all", "--System:all", "--IFD1:all",
+                       "--Composite:all", "--ExifTool:all", file})
+                .out;
         std::set<std::string> kept;  // the writer puts entries in tag order where a file did not
         std::istringstream lines(all);
         for (std::string line; std::getline(lines, line);)
@@ -129,8 +132,8 @@ TEST_F(Turn, EachOrientationIsMadeUprightAsJpegtranWouldTurnIt) {
         EXPECT_EQ(Tag(file, "ExifImageHeight"), swapped ? "64" : "48");
         EXPECT_EQ(Tag(file, "Make"), "Turner");
         // The thumbnail is made again from the turned picture: its proportions are the picture's.
-        const test::RunResult thumb = test::Run({"/bin/sh", "-c", "exiftool -b -ThumbnailImage '" + file +
-                                                                      "' | identify -format '%w %h' -"});
+        const test::RunResult thumb = test::Run(
+            {"/bin/sh", "-c", "exiftool -b -ThumbnailImage '" + file + "' | identify -format '%w %h' -"});
         int tw = 0, th = 0;
         ASSERT_EQ(std::sscanf(thumb.out.c_str(), "%d %d", &tw, &th), 2) << thumb.out << thumb.err;
         EXPECT_EQ(tw > th, !swapped) << tw << "x" << th;
@@ -149,8 +152,9 @@ TEST_F(Turn, ARotationTurnsThePictureAsItIsShown) {
     EXPECT_EQ(Tag(file, "Orientation"), "1");
     EXPECT_EQ(Tag(file, "ExifImageWidth"), "64");
     // Usage errors change nothing.
-    for (const std::vector<std::string>& bad :
-         {std::vector<std::string>{"--rotate", "45", file}, {"--rotate", "90"}, {"--rotate", "90", "--auto-rotate", file}}) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--rotate", "45", file},
+                                                {"--rotate", "90"},
+                                                {"--rotate", "90", "--auto-rotate", file}}) {
         EXPECT_EQ(Exif(bad).status, 2);
     }
 }
@@ -188,14 +192,16 @@ TEST_F(Turn, AFileWithOtherNamesIsRefusedUnlessLinksMayBreak) {
 
 TEST_F(Turn, FourQuarterTurnsOfEveryCameraFileGiveItBack) {
     const std::filesystem::path cameras = TARVELO_SOURCE_DIR "/../shared/corpus/cameras";
-    if (!std::filesystem::is_directory(cameras)) GTEST_SKIP() << "the shared corpus is not beside the project";
+    if (!std::filesystem::is_directory(cameras))
+        GTEST_SKIP() << "the shared corpus is not beside the project";
     int turned = 0;
     for (const auto& entry : std::filesystem::directory_iterator(cameras)) {
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         const std::string file = dir.File("camera.jpg");
         std::filesystem::copy_file(entry.path(), file, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
         // Files jpegtran cannot transform either (damaged ones) are not for this test.
         if (Exif({"--entries", file}).status != 0 || Pixels(file).empty() ||
             test::Run({"jpegtran", "-copy", "all", "-rotate", "90", file}).status != 0)

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Acting on pictures in the real program under Xvfb: Ctrl+R turns the shown JPEG on disk (without
+# loss: the pixels are jpegtran's) and on the screen; Delete moves it to the desktop's trash and
+# shows the next; Ctrl+Z brings it back to its place and shows it again.
+#   run-acting-e2e.sh TARVELO
+set -u
+tarvelo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb-session.sh"
+require_tools Xvfb xdotool convert import jpegtran djpeg /usr/bin/python3
+start_xvfb_session 1280x800
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$HOME/Desktop" "$XDG_DATA_HOME" "$work/pics"
+pics=$work/pics
+
+# Red on the left, blue on the right: a quarter turn clockwise puts the red on top.
+convert -size 320x240 xc:'rgb(220,30,30)' -size 320x240 xc:'rgb(30,30,220)' +append -quality 95 "$pics/a.jpg" &&
+  convert -size 640x480 xc:'rgb(40,160,60)' -quality 95 "$pics/b.jpg"
+check "the pictures are made" $?
+jpegtran -perfect -copy all -rotate 90 "$pics/a.jpg" >"$work/expected.jpg"
+
+TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$pics/a.jpg" >"$work/tarvelo.log" 2>&1 &
+app=$!
+pids+=($app)
+id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
+focus_window "$id"
+xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
+wait_state "len(s['thumbnails']) == 2 and s['searching'] == 0 and s['shown'] == '$pics/a.jpg'" 60
+check "listed, a.jpg shown" $?
+sleep 0.3
+# The pixel a quarter of the picture's height above its centre: red once turned.
+above() { pixel "$(state "s['pictureX']")" "$(( $(state "s['pictureY']") - $(state "s['pictureHeight']") / 4 ))"; }
+
+xdotool key --window "$id" ctrl+r
+for _ in $(seq 50); do near "$(above)" 220,30,30 40 && break; sleep 0.1; done
+near "$(above)" 220,30,30 40; check "Ctrl+R: turned on the screen" $?
+size=$(identify -format '%wx%h' "$pics/a.jpg[0]" 2>&1)
+[ "$size" = 240x640 ]; check "Ctrl+R: turned on disk ($size)" $?
+cmp -s <(djpeg -ppm "$pics/a.jpg") <(djpeg -ppm "$work/expected.jpg"); check "Ctrl+R: without loss, jpegtran's pixels" $?
+
+xdotool key --window "$id" Delete
+wait_state "s['shown'] == '$pics/b.jpg'" 10; check "Delete: the next picture shows" $?
+[ ! -e "$pics/a.jpg" ] && [ -e "$XDG_DATA_HOME/Trash/files/a.jpg" ] && [ -e "$XDG_DATA_HOME/Trash/info/a.jpg.trashinfo" ]
+check "Delete: the file is in the trash with its .trashinfo" $?
+wait_state "len(s['thumbnails']) == 1" 10; check "Delete: its thumbnail leaves the list" $?
+
+xdotool key --window "$id" ctrl+z
+wait_state "s['shown'] == '$pics/a.jpg'" 10; check "Ctrl+Z: the picture is back and shown" $?
+[ -e "$pics/a.jpg" ] && [ ! -e "$XDG_DATA_HOME/Trash/info/a.jpg.trashinfo" ]; check "Ctrl+Z: back in its place" $?
+wait_state "len(s['thumbnails']) == 2" 10; check "Ctrl+Z: its thumbnail is back" $?
+
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+! grep -q "ERROR: AddressSanitizer\|runtime error" "$work/tarvelo.log"; check "no sanitizer report" $?
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,89 @@
+// Acting on the shown picture from the window's keys: a turn on disk and on the screen, the trash
+// with the next picture shown and the list following, undo, a rename refused with its reason on
+// the status line or done, and a deletion for good only once confirmed.
+#include <QTest>
+
+#include "WindowFixture.h"
+
+namespace tarvelo {
+namespace {
+
+class Acting : public Window {
+  protected:
+    void SetUp() override {
+        Window::SetUp();
+        QDir().mkpath(home + "/.local/share");  // where the desktop's trash is made
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) SavePicture(desktop + "/" + name, 64, 48, "JPG");
+        Open();
+        ASSERT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+        QTest::keyClick(form->VLE, Qt::Key_Home);
+        ASSERT_EQ(Shown(), "a.jpg");
+    }
+    QString Shown() const { return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(); }
+    void Run(TWindowAction action) { form->Actions().Action(action)->trigger(); }
+};
+
+TEST_F(Acting, ATurnChangesTheFileAndThePaneAndUndoTurnsItBack) {
+    Run(TWindowAction::TurnClockwise);
+    EXPECT_EQ(QImage(desktop + "/a.jpg").size(), QSize(48, 64)) << "turned on disk";
+    EXPECT_EQ(form->ImageMain->FullSize(), QSize(48, 64)) << "and on the screen";
+    EXPECT_TRUE(form->StatusText().contains("回転")) << form->StatusText().toStdString();
+    Run(TWindowAction::Undo);
+    EXPECT_EQ(QImage(desktop + "/a.jpg").size(), QSize(64, 48));
+    EXPECT_EQ(form->ImageMain->FullSize(), QSize(64, 48));
+}
+
+TEST_F(Acting, TheTrashShowsTheNextPictureAndUndoBringsTheFileBack) {
+    Run(TWindowAction::Trash);
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(home + "/.local/share/Trash/files/a.jpg"));
+    EXPECT_EQ(Shown(), "b.jpg");
+    EXPECT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"b.jpg", "c.jpg"}; })) << "its thumbnail leaves";
+    Run(TWindowAction::Undo);
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
+    EXPECT_EQ(Shown(), "a.jpg");
+    EXPECT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"a.jpg", "b.jpg", "c.jpg"}; }));
+    // The last picture trashed shows the one before it.
+    QTest::keyClick(form->VLE, Qt::Key_Home);
+    QTest::keyClick(form->VLE, Qt::Key_End);
+    ASSERT_EQ(Shown(), "c.jpg");
+    Run(TWindowAction::Trash);
+    EXPECT_EQ(Shown(), "b.jpg");
+}
+
+TEST_F(Acting, ARenameIsRefusedOnTheStatusLineOrDone) {
+    QString answer = "b.jpg";
+    form->SetAskName([&](const QString& name) {
+        EXPECT_EQ(name, "a.jpg") << "the name is offered to be changed";
+        return answer;
+    });
+    Run(TWindowAction::Rename);
+    EXPECT_TRUE(form->StatusText().contains("同じ名前")) << form->StatusText().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
+    answer = "";  // cancelled
+    Run(TWindowAction::Rename);
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
+    answer = "z.jpg";
+    Run(TWindowAction::Rename);
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/z.jpg"));
+    EXPECT_EQ(Shown(), "z.jpg");
+    EXPECT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"b.jpg", "c.jpg", "z.jpg"}; }));
+    Run(TWindowAction::Undo);
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
+    EXPECT_EQ(Shown(), "a.jpg");
+}
+
+TEST_F(Acting, DeletingForGoodWaitsForTheConfirmation) {
+    bool confirm = false;
+    form->SetConfirmDelete([&](const QString&) { return confirm; });
+    Run(TWindowAction::DeleteForGood);
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
+    confirm = true;
+    Run(TWindowAction::DeleteForGood);
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/a.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(home + "/.local/share/Trash/files/a.jpg")) << "not in the trash";
+    EXPECT_EQ(Shown(), "b.jpg");
+}
+
+}  // namespace
+}  // namespace tarvelo

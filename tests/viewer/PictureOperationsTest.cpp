@@ -1,0 +1,156 @@
+// Acting on pictures: a turn and its undo, the trash and bringing back, deleting for good,
+// renaming with its refusals, and the shared thumbnail cache following each.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
+
+#include "support/TestFiles.h"
+#include "viewer/PictureOperations.h"
+
+namespace tarvelo {
+namespace {
+
+class Operations : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::HaveProgram("convert") || !test::HaveProgram("djpeg")) GTEST_SKIP() << "ImageMagick or djpeg missing";
+        // The trash of this test: the desktop's "home trash" under XDG_DATA_HOME, with the home
+        // on the same file system as the pictures (a file elsewhere goes to that file system's
+        // own trash).
+        had = qgetenv("XDG_DATA_HOME");
+        hadHome = qgetenv("HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Path("data")));
+        qputenv("HOME", QFile::encodeName(Path("")));
+        QDir().mkpath(Path("pics"));
+        QDir().mkpath(Path("data"));
+    }
+    void TearDown() override {
+        qputenv("XDG_DATA_HOME", had);
+        qputenv("HOME", hadHome);
+    }
+    QString Path(const QString& name) const { return QString::fromStdString(dir.Path()) + "/" + name; }
+    QString Picture(const QString& name) {
+        const QString file = Path("pics/" + name);
+        EXPECT_EQ(test::Run({"convert", "-size", "64x48", "gradient:red-blue", "-quality", "95", file.toStdString()}).status,
+                  0);
+        return file;
+    }
+    static std::string Pixels(const QString& file) { return test::Run({"djpeg", "-ppm", file.toStdString()}).out; }
+    // A current cache entry for the file (as the window writes them).
+    void Cache(const TThumbnailCache& cache, const QString& file) {
+        QImage entry(16, 12, QImage::Format_RGB32);
+        entry.fill(Qt::red);
+        const QFileInfo info(file);
+        ASSERT_TRUE(cache.Write(file, info.lastModified(), info.size(), entry, false));
+    }
+    test::TempDir dir;
+    QByteArray had, hadHome;
+};
+
+TEST_F(Operations, ATurnIsUndoneByTheOppositeTurnAndItsThumbnailIsMadeAgain) {
+    TThumbnailCache cache(Path("thumbnails"), true);
+    TPictureOperations ops(&cache);
+    const QString file = Picture("a.jpg");
+    const std::string before = Pixels(file);
+    Cache(cache, file);
+    TOperationResult r = ops.Turn(file, true);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(QImage(file).size(), QSize(48, 64));
+    EXPECT_FALSE(QFileInfo::exists(cache.EntryPath(file, false))) << "the stale entry is gone";
+    r = ops.Turn(file, true);
+    ASSERT_TRUE(r.done);
+    // Undone one after another: the half turn, then the quarter.
+    ASSERT_TRUE(ops.Undo().done);
+    EXPECT_EQ(QImage(file).size(), QSize(48, 64));
+    ASSERT_TRUE(ops.Undo().done);
+    EXPECT_TRUE(Pixels(file) == before) << "the same pixels as at first";
+    EXPECT_FALSE(ops.CanUndo());
+    EXPECT_FALSE(ops.Undo().done);
+    // Another kind of picture is not turned, and says why.
+    const QString png = Path("pics/b.png");
+    ASSERT_TRUE(QImage(file).save(png));
+    r = ops.Turn(png, true);
+    EXPECT_FALSE(r.done);
+    EXPECT_FALSE(r.message.isEmpty());
+}
+
+TEST_F(Operations, TheTrashKeepsWhereAFileCameFromAndBringsItBack) {
+    TThumbnailCache cache(Path("thumbnails"), true);
+    TPictureOperations ops(&cache);
+    const QString file = Picture("a.jpg");
+    const QByteArray bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Cache(cache, file);
+    TOperationResult r = ops.Trash(file);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(cache.EntryPath(file, false)));
+    // As the freedesktop trash keeps it: the file under files/, its .trashinfo under info/.
+    const QString info = Path("data/Trash/info/a.jpg.trashinfo");
+    QFile infoFile(info);
+    ASSERT_TRUE(infoFile.open(QIODevice::ReadOnly)) << info.toStdString();
+    const QString text = QString::fromUtf8(infoFile.readAll());
+    infoFile.close();
+    EXPECT_TRUE(text.startsWith("[Trash Info]\nPath=")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLatin1(QUrl::toPercentEncoding(file, "/")))) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nDeletionDate=")) << text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Path("data/Trash/files/a.jpg")));
+
+    // Not brought back over a file that now stands in its place.
+    Picture("a.jpg");
+    r = ops.Undo();
+    EXPECT_FALSE(r.done);
+    EXPECT_FALSE(r.message.isEmpty());
+    QFile::remove(file);
+    r = ops.Undo();
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(r.path, file);
+    QFile back(file);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), bytes);
+    EXPECT_FALSE(QFileInfo::exists(info)) << "its .trashinfo is gone with it";
+    EXPECT_FALSE(QFileInfo::exists(Path("data/Trash/files/a.jpg")));
+
+    // Deleted for good: gone, nothing to undo.
+    r = ops.Delete(file);
+    EXPECT_TRUE(r.done);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(ops.CanUndo());
+}
+
+TEST_F(Operations, ARenameIsRefusedWithItsReasonOrDoneAndUndone) {
+    TThumbnailCache cache(Path("thumbnails"), true);
+    TPictureOperations ops(&cache);
+    const QString file = Picture("a.jpg");
+    Picture("taken.jpg");
+    const struct {
+        const char* name;
+        bool done;
+    } cases[] = {{"", false}, {"  ", false}, {"x/y.jpg", false}, {"taken.jpg", false}, {"a.jpg", false},
+                 {"..", false}, {"b.jpg", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TOperationResult r = ops.Rename(file, QString::fromUtf8(c.name));
+        EXPECT_EQ(r.done, c.done);
+        EXPECT_EQ(r.message.isEmpty(), c.done) << "a refusal says why";
+    }
+    EXPECT_TRUE(QFileInfo::exists(Path("pics/b.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    // The cache entry moves with the file.
+    Cache(cache, Path("pics/b.jpg"));
+    const TOperationResult r = ops.Undo();
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(r.path, file);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(cache.EntryPath(Path("pics/b.jpg"), false)));
+    EXPECT_FALSE(cache.Read(file, QFileInfo(file).lastModified(), false).isNull()) << "the entry names a.jpg now";
+}
+
+}  // namespace
+}  // namespace tarvelo

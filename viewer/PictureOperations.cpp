@@ -1,0 +1,160 @@
+#include "PictureOperations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "exif/LosslessTurn.h"
+#include "summary/PictureFile.h"
+
+namespace tarvelo {
+
+namespace {
+
+// Where a file in the trash came from, as its .trashinfo beside the trash's files/ says.
+QString TrashInfoOf(const QString& trashed) {
+    const QFileInfo file(trashed);
+    return file.dir().absolutePath() + "/../info/" + file.fileName() + ".trashinfo";
+}
+
+}  // namespace
+
+TOperationResult TPictureOperations::TurnFile(const QString& path, bool clockwise) {
+    TOperationResult r;
+    r.path = path;
+    const std::string name = QFile::encodeName(path).toStdString();
+    try {
+        if (PictureKindByContent(name) != TPictureKind::Jpeg) {
+            // Other kinds would be encoded again, with loss for HEIC and WebP: not done here.
+            r.message = QStringLiteral("JPEG の画像だけが回転できます");
+            return r;
+        }
+        const TTurnOutcome outcome =
+            TurnJpegFile(name, clockwise ? TJpegTransform::Rotate90 : TJpegTransform::Rotate270);
+        r.done = outcome == TTurnOutcome::Turned || outcome == TTurnOutcome::Tagged;
+        if (outcome == TTurnOutcome::Tagged)
+            r.message = QStringLiteral("画素を欠かさずには回転できないため、向きのタグで回転しました");
+    } catch (const std::exception& e) {
+        r.message = QStringLiteral("回転できません: ") + QString::fromUtf8(e.what());
+    }
+    if (r.done) ForgetThumbnails(path);
+    return r;
+}
+
+TOperationResult TPictureOperations::Turn(const QString& path, bool clockwise) {
+    TOperationResult r = TurnFile(path, clockwise);
+    if (r.done) FDone.push_back({TStep::TKind::Turn, path, {}, clockwise});
+    return r;
+}
+
+TOperationResult TPictureOperations::Trash(const QString& path) {
+    TOperationResult r;
+    QString trashed;
+    QFile file(path);
+    if (!file.exists()) {
+        r.message = QStringLiteral("ファイルがありません");
+    } else if (!QFile::moveToTrash(path, &trashed)) {
+        r.message = QStringLiteral("ごみ箱に移せません: ") + file.errorString();
+    } else {
+        r.done = true;
+        ForgetThumbnails(path);
+        FDone.push_back({TStep::TKind::Trash, path, trashed, false});
+    }
+    r.path = path;
+    return r;
+}
+
+TOperationResult TPictureOperations::Delete(const QString& path) {
+    TOperationResult r;
+    r.path = path;
+    QFile file(path);
+    r.done = file.remove();
+    if (!r.done) r.message = QStringLiteral("削除できません: ") + file.errorString();
+    if (r.done) ForgetThumbnails(path);
+    return r;
+}
+
+TOperationResult TPictureOperations::Rename(const QString& path, const QString& newName) {
+    TOperationResult r;
+    r.path = path;
+    const QString name = newName.trimmed();
+    const QFileInfo from(path);
+    const QString to = from.dir().absoluteFilePath(name);
+    if (name.isEmpty() || name == "." || name == "..") {
+        r.message = QStringLiteral("名前が空です");
+    } else if (name.contains('/')) {
+        r.message = QStringLiteral("名前に「/」は使えません");
+    } else if (name == from.fileName()) {
+        r.message = QStringLiteral("名前が変わっていません");
+    } else if (QFileInfo::exists(to)) {
+        r.message = QStringLiteral("同じ名前のファイルがあります: ") + name;
+    } else if (!QFile::rename(path, to)) {
+        r.message = QStringLiteral("名前を変えられません");
+    } else {
+        r.done = true;
+        r.path = to;
+        MoveThumbnails(path, to);
+        FDone.push_back({TStep::TKind::Rename, to, path, false});
+    }
+    return r;
+}
+
+TOperationResult TPictureOperations::Undo() {
+    TOperationResult r;
+    if (FDone.empty()) {
+        r.message = QStringLiteral("元に戻す操作がありません");
+        return r;
+    }
+    const TStep step = FDone.back();
+    switch (step.kind) {
+        case TStep::TKind::Turn:
+            r = TurnFile(step.path, !step.clockwise);
+            break;
+        case TStep::TKind::Trash:
+            r.path = step.path;
+            if (QFileInfo::exists(step.path)) {
+                r.message = QStringLiteral("元の場所に別のファイルがあるため戻せません");
+            } else if (!QFile::rename(step.other, step.path)) {
+                r.message = QStringLiteral("ごみ箱から戻せません");
+            } else {
+                QFile::remove(TrashInfoOf(step.other));
+                r.done = true;
+            }
+            break;
+        case TStep::TKind::Rename:
+            r.path = step.path;
+            if (QFileInfo::exists(step.other)) {
+                r.message = QStringLiteral("元の名前のファイルがあるため戻せません");
+            } else if (!QFile::rename(step.path, step.other)) {
+                r.message = QStringLiteral("名前を戻せません");
+            } else {
+                MoveThumbnails(step.path, step.other);
+                r.done = true;
+                r.path = step.other;
+            }
+            break;
+    }
+    // A step that cannot be undone stays, to be tried again once what stands in its way is gone.
+    if (r.done) FDone.pop_back();
+    return r;
+}
+
+void TPictureOperations::ForgetThumbnails(const QString& path) const {
+    if (!FCache) return;
+    for (const bool large : {false, true}) QFile::remove(FCache->EntryPath(path, large));
+}
+
+void TPictureOperations::MoveThumbnails(const QString& from, const QString& to) const {
+    if (!FCache) return;
+    const QFileInfo file(to);
+    for (const bool large : {false, true}) {
+        const QString old = FCache->EntryPath(from, large);
+        const QImage entry(old, "png");
+        // The entry names the file: written again under the new name with its keys.
+        if (!entry.isNull()) FCache->Write(to, file.lastModified(), file.size(), entry, large);
+        QFile::remove(old);
+    }
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,57 @@
+// What a person does to the pictures they go through: turn them without loss, move them to the
+// desktop's trash (or delete them for good), rename them; each step but the last can be undone,
+// one after another. Every change of a file goes through the engine's writer or a rename, so a
+// file is either changed whole or left as it was; a failure gives the reason, for the window's
+// status line. The desktop's shared thumbnail cache follows: entries of turned or deleted files
+// are removed, those of renamed files moved. No widget.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "ThumbnailMaker.h"
+#include "graphics/JpegTransform.h"
+
+namespace tarvelo {
+
+struct TOperationResult {
+    bool done = false;
+    QString message;  // why not, or what was done instead (a turn said by the tag)
+    QString path;     // the file concerned afterwards (the one brought back, the new name)
+};
+
+class TPictureOperations {
+  public:
+    // `cache` is the desktop's shared cache, whose entries follow the files (may be null).
+    explicit TPictureOperations(const TThumbnailCache* cache = nullptr) : FCache(cache) {}
+
+    // A quarter turn of the picture as it is shown, clockwise or not.
+    TOperationResult Turn(const QString& path, bool clockwise);
+    // Into the freedesktop trash, as file managers move files there.
+    TOperationResult Trash(const QString& path);
+    // Deleted for good: no undo.
+    TOperationResult Delete(const QString& path);
+    // A new name in the same folder: not empty, no "/", not the name of a file there.
+    TOperationResult Rename(const QString& path, const QString& newName);
+
+    bool CanUndo() const { return !FDone.empty(); }
+    // Undoes the last step not undone yet: a turn by the opposite turn, a file in the trash
+    // brought back to its place (unless a file now stands there), a rename named back.
+    TOperationResult Undo();
+
+  private:
+    struct TStep {
+        enum class TKind { Turn, Trash, Rename } kind;
+        QString path;   // the file as the step left it
+        QString other;  // the trashed file's place in the trash; the name before a rename
+        bool clockwise = false;
+    };
+    TOperationResult TurnFile(const QString& path, bool clockwise);
+    void ForgetThumbnails(const QString& path) const;
+    void MoveThumbnails(const QString& from, const QString& to) const;
+
+    const TThumbnailCache* FCache;
+    std::vector<TStep> FDone;
+};
+
+}  // namespace tarvelo
