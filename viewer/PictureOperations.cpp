@@ -44,7 +44,7 @@ TOperationResult TPictureOperations::TurnFile(const QString& path, bool clockwis
 
 TOperationResult TPictureOperations::Turn(const QString& path, bool clockwise) {
     TOperationResult r = TurnFile(path, clockwise);
-    if (r.done) FDone.push_back({TStep::TKind::Turn, path, {}, clockwise});
+    if (r.done) FDone.push_back({TStep::TKind::Turn, path, {}, clockwise, {}});
     return r;
 }
 
@@ -59,7 +59,7 @@ TOperationResult TPictureOperations::Trash(const QString& path) {
     } else {
         r.done = true;
         ForgetThumbnails(path);
-        FDone.push_back({TStep::TKind::Trash, path, trashed, false});
+        FDone.push_back({TStep::TKind::Trash, path, trashed, false, {}});
     }
     r.path = path;
     return r;
@@ -95,9 +95,74 @@ TOperationResult TPictureOperations::Rename(const QString& path, const QString& 
         r.done = true;
         r.path = to;
         MoveThumbnails(path, to);
-        FDone.push_back({TStep::TKind::Rename, to, path, false});
+        FDone.push_back({TStep::TKind::Rename, to, path, false, {}});
     }
     return r;
+}
+
+TOperationResult TPictureOperations::Copy(const QString& path, const QString& folder, bool replace) {
+    return CopyOrMove(path, folder, replace, false);
+}
+
+TOperationResult TPictureOperations::Move(const QString& path, const QString& folder, bool replace) {
+    return CopyOrMove(path, folder, replace, true);
+}
+
+TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QString& folder, bool replace,
+                                                bool move) {
+    TOperationResult r;
+    const QFileInfo from(path);
+    const QString to = QDir(folder).absoluteFilePath(from.fileName());
+    r.path = path;
+    if (!QFileInfo(folder).isDir()) {
+        r.message = QStringLiteral("フォルダがありません: ") + folder;
+        return r;
+    }
+    if (QFileInfo(to).absoluteFilePath() == from.absoluteFilePath()) {
+        r.message = QStringLiteral("同じフォルダです");
+        return r;
+    }
+    QString replaced;
+    if (QFileInfo::exists(to)) {
+        if (!replace) {
+            r.message = QStringLiteral("同じ名前のファイルがあります: ") + to;
+            r.path = to;
+            return r;
+        }
+        // What is replaced is not lost: it goes to the trash, and back with the undo.
+        if (!QFile::moveToTrash(to, &replaced)) {
+            r.message = QStringLiteral("同じ名前のファイルをごみ箱に移せません: ") + to;
+            return r;
+        }
+        ForgetThumbnails(to);
+    }
+    bool done = false;
+    if (move) {
+        done = QFile::rename(path, to);  // another file system: copied, then removed
+        if (!done && QFile::copy(path, to)) {
+            done = QFile::remove(path);
+            if (!done) QFile::remove(to);
+        }
+    } else {
+        done = QFile::copy(path, to);
+    }
+    if (!done) {
+        if (!replaced.isEmpty()) BringBack(replaced, to);
+        r.message =
+            move ? QStringLiteral("移動できません: ") + to : QStringLiteral("コピーできません: ") + to;
+        return r;
+    }
+    if (move) MoveThumbnails(path, to);
+    r.done = true;
+    r.path = to;
+    FDone.push_back({move ? TStep::TKind::Move : TStep::TKind::Copy, to, path, false, replaced});
+    return r;
+}
+
+bool TPictureOperations::BringBack(const QString& trashed, const QString& to) {
+    if (QFileInfo::exists(to) || !QFile::rename(trashed, to)) return false;
+    QFile::remove(TrashInfoOf(trashed));
+    return true;
 }
 
 TOperationResult TPictureOperations::Undo() {
@@ -115,13 +180,30 @@ TOperationResult TPictureOperations::Undo() {
             r.path = step.path;
             if (QFileInfo::exists(step.path)) {
                 r.message = QStringLiteral("元の場所に別のファイルがあるため戻せません");
-            } else if (!QFile::rename(step.other, step.path)) {
+            } else if (!BringBack(step.other, step.path)) {
                 r.message = QStringLiteral("ごみ箱から戻せません");
             } else {
-                QFile::remove(TrashInfoOf(step.other));
                 r.done = true;
             }
             break;
+        case TStep::TKind::Copy:
+        case TStep::TKind::Move: {
+            const bool move = step.kind == TStep::TKind::Move;
+            r.path = move ? step.other : step.path;
+            if (move && QFileInfo::exists(step.other)) {
+                r.message = QStringLiteral("元の場所に別のファイルがあるため戻せません");
+            } else if (move ? !QFile::rename(step.path, step.other) &&
+                                  !(QFile::copy(step.path, step.other) && QFile::remove(step.path))
+                            : !QFile::remove(step.path)) {
+                r.message =
+                    move ? QStringLiteral("元に戻せません") : QStringLiteral("コピーを削除できません");
+            } else {
+                if (move) MoveThumbnails(step.path, step.other);
+                if (!step.replaced.isEmpty()) BringBack(step.replaced, step.path);
+                r.done = true;
+            }
+            break;
+        }
         case TStep::TKind::Rename:
             r.path = step.path;
             if (QFileInfo::exists(step.other)) {

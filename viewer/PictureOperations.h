@@ -33,6 +33,11 @@ class TPictureOperations {
     TOperationResult Delete(const QString& path);
     // A new name in the same folder: not empty, no "/", not the name of a file there.
     TOperationResult Rename(const QString& path, const QString& newName);
+    // Into another folder under the same name. A file of that name there is refused (its name in
+    // `message`, `path` the file in the way) unless `replace` is given: then it goes to the trash
+    // first, and comes back when the step is undone.
+    TOperationResult Copy(const QString& path, const QString& folder, bool replace = false);
+    TOperationResult Move(const QString& path, const QString& folder, bool replace = false);
 
     bool CanUndo() const { return !FDone.empty(); }
     // Undoes the last step not undone yet: a turn by the opposite turn, a file in the trash
@@ -41,11 +46,15 @@ class TPictureOperations {
 
   private:
     struct TStep {
-        enum class TKind { Turn, Trash, Rename } kind;
+        enum class TKind { Turn, Trash, Rename, Copy, Move } kind;
         QString path;   // the file as the step left it
-        QString other;  // the trashed file's place in the trash; the name before a rename
+        QString other;  // the trashed file's place in the trash; the name before a rename or move
         bool clockwise = false;
+        QString replaced;  // a file a copy or move replaced: its place in the trash
     };
+    TOperationResult CopyOrMove(const QString& path, const QString& folder, bool replace, bool move);
+    // A file out of the trash back to `to`; false when a file stands there or it cannot be.
+    static bool BringBack(const QString& trashed, const QString& to);
     TOperationResult TurnFile(const QString& path, bool clockwise);
     void ForgetThumbnails(const QString& path) const;
     void MoveThumbnails(const QString& from, const QString& to) const;

@@ -14,6 +14,8 @@ constexpr const char* kZoom = "view/zoom";
 constexpr const char* kFolder = "browse/folder";
 constexpr const char* kWriteCache = "thumbnails/writeSharedCache";
 constexpr const char* kColourManaged = "view/colourManaged";
+constexpr const char* kRecentFolders = "acting/recentFolders";
+constexpr int kRecentFolderCount = 5;
 constexpr const char* kSlideshowSeconds = "view/slideshowSeconds";
 constexpr double kDefaultSlideshowSeconds = 4;
 constexpr const char* kSort = "browse/sort";
@@ -102,6 +104,15 @@ double TSettings::SlideshowSeconds() const {
 }
 bool TSettings::WriteSharedCache() const {
     return FStore.value(kWriteCache, true).toBool();
+}
+QStringList TSettings::RecentFolders() const {
+    return FStore.value(kRecentFolders).toStringList();
+}
+void TSettings::AddRecentFolder(const QString& folder) {
+    QStringList folders = RecentFolders();
+    folders.removeAll(folder);
+    folders.prepend(folder);
+    Set(kRecentFolders, folders.mid(0, kRecentFolderCount));
 }
 bool TSettings::ColourManaged() const {
     return FStore.value(kColourManaged, true).toBool();

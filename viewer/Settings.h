@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include "ViewerLogic.h"
@@ -53,6 +54,9 @@ class TSettings : public QObject {
     double SlideshowSeconds() const;
     // Whether thumbnails made here are written to the desktop's shared cache (true unless set).
     bool WriteSharedCache() const;
+    // The folders pictures were last copied or moved to, the latest first (at most five).
+    QStringList RecentFolders() const;
+    void AddRecentFolder(const QString& folder);
     // Whether pictures are converted from their colour profiles to the display's (true unless
     // set); off, their values are shown as they are stored.
     bool ColourManaged() const;

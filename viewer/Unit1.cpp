@@ -3,6 +3,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
@@ -69,6 +71,26 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                    this, QStringLiteral("完全に削除"),
                    QStringLiteral("「%1」を完全に削除しますか？ごみ箱には移りません。").arg(name)) ==
                QMessageBox::Yes;
+    };
+    FAskFolder = [this](const QStringList& recent) {
+        const QString other = QStringLiteral("別のフォルダ…");
+        QString folder;
+        if (!recent.isEmpty()) {
+            bool ok = false;
+            folder = QInputDialog::getItem(this, QStringLiteral("フォルダ"), QStringLiteral("フォルダ:"),
+                                           QStringList(recent) << other, 0, false, &ok);
+            if (!ok) return QString();
+        }
+        if (folder.isEmpty() || folder == other)
+            folder = QFileDialog::getExistingDirectory(this, QStringLiteral("フォルダ"), recent.value(0));
+        return folder;
+    };
+    FConfirmReplace = [this](const QString& file) {
+        return QMessageBox::question(
+                   this, QStringLiteral("置き換え"),
+                   QStringLiteral(
+                       "「%1」は既にあります。置き換えますか？（今あるファイルはごみ箱に移ります）")
+                       .arg(file)) == QMessageBox::Yes;
     };
     InstallExifColourRule();
     FDisplay = new TDisplayProfileWatch(this, FSettings->ColourManaged());
@@ -317,6 +339,10 @@ void TForm1::RunAction(TWindowAction action) {
             break;
         case TWindowAction::Rename:
             RenameShown();
+            break;
+        case TWindowAction::CopyTo:
+        case TWindowAction::MoveTo:
+            CopyOrMoveShown(action == TWindowAction::MoveTo);
             break;
         case TWindowAction::Undo:
             UndoLast();
@@ -598,7 +624,19 @@ void TForm1::DeleteShown(bool forGood) {
     const TOperationResult r = forGood ? FOperations->Delete(shown) : FOperations->Trash(shown);
     Report(r, forGood ? QStringLiteral("「%1」を削除しました").arg(name)
                       : QStringLiteral("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
-    if (!r.done) return;
+    if (r.done) ShowInstead(instead);
+}
+
+QString TForm1::Neighbour(const QString& shown) const {
+    const TThumbnailList& list = FSession->List();
+    const int at = list.IndexOf(shown);
+    return at < 0                  ? QString()
+           : at + 1 < list.Count() ? list.Path(at + 1)
+           : at > 0                ? list.Path(at - 1)
+                                   : QString();
+}
+
+void TForm1::ShowInstead(const QString& instead) {
     FPreparer->Clear();
     if (!instead.isEmpty()) {
         MyShowPicture(instead);
@@ -607,6 +645,33 @@ void TForm1::DeleteShown(bool forGood) {
         FExif->Reset();
         UpdateTitle();
     }
+}
+
+void TForm1::CopyOrMoveShown(bool move) {
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    if (shown.isEmpty()) return;
+    SetSlideshow(false);
+    const QString folder = FAskFolder(FSettings->RecentFolders());
+    if (folder.isEmpty()) return;
+    const QString name = QFileInfo(shown).fileName();
+    const QString target = QDir(folder).absoluteFilePath(name);
+    // A file of the same name there is replaced only when the person says so.
+    const bool taken = QFileInfo::exists(target) && QFileInfo(target) != QFileInfo(shown);
+    if (taken && !FConfirmReplace(target)) {
+        TOperationResult refused;
+        refused.message = QStringLiteral("同じ名前のファイルがあるため、そのままにしました: ") + target;
+        Report(refused, {});
+        return;
+    }
+    const QString instead = Neighbour(shown);
+    const TOperationResult r =
+        move ? FOperations->Move(shown, folder, taken) : FOperations->Copy(shown, folder, taken);
+    Report(r, (move ? QStringLiteral("「%1」を %2 に移動しました")
+                    : QStringLiteral("「%1」を %2 にコピーしました"))
+                  .arg(name, folder));
+    if (!r.done) return;
+    FSettings->AddRecentFolder(QDir(folder).absolutePath());
+    if (move && QFileInfo(folder).absoluteFilePath() != QFileInfo(shown).absolutePath()) ShowInstead(instead);
 }
 
 void TForm1::RenameShown() {

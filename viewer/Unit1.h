@@ -124,6 +124,12 @@ class TForm1 : public QWidget {
     void SetConfirmDelete(std::function<bool(const QString& name)> confirm) {
         FConfirmDelete = std::move(confirm);
     }
+    // What asks for the folder to copy or move to (the recent ones first; empty: cancelled), and
+    // what confirms replacing a file of the same name there.
+    void SetAskFolder(std::function<QString(const QStringList& recent)> ask) { FAskFolder = std::move(ask); }
+    void SetConfirmReplace(std::function<bool(const QString& file)> confirm) {
+        FConfirmReplace = std::move(confirm);
+    }
     // The status line's text (empty while it is hidden).
     QString StatusText() const;
 
@@ -164,6 +170,11 @@ class TForm1 : public QWidget {
     void TurnShown(bool clockwise);
     void DeleteShown(bool forGood);
     void RenameShown();
+    void CopyOrMoveShown(bool move);
+    // The picture to show when the shown one leaves the list: the next, or the one before the last.
+    QString Neighbour(const QString& shown) const;
+    // Shows `instead`, or nothing when it is empty.
+    void ShowInstead(const QString& instead);
     void UndoLast();
     void Report(const TOperationResult& result, const QString& done);
     // Shows a file again though it is the one on show (it was written, or is back).
@@ -193,6 +204,8 @@ class TForm1 : public QWidget {
     QTimer* FStatusClear = nullptr;
     std::function<QString(const QString&)> FAskName;
     std::function<bool(const QString&)> FConfirmDelete;
+    std::function<QString(const QStringList&)> FAskFolder;
+    std::function<bool(const QString&)> FConfirmReplace;
 };
 
 }  // namespace tarvelo

@@ -32,7 +32,9 @@ constexpr TActionRow kRows[] = {
     {DeleteForGood, "deleteForGood", "Shift+Del", Window,
      "delete the shown picture for good, once confirmed"},
     {Rename, "rename", "F2", Window, "rename the shown picture"},
-    {Undo, "undo", "Ctrl+Z", Window, "undo the last turn, deletion to the trash or rename"},
+    {CopyTo, "copyTo", "Ctrl+Shift+C", Window, "copy the shown picture to a folder"},
+    {MoveTo, "moveTo", "Ctrl+Shift+M", Window, "move the shown picture to a folder"},
+    {Undo, "undo", "Ctrl+Z", Window, "undo the last turn, deletion to the trash, rename, copy or move"},
     {Close, "close", "Ctrl+Q; Ctrl+W", Window, "close the window"},
     {CopyRows, "copyRows", "Ctrl+C", ExifList, "copy the selected EXIF rows"},
 };

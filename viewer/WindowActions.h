@@ -35,6 +35,8 @@ enum class TWindowAction {
     Trash,
     DeleteForGood,
     Rename,
+    CopyTo,
+    MoveTo,
     Undo,
 };
 

@@ -19,7 +19,9 @@ class Acting : public Window {
         QTest::keyClick(form->VLE, Qt::Key_Home);
         ASSERT_EQ(Shown(), "a.jpg");
     }
-    QString Shown() const { return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(); }
+    QString Shown() const {
+        return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName();
+    }
     void Run(TWindowAction action) { form->Actions().Action(action)->trigger(); }
 };
 
@@ -38,7 +40,9 @@ TEST_F(Acting, TheTrashShowsTheNextPictureAndUndoBringsTheFileBack) {
     EXPECT_FALSE(QFileInfo::exists(desktop + "/a.jpg"));
     EXPECT_TRUE(QFileInfo::exists(home + "/.local/share/Trash/files/a.jpg"));
     EXPECT_EQ(Shown(), "b.jpg");
-    EXPECT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"b.jpg", "c.jpg"}; })) << "its thumbnail leaves";
+    EXPECT_TRUE(WaitFor([&] {
+        return ThumbnailNames() == QStringList{"b.jpg", "c.jpg"};
+    })) << "its thumbnail leaves";
     Run(TWindowAction::Undo);
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
     EXPECT_EQ(Shown(), "a.jpg");
@@ -83,6 +87,35 @@ TEST_F(Acting, DeletingForGoodWaitsForTheConfirmation) {
     EXPECT_FALSE(QFileInfo::exists(desktop + "/a.jpg"));
     EXPECT_FALSE(QFileInfo::exists(home + "/.local/share/Trash/files/a.jpg")) << "not in the trash";
     EXPECT_EQ(Shown(), "b.jpg");
+}
+
+TEST_F(Acting, AMoveShowsTheNextPictureAndTheFolderIsOfferedNextTime) {
+    const QString kept = home + "/kept";
+    QDir().mkpath(kept);
+    QStringList offered;
+    form->SetAskFolder([&](const QStringList& recent) {
+        offered = recent;
+        return kept;
+    });
+    bool replace = false;
+    form->SetConfirmReplace([&](const QString&) { return replace; });
+    Run(TWindowAction::CopyTo);
+    EXPECT_TRUE(QFileInfo::exists(kept + "/a.jpg"));
+    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(Shown(), "a.jpg") << "a copy leaves the picture where it is";
+    // The same name there: left as it is unless replacing is confirmed.
+    Run(TWindowAction::MoveTo);
+    EXPECT_EQ(offered, QStringList{kept}) << "the folder used last is offered first";
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
+    EXPECT_TRUE(form->StatusText().contains(kept + "/a.jpg")) << form->StatusText().toStdString();
+    replace = true;
+    Run(TWindowAction::MoveTo);
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/a.jpg"));
+    EXPECT_EQ(Shown(), "b.jpg");
+    EXPECT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"b.jpg", "c.jpg"}; }));
+    Run(TWindowAction::Undo);
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
+    EXPECT_EQ(Shown(), "a.jpg");
 }
 
 }  // namespace

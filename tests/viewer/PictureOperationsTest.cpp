@@ -17,7 +17,8 @@ namespace {
 class Operations : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!test::HaveProgram("convert") || !test::HaveProgram("djpeg")) GTEST_SKIP() << "ImageMagick or djpeg missing";
+        if (!test::HaveProgram("convert") || !test::HaveProgram("djpeg"))
+            GTEST_SKIP() << "ImageMagick or djpeg missing";
         // The trash of this test: the desktop's "home trash" under XDG_DATA_HOME, with the home
         // on the same file system as the pictures (a file elsewhere goes to that file system's
         // own trash).
@@ -35,11 +36,15 @@ class Operations : public ::testing::Test {
     QString Path(const QString& name) const { return QString::fromStdString(dir.Path()) + "/" + name; }
     QString Picture(const QString& name) {
         const QString file = Path("pics/" + name);
-        EXPECT_EQ(test::Run({"convert", "-size", "64x48", "gradient:red-blue", "-quality", "95", file.toStdString()}).status,
+        EXPECT_EQ(test::Run({"convert", "-size", "64x48", "gradient:red-blue", "-quality", "95",
+                             file.toStdString()})
+                      .status,
                   0);
         return file;
     }
-    static std::string Pixels(const QString& file) { return test::Run({"djpeg", "-ppm", file.toStdString()}).out; }
+    static std::string Pixels(const QString& file) {
+        return test::Run({"djpeg", "-ppm", file.toStdString()}).out;
+    }
     // A current cache entry for the file (as the window writes them).
     void Cache(const TThumbnailCache& cache, const QString& file) {
         QImage entry(16, 12, QImage::Format_RGB32);
@@ -132,8 +137,8 @@ TEST_F(Operations, ARenameIsRefusedWithItsReasonOrDoneAndUndone) {
     const struct {
         const char* name;
         bool done;
-    } cases[] = {{"", false}, {"  ", false}, {"x/y.jpg", false}, {"taken.jpg", false}, {"a.jpg", false},
-                 {"..", false}, {"b.jpg", true}};
+    } cases[] = {{"", false},      {"  ", false}, {"x/y.jpg", false}, {"taken.jpg", false},
+                 {"a.jpg", false}, {"..", false}, {"b.jpg", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TOperationResult r = ops.Rename(file, QString::fromUtf8(c.name));
@@ -149,7 +154,58 @@ TEST_F(Operations, ARenameIsRefusedWithItsReasonOrDoneAndUndone) {
     EXPECT_EQ(r.path, file);
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(cache.EntryPath(Path("pics/b.jpg"), false)));
-    EXPECT_FALSE(cache.Read(file, QFileInfo(file).lastModified(), false).isNull()) << "the entry names a.jpg now";
+    EXPECT_FALSE(cache.Read(file, QFileInfo(file).lastModified(), false).isNull())
+        << "the entry names a.jpg now";
+}
+
+TEST_F(Operations, CopiesAndMovesNeverReplaceUnaskedAndAreUndone) {
+    TThumbnailCache cache(Path("thumbnails"), true);
+    TPictureOperations ops(&cache);
+    QDir().mkpath(Path("kept"));
+    const QString file = Picture("a.jpg");
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray original = bytes(file);
+
+    // A copy, then its undo: the copy goes, the original stays.
+    TOperationResult r = ops.Copy(file, Path("kept"));
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(r.path, Path("kept/a.jpg"));
+    EXPECT_EQ(bytes(Path("kept/a.jpg")), original);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    ASSERT_TRUE(ops.Undo().done);
+    EXPECT_FALSE(QFileInfo::exists(Path("kept/a.jpg")));
+
+    // A file of the same name there: refused unless asked, then replaced and kept in the trash.
+    QFile other(Path("kept/a.jpg"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("the other one");
+    other.close();
+    r = ops.Move(file, Path("kept"));
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains(Path("kept/a.jpg"))) << r.message.toStdString();
+    EXPECT_EQ(bytes(Path("kept/a.jpg")), "the other one");
+    EXPECT_TRUE(QFileInfo::exists(file));
+    Cache(cache, file);
+    r = ops.Move(file, Path("kept"), true);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(bytes(Path("kept/a.jpg")), original);
+    EXPECT_TRUE(QFileInfo::exists(Path("data/Trash/files/a.jpg"))) << "the replaced file is in the trash";
+    EXPECT_FALSE(cache.Read(Path("kept/a.jpg"), QFileInfo(Path("kept/a.jpg")).lastModified(), false).isNull())
+        << "the cache entry moved with the file";
+    // Undone: the picture back in its place, the replaced file back in its own.
+    r = ops.Undo();
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(r.path, file);
+    EXPECT_EQ(bytes(file), original);
+    EXPECT_EQ(bytes(Path("kept/a.jpg")), "the other one");
+    EXPECT_FALSE(QFileInfo::exists(Path("data/Trash/files/a.jpg")));
+    // Into its own folder, or one that is not there: refused.
+    EXPECT_FALSE(ops.Copy(file, Path("pics")).done);
+    EXPECT_FALSE(ops.Move(file, Path("nowhere")).done);
 }
 
 }  // namespace
