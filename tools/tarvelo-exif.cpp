@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "SetProperty.h"
 #include "exif/ExifInfo.h"
 #include "exif/LosslessTurn.h"
 #include "rtl/Exceptions.h"
 #include "summary/ExifSummary.h"
 #include "summary/PictureFile.h"
+#include "summary/SetProperty.h"
 
 using namespace tarvelo;
 

@@ -5,11 +5,13 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 namespace tarvelo {
 
@@ -44,7 +46,13 @@ TExifPane::TExifPane(QWidget* parent) : QWidget(parent) {
     VLE->setObjectName("VLE");
     VLE->setHorizontalHeaderLabels({QString::fromUtf8("キー"), QString::fromUtf8("値")});
     VLE->verticalHeader()->setVisible(false);
-    VLE->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    VLE->setEditTriggers(QAbstractItemView::DoubleClicked);
+    VLE->installEventFilter(this);
+    connect(VLE, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (FFilling || item->column() != 1) return;
+        const QString property = PropertyOf(item->row());
+        if (!property.isEmpty()) emit EditAsked(property, item->text());
+    });
     VLE->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // The values take the width the pane has left (a full value shows as a tooltip); a row can be
     // selected and copied.
@@ -98,7 +106,31 @@ void TExifPane::Show(const TExifSummary& summary) {
     B_OpenGoogleMap->setProperty("address", QString::fromStdU16String(link.address));
 }
 
+QString TExifPane::PropertyOf(int row) {
+    // The rows' places in the summary, with the names the engine's setters take (dates as dates).
+    static const std::map<int, QString> properties{
+        {0, "Make"},      {1, "Model"},       {2, "Software"},         {3, "Artist"},
+        {4, "Copyright"}, {8, "UserComment"}, {9, "DateTimeOriginal"}, {10, "DateTimeDigitized"}};
+    const auto found = properties.find(row);
+    return found == properties.end() ? QString() : found->second;
+}
+
+bool TExifPane::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a row edits its value, where the row can be edited.
+    if (watched == VLE && event->type() == QEvent::KeyPress) {  // an open editor has the keys itself
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int row = VLE->currentRow();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !PropertyOf(row).isEmpty() &&
+            VLE->item(row, 1)) {
+            VLE->editItem(VLE->item(row, 1));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TExifPane::ShowRows() {
+    FFilling = true;
     const auto& rows = FSummary.Rows();
     VLE->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -108,9 +140,12 @@ void TExifPane::ShowRows() {
         labelItem->setToolTip(label);
         auto* valueItem = new QTableWidgetItem(value);
         valueItem->setToolTip(value);
+        labelItem->setFlags(labelItem->flags() & ~Qt::ItemIsEditable);
+        if (PropertyOf(r).isEmpty()) valueItem->setFlags(valueItem->flags() & ~Qt::ItemIsEditable);
         VLE->setItem(r, 0, labelItem);
         VLE->setItem(r, 1, valueItem);
     }
+    FFilling = false;
 }
 
 void TExifPane::CopyRows() {

@@ -1,12 +1,19 @@
 #include "PictureOperations.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
+#include "exif/ExifError.h"
+#include "exif/ExifInfo.h"
 #include "exif/LosslessTurn.h"
+#include "rtl/FileSystem.h"
+#include "rtl/Stream.h"
 #include "summary/PictureFile.h"
+#include "summary/SetProperty.h"
 
 namespace tarvelo {
 
@@ -20,10 +27,53 @@ QString TrashInfoOf(const QString& trashed) {
 
 }  // namespace
 
+bool TPictureOperations::MayReplace(const QString& path, TOperationResult& r) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_nlink <= 1) return true;
+    // A new file takes the name's place: the other names would keep the old content.
+    r.message = QStringLiteral("このファイルには別の名前（ハードリンク）があるため書き換えません");
+    return false;
+}
+
+TOperationResult TPictureOperations::SetExif(const QString& path, const QString& property,
+                                             const QString& value) {
+    TOperationResult r;
+    r.path = path;
+    const std::string name = QFile::encodeName(path).toStdString();
+    if (!MayReplace(path, r)) return r;
+    QByteArray before;
+    try {
+        if (PictureKindByContent(name) != TPictureKind::Jpeg) {
+            r.message = QStringLiteral("JPEG の画像だけに書き込めます");
+            return r;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot be read");
+        before = file.readAll();
+        TExifInfo info;
+        // A picture without an EXIF block gets a new one.
+        info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
+            if (code == EXIF_ERR_NOT_EXIF) allow = false;
+        });
+        info.SetImageFileName(name);
+        info.SetOnError(nullptr);
+        SetProperty(info, property.toStdString(), value.toStdString());
+        info.WriteExif(name, info.ThmEntrys().Count() > 0);
+    } catch (const std::exception& e) {
+        r.message = QStringLiteral("書き込めません: ") + QString::fromUtf8(e.what());
+        return r;
+    }
+    r.done = true;
+    ForgetThumbnails(path);
+    FDone.push_back({TStep::TKind::Exif, path, {}, false, {}, before});
+    return r;
+}
+
 TOperationResult TPictureOperations::TurnFile(const QString& path, bool clockwise) {
     TOperationResult r;
     r.path = path;
     const std::string name = QFile::encodeName(path).toStdString();
+    if (!MayReplace(path, r)) return r;
     try {
         if (PictureKindByContent(name) != TPictureKind::Jpeg) {
             // Other kinds would be encoded again, with loss for HEIC and WebP: not done here.
@@ -44,7 +94,7 @@ TOperationResult TPictureOperations::TurnFile(const QString& path, bool clockwis
 
 TOperationResult TPictureOperations::Turn(const QString& path, bool clockwise) {
     TOperationResult r = TurnFile(path, clockwise);
-    if (r.done) FDone.push_back({TStep::TKind::Turn, path, {}, clockwise, {}});
+    if (r.done) FDone.push_back({TStep::TKind::Turn, path, {}, clockwise, {}, {}});
     return r;
 }
 
@@ -59,7 +109,7 @@ TOperationResult TPictureOperations::Trash(const QString& path) {
     } else {
         r.done = true;
         ForgetThumbnails(path);
-        FDone.push_back({TStep::TKind::Trash, path, trashed, false, {}});
+        FDone.push_back({TStep::TKind::Trash, path, trashed, false, {}, {}});
     }
     r.path = path;
     return r;
@@ -95,7 +145,7 @@ TOperationResult TPictureOperations::Rename(const QString& path, const QString& 
         r.done = true;
         r.path = to;
         MoveThumbnails(path, to);
-        FDone.push_back({TStep::TKind::Rename, to, path, false, {}});
+        FDone.push_back({TStep::TKind::Rename, to, path, false, {}, {}});
     }
     return r;
 }
@@ -155,7 +205,7 @@ TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QStri
     if (move) MoveThumbnails(path, to);
     r.done = true;
     r.path = to;
-    FDone.push_back({move ? TStep::TKind::Move : TStep::TKind::Copy, to, path, false, replaced});
+    FDone.push_back({move ? TStep::TKind::Move : TStep::TKind::Copy, to, path, false, replaced, {}});
     return r;
 }
 
@@ -184,6 +234,17 @@ TOperationResult TPictureOperations::Undo() {
                 r.message = QStringLiteral("ごみ箱から戻せません");
             } else {
                 r.done = true;
+            }
+            break;
+        case TStep::TKind::Exif:
+            r.path = step.path;
+            try {
+                ReplaceFile(QFile::encodeName(step.path).toStdString(),
+                            TMemoryStream(std::vector<uint8_t>(step.before.begin(), step.before.end())));
+                ForgetThumbnails(step.path);
+                r.done = true;
+            } catch (const std::exception& e) {
+                r.message = QStringLiteral("元に戻せません: ") + QString::fromUtf8(e.what());
             }
             break;
         case TStep::TKind::Copy:

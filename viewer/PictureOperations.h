@@ -6,6 +6,7 @@
 // are removed, those of renamed files moved. No widget.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -37,6 +38,9 @@ class TPictureOperations {
     // `message`, `path` the file in the way) unless `replace` is given: then it goes to the trash
     // first, and comes back when the step is undone.
     TOperationResult Copy(const QString& path, const QString& folder, bool replace = false);
+    // One EXIF property set (by the engine's name, as tarvelo-exif --set takes it) and the block
+    // written back, the thumbnail made again; a value that is not valid is refused with the reason.
+    TOperationResult SetExif(const QString& path, const QString& property, const QString& value);
     TOperationResult Move(const QString& path, const QString& folder, bool replace = false);
 
     bool CanUndo() const { return !FDone.empty(); }
@@ -46,12 +50,15 @@ class TPictureOperations {
 
   private:
     struct TStep {
-        enum class TKind { Turn, Trash, Rename, Copy, Move } kind;
+        enum class TKind { Turn, Trash, Rename, Copy, Move, Exif } kind;
         QString path;   // the file as the step left it
         QString other;  // the trashed file's place in the trash; the name before a rename or move
         bool clockwise = false;
-        QString replaced;  // a file a copy or move replaced: its place in the trash
+        QString replaced;     // a file a copy or move replaced: its place in the trash
+        QByteArray before{};  // the file as it was before an EXIF edit
     };
+    // Whether the file may be replaced by a new one: refused (and why) when it has other names.
+    static bool MayReplace(const QString& path, TOperationResult& r);
     TOperationResult CopyOrMove(const QString& path, const QString& folder, bool replace, bool move);
     // A file out of the trash back to `to`; false when a file stands there or it cannot be.
     static bool BringBack(const QString& trashed, const QString& to);

@@ -269,6 +269,9 @@ void TForm1::ConnectParts() {
     // The keys.
     connect(FActions, &TWindowActions::Triggered, this, &TForm1::RunAction);
 
+    // An EXIF row edited in the pane: written like tarvelo-exif --set.
+    connect(FExif, &TExifPane::EditAsked, this, &TForm1::EditExifRow);
+
     // Another display profile: the picture, its neighbours and the thumbnails are made again.
     connect(FDisplay, &TDisplayProfileWatch::Changed, this, &TForm1::DisplayChanged);
 
@@ -625,6 +628,18 @@ void TForm1::DeleteShown(bool forGood) {
     Report(r, forGood ? QStringLiteral("「%1」を削除しました").arg(name)
                       : QStringLiteral("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
     if (r.done) ShowInstead(instead);
+}
+
+void TForm1::EditExifRow(const QString& property, const QString& value) {
+    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    if (shown.isEmpty()) return;
+    const TOperationResult r = FOperations->SetExif(shown, property, value);
+    Report(r, QStringLiteral("%1 を書き込みました（Ctrl+Z で元に戻せます）").arg(property));
+    // The rows as the file has them now (a refused edit goes back to the value the file has).
+    if (r.done)
+        ShowAgain(shown);
+    else
+        FExif->Fill(shown);
 }
 
 QString TForm1::Neighbour(const QString& shown) const {

@@ -171,6 +171,7 @@ class TForm1 : public QWidget {
     void DeleteShown(bool forGood);
     void RenameShown();
     void CopyOrMoveShown(bool move);
+    void EditExifRow(const QString& property, const QString& value);
     // The picture to show when the shown one leaves the list: the next, or the one before the last.
     QString Neighbour(const QString& shown) const;
     // Shows `instead`, or nothing when it is empty.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Acting on pictures in the real program under Xvfb: Ctrl+R turns the shown JPEG on disk (without
 # loss: the pixels are jpegtran's) and on the screen; Delete moves it to the desktop's trash and
-# shows the next; Ctrl+Z brings it back to its place and shows it again.
-#   run-acting-e2e.sh TARVELO
+# shows the next; Ctrl+Z brings it back to its place and shows it again; an EXIF row edited in
+# the pane (a double click, the new text, Enter) is what tarvelo-exif then reads.
+#   run-acting-e2e.sh TARVELO TARVELO-EXIF
 set -u
 tarvelo=$1
+exif_tool=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/xvfb-session.sh"
 require_tools Xvfb xdotool convert import jpegtran djpeg /usr/bin/python3
@@ -48,6 +50,16 @@ xdotool key --window "$id" ctrl+z
 wait_state "s['shown'] == '$pics/a.jpg'" 10; check "Ctrl+Z: the picture is back and shown" $?
 [ -e "$pics/a.jpg" ] && [ ! -e "$XDG_DATA_HOME/Trash/info/a.jpg.trashinfo" ]; check "Ctrl+Z: back in its place" $?
 wait_state "len(s['thumbnails']) == 2" 10; check "Ctrl+Z: its thumbnail is back" $?
+
+# The first row (the maker) edited in place.
+xdotool mousemove "$(state "s['exifRowX']")" "$(state "s['exifRowY']")" click --repeat 2 --delay 80 1
+sleep 0.3
+xdotool key --window "$id" ctrl+a
+xdotool type --delay 20 "EditedMaker"
+xdotool key --window "$id" Return
+for _ in $(seq 50); do "$exif_tool" "$pics/a.jpg" 2>/dev/null | grep -q '^メーカー=EditedMaker$' && break; sleep 0.1; done
+"$exif_tool" "$pics/a.jpg" | grep -q '^メーカー=EditedMaker$'; check "an EXIF row edited in the pane: tarvelo-exif reads it" $?
+wait_state "s['rows'][0] == ['メーカー', 'EditedMaker']" 5; check "the pane shows what the file has" $?
 
 xdotool key --window "$id" ctrl+q 2>/dev/null
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "exif/ExifInfo.h"
 
 namespace tarvelo {
 namespace {
@@ -116,6 +117,28 @@ TEST_F(Acting, AMoveShowsTheNextPictureAndTheFolderIsOfferedNextTime) {
     Run(TWindowAction::Undo);
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
     EXPECT_EQ(Shown(), "a.jpg");
+}
+
+TEST_F(Acting, AnExifRowEditedInThePaneIsWrittenOrRefusedAndUndone) {
+    const auto read = [&] {
+        TExifInfo info;
+        info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
+        info.SetImageFileName((desktop + "/a.jpg").toStdString());
+        return QString::fromStdU16String(info.Artist());
+    };
+    // Only the rows the engine writes can be edited.
+    EXPECT_TRUE(form->VLE->item(3, 1)->flags() & Qt::ItemIsEditable) << "撮影者";
+    EXPECT_FALSE(form->VLE->item(6, 1)->flags() & Qt::ItemIsEditable) << "実効画像幅";
+    EXPECT_FALSE(form->VLE->item(3, 0)->flags() & Qt::ItemIsEditable) << "a label";
+    form->VLE->item(3, 1)->setText("Hanako");
+    EXPECT_EQ(read(), "Hanako");
+    EXPECT_EQ(form->VLE->item(3, 1)->text(), "Hanako") << "the row shows what the file has";
+    // A date that is not one: refused on the status line, the row back to the file's value.
+    form->VLE->item(9, 1)->setText("2023/13/45 99:00:00");
+    EXPECT_FALSE(form->StatusText().isEmpty());
+    EXPECT_EQ(form->VLE->item(9, 1)->text(), "");
+    Run(TWindowAction::Undo);
+    EXPECT_EQ(read(), "");
 }
 
 }  // namespace

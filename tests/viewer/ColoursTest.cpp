@@ -231,7 +231,9 @@ TEST_F(Colours, AProfileSplitOverSegmentsIsJoinedAndADamagedSetIsIgnored) {
     const qsizetype first = bytes.indexOf(QByteArray("ICC_PROFILE\0", 12));
     const qsizetype second = bytes.indexOf(QByteArray("ICC_PROFILE\0", 12), first + 1);
     ASSERT_GT(second, 0) << "the profile is carried in more than one segment";
-    EXPECT_EQ(ReadColourDescription(file).icc, test::MakeProfile("big"));
+    QFile profile(Path("big.icc"));  // the one embedded (a profile made again has another date)
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ReadColourDescription(file).icc, profile.readAll());
     ExpectBlocks(Drawn(file), Expected(file, "adobe"), 4);
 
     // Each way a set of segments is damaged: shown as sRGB (its values as they are).

@@ -1,6 +1,7 @@
 // Acting on pictures: a turn and its undo, the trash and bringing back, deleting for good,
 // renaming with its refusals, and the shared thumbnail cache following each.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QUrl>
 
+#include "exif/ExifInfo.h"
 #include "support/TestFiles.h"
 #include "viewer/PictureOperations.h"
 
@@ -156,6 +158,54 @@ TEST_F(Operations, ARenameIsRefusedWithItsReasonOrDoneAndUndone) {
     EXPECT_FALSE(QFileInfo::exists(cache.EntryPath(Path("pics/b.jpg"), false)));
     EXPECT_FALSE(cache.Read(file, QFileInfo(file).lastModified(), false).isNull())
         << "the entry names a.jpg now";
+}
+
+TEST_F(Operations, AnExifValueIsWrittenOrRefusedWithItsReasonAndUndoneToTheSameBytes) {
+    TPictureOperations ops;
+    const QString file = Picture("a.jpg");
+    const auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray original = bytes();
+    const auto make = [&] {
+        TExifInfo info;
+        info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
+        info.SetImageFileName(file.toStdString());
+        return QString::fromStdU16String(info.Make()) + "|" +
+               QString::fromStdU16String(info.DateTimeOriginalText());
+    };
+    const struct {
+        const char* property;
+        const char* value;
+        bool done;
+    } cases[] = {{"Make", "Someone's camera", true},
+                 {"DateTimeOriginal", "2024/02/29 10:20:30", true},
+                 {"DateTimeOriginal", "2023/02/29 10:20:30", false},  // no such day
+                 {"DateTimeOriginal", "yesterday", false},
+                 {"NoSuchProperty", "x", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + "=" + c.value);
+        const QByteArray before = bytes();
+        const TOperationResult r = ops.SetExif(file, c.property, QString::fromUtf8(c.value));
+        EXPECT_EQ(r.done, c.done) << r.message.toStdString();
+        EXPECT_EQ(r.message.isEmpty(), c.done);
+        if (!c.done) {
+            EXPECT_EQ(bytes(), before) << "a refused value changes nothing";
+        }
+    }
+    EXPECT_EQ(make(), "Someone's camera|2024:02:29 10:20:30");
+    ASSERT_TRUE(ops.Undo().done);
+    ASSERT_TRUE(ops.Undo().done);
+    EXPECT_EQ(bytes(), original) << "undone to the very bytes";
+    // A file with another name (a hard link) is not replaced, nor turned.
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(Path("pics/b.jpg")).constData()),
+              0);
+    for (const TOperationResult& r : {ops.SetExif(file, "Make", "x"), ops.Turn(file, true)}) {
+        EXPECT_FALSE(r.done);
+        EXPECT_TRUE(r.message.contains("ハードリンク")) << r.message.toStdString();
+    }
+    EXPECT_EQ(bytes(), original);
 }
 
 TEST_F(Operations, CopiesAndMovesNeverReplaceUnaskedAndAreUndone) {
