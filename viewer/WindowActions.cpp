@@ -34,7 +34,8 @@ constexpr TActionRow kRows[] = {
     {Rename, "rename", "F2", Window, "rename the shown picture"},
     {CopyTo, "copyTo", "Ctrl+Shift+C", Window, "copy the shown picture to a folder"},
     {MoveTo, "moveTo", "Ctrl+Shift+M", Window, "move the shown picture to a folder"},
-    {Undo, "undo", "Ctrl+Z", Window, "undo the last turn, deletion to the trash, rename, copy, move or EXIF edit"},
+    {Undo, "undo", "Ctrl+Z", Window,
+     "undo the last turn, deletion to the trash, rename, copy, move or EXIF edit"},
     {Close, "close", "Ctrl+Q; Ctrl+W", Window, "close the window"},
     {CopyRows, "copyRows", "Ctrl+C", ExifList, "copy the selected EXIF rows"},
 };
