@@ -118,7 +118,7 @@ void TForm1::BuildLayout() {
     Splitter3->setObjectName("Splitter3");
     Splitter3->setHandleWidth(kSplitterHandle);
     Splitter3->setChildrenCollapsible(false);
-    top->addWidget(Splitter3);
+    top->addWidget(Splitter3, 1);
 
     BuildFolderColumn();
     Panel1 = FPane = new TPicturePane(Splitter3);
@@ -148,8 +148,9 @@ void TForm1::BuildLayout() {
     FStatus = new QLabel(this);
     FStatus->setObjectName("StatusLine");
     FStatus->setContentsMargins(6, 2, 6, 2);
+    FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // one line; the columns keep the rest
     FStatus->hide();
-    top->addWidget(FStatus);
+    top->addWidget(FStatus, 0);
     FStatusClear = new QTimer(this);
     FStatusClear->setSingleShot(true);
     FStatusClear->setInterval(kStatusMs);

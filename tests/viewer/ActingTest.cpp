@@ -1,6 +1,7 @@
 // Acting on the shown picture from the window's keys: a turn on disk and on the screen, the trash
 // with the next picture shown and the list following, undo, a rename refused with its reason on
 // the status line or done, and a deletion for good only once confirmed.
+#include <QLabel>
 #include <QTest>
 
 #include "WindowFixture.h"
@@ -64,6 +65,12 @@ TEST_F(Acting, ARenameIsRefusedOnTheStatusLineOrDone) {
     });
     Run(TWindowAction::Rename);
     EXPECT_TRUE(form->StatusText().contains("同じ名前")) << form->StatusText().toStdString();
+    // The status line is one line at the bottom; the columns keep the rest of the window.
+    QApplication::processEvents();
+    const auto* status = form->findChild<QLabel*>("StatusLine");
+    ASSERT_TRUE(status);
+    EXPECT_LT(status->height(), 3 * status->fontMetrics().height());
+    EXPECT_GE(form->Splitter3->height() + status->height(), form->height() - 2);
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
     answer = "";  // cancelled
     Run(TWindowAction::Rename);
