@@ -34,11 +34,6 @@ red_on_adobe=$(convert -size 1x1 xc:'rgb(200,60,60)' -profile "$work/srgb.icc" -
   -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:)
 echo "Adobe RGB JPEG stores $stored_adobe; on an Adobe RGB display the P3 green is $on_adobe, the sRGB red $red_on_adobe"
 
-click_thumbnail() {  # path
-  local n
-  n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")
-  xdotool mousemove "$(state "s['thumbnails'][$n]['screenX']")" "$(state "s['thumbnails'][$n]['screenY']")" click 1
-}
 thumbnail_pixel() {  # path
   local n
   n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")

@@ -17,11 +17,6 @@ pics=$work/pics
 # The colour make-large-jpeg gives the block of pixel X Y.
 block_colour() { /usr/bin/python3 -c "import sys; i,j=int(sys.argv[1])//256,int(sys.argv[2])//256; print(f'{30+(i*67+j*13)%200},{30+(i*29+j*71)%200},{30+(i*11+j*37)%200}')" "$1" "$2"; }
 peak_mib() { awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$app/status"; }
-click_thumbnail() {  # path
-  local n
-  n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")
-  xdotool mousemove "$(state "s['thumbnails'][$n]['screenX']")" "$(state "s['thumbnails'][$n]['screenY']")" click 1
-}
 
 "$make_large" 8000 6000 "$pics/a48.jpg" && "$make_large" 16320 12240 "$pics/b200.jpg"
 check "the large JPEGs are made" $?

@@ -57,6 +57,12 @@ wait_state() {  # python condition on s, seconds
   for _ in $(seq $(( $2 * 10 ))); do [ "$(state "$1" 2>/dev/null)" = True ] && return 0; sleep 0.1; done
   return 1
 }
+# Clicks the listed thumbnail of PATH where the probe says it is on the screen.
+click_thumbnail() {  # path
+  local n
+  n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")
+  xdotool mousemove "$(state "s['thumbnails'][$n]['screenX']")" "$(state "s['thumbnails'][$n]['screenY']")" click 1
+}
 # The colour of the screen's pixel at X Y, as "r,g,b" from 0 to 255.
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'; }
 # Whether two colours "r,g,b" differ by at most TOLERANCE on every channel.
