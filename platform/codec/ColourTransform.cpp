@@ -346,12 +346,6 @@ void SetDisplayProfile(const QByteArray& icc) {
     ++s.generation;
 }
 
-QByteArray DisplayProfile() {
-    TState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.display;
-}
-
 void SetColourManaged(bool managed) {
     TState& s = State();
     std::lock_guard lock(s.mutex);
@@ -359,12 +353,6 @@ void SetColourManaged(bool managed) {
     s.managed = managed;
     s.transforms.clear();
     ++s.generation;
-}
-
-bool ColourManaged() {
-    TState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.managed;
 }
 
 int DisplayGeneration() {

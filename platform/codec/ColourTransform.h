@@ -59,9 +59,7 @@ using TColourTransformPtr = std::shared_ptr<const TColourTransform>;
 // The display's profile (empty: sRGB) and whether colours are managed at all. Changing either
 // lets go of the transforms to the display and counts up DisplayGeneration().
 void SetDisplayProfile(const QByteArray& icc);
-QByteArray DisplayProfile();
 void SetColourManaged(bool managed);
-bool ColourManaged();
 int DisplayGeneration();
 
 // From a picture's colours to the display's, for pixels laid out as `layout`; null when nothing

@@ -32,7 +32,6 @@ void TImage::Forget() {
     FReduced = QImage();
     FRatio = 1;
     FColour.reset();
-    FDisplayGeneration = DisplayGeneration();
     FFrame = QImage();
     FFrameNumber = -1;
 }
@@ -112,7 +111,6 @@ void TImage::SetDecoded(const TDecodedPicture& picture) {
     FReduced = picture.fitted;
     FRatio = devicePixelRatioF();
     FColour = picture.colour;
-    FDisplayGeneration = picture.displayGeneration;
     update();
 }
 
@@ -134,7 +132,6 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
     reader.setAutoTransform(true);
     if (!reader.canRead()) return false;
     const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;
-    const int generation = DisplayGeneration();
     const TColourDescription colours = PictureColours(fileName);
     if (animated) {
         auto movie = std::make_unique<QMovie>(fileName);
@@ -146,7 +143,6 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
         FImage = QImage();
         Forget();
         FColour = TransformToDisplay(colours);
-        FDisplayGeneration = generation;
         FMovie = std::move(movie);
         connect(FMovie.get(), &QMovie::frameChanged, this, [this] { update(); });
         FMovie->start();
@@ -177,7 +173,6 @@ bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
     ApplyColour(image, TransformToDisplay(colours, LayoutOf(image)).get());
     FMovie.reset();
     Forget();
-    FDisplayGeneration = generation;
     FImage = std::move(image);
     update();
     return true;

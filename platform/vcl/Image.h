@@ -82,8 +82,6 @@ class TImage : public QWidget {
     // What decoding a JPEG whole may take (its held copy, and a progressive file's coefficients).
     static constexpr qint64 kWholeDecodeBytes = kHeldPixels * 4 + kRegionBytes * 3;
     QMovie* Movie() const { return FMovie.get(); }
-    // The display the picture's colours were converted for (DisplayGeneration() then).
-    int ShownForDisplay() const { return FDisplayGeneration; }
 
     bool Proportional() const { return FProportional; }
     void SetProportional(bool v);
@@ -134,7 +132,6 @@ class TImage : public QWidget {
     QImage FReduced;
     std::unique_ptr<QMovie> FMovie;
     TColourTransformPtr FColour;
-    int FDisplayGeneration = 0;
     mutable QImage FFrame;
     mutable int FFrameNumber = -1;
     bool FProportional = false;

@@ -21,12 +21,7 @@ convert -size 320x240 xc:'rgb(220,30,30)' -size 320x240 xc:'rgb(30,30,220)' +app
 check "the pictures are made" $?
 jpegtran -perfect -copy all -rotate 90 "$pics/a.jpg" >"$work/expected.jpg"
 
-TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$pics/a.jpg" >"$work/tarvelo.log" 2>&1 &
-app=$!
-pids+=($app)
-id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
-focus_window "$id"
-xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
+start_tarvelo "$pics/a.jpg"
 wait_state "len(s['thumbnails']) == 2 and s['searching'] == 0 and s['shown'] == '$pics/a.jpg'" 60
 check "listed, a.jpg shown" $?
 sleep 0.3

@@ -41,12 +41,7 @@ thumbnail_pixel() {  # path
 }
 picture_pixel() { pixel "$(state "s['pictureX']")" "$(state "s['pictureY']")"; }
 
-TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$pics" >"$work/tarvelo.log" 2>&1 &
-app=$!
-pids+=($app)
-id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
-focus_window "$id"
-xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
+start_tarvelo "$pics"
 wait_state "len(s['thumbnails']) == 3 and s['searching'] == 0" 60; check "the three pictures are listed" $?
 sleep 0.5
 

@@ -27,12 +27,7 @@ check "the HEIC file is made and tagged" $?
 convert -size 640x480 xc:'rgb(40,90,210)' "$work/d.png" && cwebp -quiet "$work/d.png" -o "$pics/d.webp"
 check "the WebP file is made" $?
 
-TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$pics" >"$work/tarvelo.log" 2>&1 &
-app=$!
-pids+=($app)
-id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
-focus_window "$id"
-xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
+start_tarvelo "$pics"
 wait_state "len(s['thumbnails']) == 4 and s['searching'] == 0" 60; check "the four pictures are listed" $?
 
 for big in a48:8000:6000 b200:16320:12240; do

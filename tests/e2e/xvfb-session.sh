@@ -57,6 +57,17 @@ wait_state() {  # python condition on s, seconds
   for _ in $(seq $(( $2 * 10 ))); do [ "$(state "$1" 2>/dev/null)" = True ] && return 0; sleep 0.1; done
   return 1
 }
+# Starts the program with ARGS, its window probe writing $work/state.json, and gives its window
+# (in $id; the process in $app) the keyboard, at 1200 x 700 in the screen's corner.
+start_tarvelo() {
+  TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$@" >"$work/tarvelo.log" 2>&1 &
+  app=$!
+  pids+=($app)
+  id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
+  focus_window "$id"
+  xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
+}
+
 # Clicks the listed thumbnail of PATH where the probe says it is on the screen.
 click_thumbnail() {  # path
   local n
