@@ -91,6 +91,10 @@ void TPicturePane::ShowDecoded(const QString& filename, const TDecodedPicture& p
 
 QSize TPicturePane::FitBox() const {
     if (!CB_Auto->isChecked()) return {};
+    return ViewSize();
+}
+
+QSize TPicturePane::ViewSize() const {
     return (QSizeF(dap->viewport()->size()) * dap->devicePixelRatioF()).toSize();
 }
 

@@ -39,6 +39,8 @@ class TPicturePane : public QWidget {
     // The device pixels a picture is shown fitted in now: the pane's, with "Auto"; none when
     // zoomed (the picture is then held as large as a zoom may need).
     QSize FitBox() const;
+    // The pane's size in device pixels (what "Auto" fits in).
+    QSize ViewSize() const;
 
     void sc_sizeChange();
     void B_100PercentClick();

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
+#include <utility>
 
 #include "ThumbnailMaker.h"
 
@@ -24,51 +25,71 @@ TPicturePreparer::~TPicturePreparer() {
 void TPicturePreparer::Prepare(const QStringList& paths, QSize fit) {
     FWanted = paths;
     FFit = fit;
-    // Let go of what this request does not name; queued jobs for it are dropped before they begin.
-    // A file written since it was prepared is prepared again.
+    // Let go of what this request does not name (but the first picture); queued jobs for it are
+    // dropped before they begin. A file written since it was prepared is prepared again.
     std::erase_if(FHeld, [&](const TPreparedPicture& p) {
+        if (p.path == FFirst) return false;
         return !paths.contains(p.path) || p.fit != fit || QFileInfo(p.path).lastModified() != p.modified;
     });
     for (const auto& job : FJobs)
-        if (!paths.contains(job->path) || job->fit != fit) job->cancelled.store(true);
+        if (!job->first && (!paths.contains(job->path) || job->fit != fit)) job->cancelled.store(true);
     std::erase_if(FJobs, [](const std::shared_ptr<TJob>& job) { return job->cancelled.load(); });
     for (const QString& path : paths) {
         const bool held =
             std::any_of(FHeld.begin(), FHeld.end(), [&](const auto& p) { return p.path == path; });
         const bool queued =
             std::any_of(FJobs.begin(), FJobs.end(), [&](const auto& j) { return j->path == path; });
-        if (!held && !queued && FHeld.size() + FJobs.size() < static_cast<size_t>(kMostPictures)) Start(path);
+        if (!held && !queued && FHeld.size() + FJobs.size() < static_cast<size_t>(kMostPictures))
+            Start(path, FFit);
     }
 }
 
-void TPicturePreparer::Start(const QString& path) {
+void TPicturePreparer::PrepareFirst(const QString& path, QSize fit) {
+    // Another first picture: the one named before is an ordinary one now.
+    const QString before = std::exchange(FFirst, QString());
+    if (!before.isEmpty()) Prepare(FWanted, FFit);
+    std::erase_if(FHeld, [&](const TPreparedPicture& p) { return p.path == path; });
+    for (const auto& job : FJobs)
+        if (job->path == path) job->cancelled.store(true);
+    std::erase_if(FJobs, [](const std::shared_ptr<TJob>& job) { return job->cancelled.load(); });
+    FFirst = path;
+    Start(path, fit, true);
+}
+
+void TPicturePreparer::Start(const QString& path, QSize fit, bool first) {
     auto job = std::make_shared<TJob>();
     job->path = path;
-    job->fit = FFit;
+    job->fit = fit;
+    job->first = first;
     FJobs.push_back(job);
-    FPool->start([this, job, decoder = FDecoder] {
-        std::optional<TPreparedPicture> result;
-        job->started.store(true);
-        if (!job->cancelled.load()) {
-            LowerWorkerPriority();
-            TPreparedPicture prepared;
-            prepared.path = job->path;
-            prepared.fit = job->fit;
-            prepared.modified = QFileInfo(job->path).lastModified();
-            prepared.picture = decoder(job->path, job->fit);
-            if (!prepared.picture.IsNull()) prepared.summary.Fill(job->path.toStdString());
-            result = std::move(prepared);
-        }
-        {
-            std::lock_guard lock(job->mutex);
-            job->result = std::move(result);
-            job->done = true;
-        }
-        job->ended.notify_all();
-        if (!job->cancelled.load())
-            QMetaObject::invokeMethod(
-                this, [this, job] { Finished(job); }, Qt::QueuedConnection);
-    });
+    // The first picture goes before the neighbours already queued.
+    FPool->start(
+        [this, job, decoder = FDecoder] {
+            std::optional<TPreparedPicture> result;
+            job->started.store(true);
+            if (!job->cancelled.load()) {
+                // The neighbours give way to the window and the thumbnails; the picture the
+                // window waits for does not.
+                if (!job->first) LowerWorkerPriority();
+                TPreparedPicture prepared;
+                prepared.path = job->path;
+                prepared.fit = job->fit;
+                prepared.modified = QFileInfo(job->path).lastModified();
+                prepared.picture = decoder(job->path, job->fit);
+                if (!prepared.picture.IsNull()) prepared.summary.Fill(job->path.toStdString());
+                result = std::move(prepared);
+            }
+            {
+                std::lock_guard lock(job->mutex);
+                job->result = std::move(result);
+                job->done = true;
+            }
+            job->ended.notify_all();
+            if (!job->cancelled.load())
+                QMetaObject::invokeMethod(
+                    this, [this, job] { Finished(job); }, Qt::QueuedConnection);
+        },
+        first ? 1 : 0);
 }
 
 void TPicturePreparer::Finished(const std::shared_ptr<TJob>& job) {
@@ -80,16 +101,18 @@ void TPicturePreparer::Finished(const std::shared_ptr<TJob>& job) {
         std::lock_guard lock(job->mutex);
         prepared = std::move(job->result);
     }
-    if (!prepared || prepared->picture.IsNull()) return;  // cannot be read: shown (or not) as any other file
-    const QString path = prepared->path;
-    FHeld.push_back(std::move(*prepared));
-    Trim();
-    emit Prepared(path);
+    if (prepared && !prepared->picture.IsNull()) {
+        FHeld.push_back(std::move(*prepared));
+        Trim();
+        emit Prepared(job->path);
+    }
+    // One that cannot be read is shown (or not) as any other file.
+    emit Ended(job->path);
 }
 
 void TPicturePreparer::Trim() {
     // The farthest from the shown picture go first (the order of the request).
-    auto rank = [&](const TPreparedPicture& p) { return FWanted.indexOf(p.path); };
+    auto rank = [&](const TPreparedPicture& p) { return p.path == FFirst ? -1 : FWanted.indexOf(p.path); };
     std::sort(FHeld.begin(), FHeld.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
     while (FHeld.size() > static_cast<size_t>(kMostPictures) ||
            (FHeld.size() > 1 && HeldBytes() > kMostBytes))
@@ -98,6 +121,8 @@ void TPicturePreparer::Trim() {
 
 std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, const QDateTime& modified,
                                                        QSize fit) {
+    // A picture is being shown: the first one is kept no longer than that.
+    FFirst.clear();
     // Being decoded: waited for (the rest of one decoding, sooner than decoding it again here).
     const auto running =
         std::find_if(FJobs.begin(), FJobs.end(), [&](const auto& j) { return j->path == path; });

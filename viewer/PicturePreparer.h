@@ -52,6 +52,10 @@ class TPicturePreparer : public QObject {
     // Prepares these files, nearest first, for `fit`; what is held or queued for other files or
     // another fit is let go.
     void Prepare(const QStringList& paths, QSize fit);
+    // The picture about to be shown (the file the program starts with, decoded while the window
+    // is still being made): begun before the neighbours, at the worker's normal priority, and
+    // kept through other requests until it is taken or another one is named.
+    void PrepareFirst(const QString& path, QSize fit);
     // The prepared picture of `path`, taken out, when it was made from the file as it is now
     // (`modified`) for `fit` or a larger box (it then has pixels to spare). A picture a worker is
     // decoding is waited for (it is ready sooner than it could be decoded again); one still queued
@@ -67,11 +71,14 @@ class TPicturePreparer : public QObject {
 
   signals:
     void Prepared(const QString& path);
+    // A job that was not let go of has ended, prepared or not (a file that cannot be read).
+    void Ended(const QString& path);
 
   private:
     struct TJob {
         QString path;
         QSize fit;
+        bool first = false;  // asked by PrepareFirst
         std::atomic<bool> cancelled{false};
         std::atomic<bool> started{false};
         // Set by the worker when it has ended.
@@ -80,7 +87,7 @@ class TPicturePreparer : public QObject {
         bool done = false;
         std::optional<TPreparedPicture> result;
     };
-    void Start(const QString& path);
+    void Start(const QString& path, QSize fit, bool first = false);
     void Finished(const std::shared_ptr<TJob>& job);
     void Trim();
 
@@ -88,6 +95,7 @@ class TPicturePreparer : public QObject {
     TDecoder FDecoder;
     QStringList FWanted;  // the last request, nearest first
     QSize FFit;
+    QString FFirst;  // the picture of PrepareFirst, until it is taken
     std::vector<TPreparedPicture> FHeld;
     std::vector<std::shared_ptr<TJob>> FJobs;  // queued or running
 };

@@ -9,6 +9,7 @@ constexpr const char* kRect = "window/rect";
 constexpr const char* kMaximized = "window/maximized";
 constexpr const char* kColumns = "window/columns";
 constexpr const char* kLeft = "window/left";
+constexpr const char* kPaneSize = "view/paneSize";
 constexpr const char* kAuto = "view/auto";
 constexpr const char* kZoom = "view/zoom";
 constexpr const char* kFolder = "browse/folder";
@@ -49,6 +50,12 @@ bool TSettings::Maximized() const {
 }
 void TSettings::SetMaximized(bool maximized) {
     Set(kMaximized, maximized);
+}
+QSize TSettings::PaneSize() const {
+    return FStore.value(kPaneSize).toSize();
+}
+void TSettings::SetPaneSize(QSize size) {
+    Set(kPaneSize, size);
 }
 QByteArray TSettings::Columns() const {
     return FStore.value(kColumns).toByteArray();

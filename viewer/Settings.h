@@ -1,6 +1,6 @@
 // What the window keeps between runs, in $XDG_CONFIG_HOME/tarvelo/tarvelo.conf: its place and
-// size, the columns' and the left column's splitters, the zoom, the last folder, and whether the
-// shared thumbnail cache is written. Each value has a typed getter and setter; a changed value is
+// size, the columns' and the left column's splitters, the picture pane's size, the zoom, the last folder, and
+// whether the shared thumbnail cache is written. Each value has a typed getter and setter; a changed value is
 // written a moment after the last change (a burst of resizes is one write), so that a program
 // ended by a signal or a crash starts again where it was.
 #pragma once
@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QRect>
 #include <QSettings>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -37,6 +38,10 @@ class TSettings : public QObject {
     void SetColumns(const QByteArray& state);
     QByteArray LeftColumn() const;
     void SetLeftColumn(const QByteArray& state);
+    // The picture pane's size in device pixels when it was last laid out (empty until kept): a
+    // picture the program starts with is decoded for it while the window is still being made.
+    QSize PaneSize() const;
+    void SetPaneSize(QSize size);
     // "Auto" (fitted; true until set) and the zoom bar's percent (100 until set).
     bool Auto() const;
     void SetAuto(bool on);

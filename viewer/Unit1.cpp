@@ -50,14 +50,31 @@ bool WriteSharedCache(const TSettings& settings) {
     return settings.WriteSharedCache() && qgetenv("TARVELO_NO_CACHE_WRITE") != "1";
 }
 
+// What the picture the program starts with is decoded for before the window is laid out: the
+// pane's size as it was last kept, else the screen's (the pane is within it); no box when zoomed.
+// A pane that turns out larger has the picture decoded again for it.
+QSize FirstFitBox(const TSettings& settings) {
+    if (!settings.Auto()) return {};
+    if (const QSize kept = settings.PaneSize(); !kept.isEmpty()) return kept;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    return (QSizeF(screen->availableGeometry().size()) * screen->devicePixelRatio()).toSize();
+}
+
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
     FSettings = new TSettings(this);
+    // The colours pictures are decoded into, and the first picture's decoding, before the window
+    // is made: the two go on together.
+    InstallExifColourRule();
+    FDisplay = new TDisplayProfileWatch(this, FSettings->ColourManaged());
+    FPreparer = new TPicturePreparer(this);
+    if (const QFileInfo first(firstPicture); IsPictureFileName(firstPicture.toStdString()) && first.isFile())
+        FPreparer->PrepareFirst(first.absoluteFilePath(), FirstFitBox(*FSettings));
     BuildLayout();
     // FormCreate.
     FSession = std::make_unique<TFolderSession>(SB_Imgs, scan, WriteSharedCache(*FSettings));
-    FPreparer = new TPicturePreparer(this);
     FSharedCache = std::make_unique<TThumbnailCache>(QString(), WriteSharedCache(*FSettings));
     FOperations = std::make_unique<TPictureOperations>(FSharedCache.get());
     FAskName = [this](const QString& name) {
@@ -92,8 +109,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
                        "「%1」は既にあります。置き換えますか？（今あるファイルはごみ箱に移ります）")
                        .arg(file)) == QMessageBox::Yes;
     };
-    InstallExifColourRule();
-    FDisplay = new TDisplayProfileWatch(this, FSettings->ColourManaged());
     FActions = new TWindowActions(this, VLE);
     FActions->LetKeepArrows(ShellTreeView1);
     Timer_Search = new QTimer(this);
@@ -260,7 +275,15 @@ void TForm1::ConnectParts() {
     FRefit = new QTimer(this);
     FRefit->setSingleShot(true);
     FRefit->setInterval(kRefitDelayMs);
-    connect(FRefit, &QTimer::timeout, this, &TForm1::PrepareNeighbours);
+    connect(FRefit, &QTimer::timeout, this, [this] {
+        FSettings->SetPaneSize(FPane->ViewSize());
+        PrepareNeighbours();
+    });
+    // The picture the program started with, decoded on the worker while the window was made.
+    connect(FPreparer, &TPicturePreparer::Ended, this, [this](const QString& path) {
+        if (!FShowWhenPrepared.isEmpty() && path == FShowWhenPrepared)
+            MyShowPicture(std::exchange(FShowWhenPrepared, QString()));
+    });
     connect(CB_Auto, &QCheckBox::toggled, FRefit, qOverload<>(&QTimer::start));
     FSlideshow = new QTimer(this);
     connect(FSlideshow, &QTimer::timeout, this, &TForm1::SlideshowStep);
@@ -277,8 +300,10 @@ void TForm1::ConnectParts() {
     connect(FDisplay, &TDisplayProfileWatch::Changed, this, &TForm1::DisplayChanged);
 
     // What is kept between runs, written as it changes.
-    connect(Splitter3, &QSplitter::splitterMoved, this,
-            [this] { FSettings->SetColumns(Splitter3->saveState()); });
+    connect(Splitter3, &QSplitter::splitterMoved, this, [this] {
+        FSettings->SetColumns(Splitter3->saveState());
+        FRefit->start();
+    });
     connect(Splitter1, &QSplitter::splitterMoved, this,
             [this] { FSettings->SetLeftColumn(Splitter1->saveState()); });
     connect(sc_size, &QScrollBar::valueChanged, FSettings, &TSettings::SetZoom);
@@ -398,7 +423,14 @@ void TForm1::showEvent(QShowEvent* event) {
         follow(window->screen());
     }
     QWidget::showEvent(event);
-    if (!FShowWhenShown.isEmpty()) MyShowPicture(std::exchange(FShowWhenShown, QString()));
+    if (!FShowWhenShown.isEmpty()) {
+        // Still being decoded on the worker: the window shows, and the picture once it is ready.
+        const QString file = std::exchange(FShowWhenShown, QString());
+        if (FPreparer->Pending().contains(file))
+            FShowWhenPrepared = file;
+        else
+            MyShowPicture(file);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -439,6 +471,7 @@ void TForm1::KeepAll() {
     if (!FFullScreen) FSettings->SetMaximized(isMaximized());
     FSettings->SetColumns(Splitter3->saveState());
     FSettings->SetLeftColumn(Splitter1->saveState());
+    FSettings->SetPaneSize(FPane->ViewSize());
     FSettings->SetAuto(CB_Auto->isChecked());
     FSettings->SetZoom(sc_size->value());
     const QString folder = SelectedFolderPath();
@@ -548,6 +581,7 @@ void TForm1::MyDropFiles(TDragAcceptPanel& sender) {
 }
 
 void TForm1::MyShowPicture(const QString& filename) {
+    FShowWhenPrepared.clear();  // another picture asked for takes its place
     if (!IsPictureFileName(filename.toStdString())) return;
     if (!QFileInfo(filename).isFile()) return;
     // The same file (exact path: names keep their case) is not shown again, unless it has been

@@ -36,7 +36,10 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // `firstPicture`: the picture the program starts with, which OpenPath will be asked to open;
+    // it is decoded on a worker while the window is being made, for the pane's size as it was
+    // last kept, and shown once the window shows.
+    explicit TForm1(QWidget* parent = nullptr, const QString& firstPicture = QString());
     ~TForm1() override;
 
     // ---- the controls, by their names ----
@@ -197,8 +200,9 @@ class TForm1 : public QWidget {
     // Not a child: a member, it goes before the scroll area its list shows in.
     std::unique_ptr<TFolderSession> FSession;
     bool FFullScreen = false;
-    QDateTime FShownModified;  // the shown file's modification time when it was read
-    QString FShowWhenShown;    // a file opened before the window was first shown
+    QDateTime FShownModified;   // the shown file's modification time when it was read
+    QString FShowWhenShown;     // a file opened before the window was first shown
+    QString FShowWhenPrepared;  // that file, shown once its decoding on the worker has ended
     std::unique_ptr<TThumbnailCache> FSharedCache;
     std::unique_ptr<TPictureOperations> FOperations;
     QLabel* FStatus = nullptr;

@@ -66,13 +66,13 @@ int main(int argc, char** argv) {
     ApplyLook(app);
     int rc = 0;
     {
-        TForm1 Form1;
+        const QStringList args = QApplication::arguments();
+        TForm1 Form1(nullptr, args.value(1));
         // Hooks of the end-to-end tests and the benchmarks.
         if (const QString stateFile = qEnvironmentVariable("TARVELO_STATE_FILE"); !stateFile.isEmpty())
             new TWindowProbe(Form1, stateFile);  // owned by the window
         Form1.SetFullDecodeThumbnails(qEnvironmentVariableIsSet("TARVELO_FULL_DECODE"));
         // "Open with": a picture or a folder given on the command line (or by the desktop entry).
-        const QStringList args = QApplication::arguments();
         if (args.size() > 1 && !Form1.OpenPath(args[1]))
             std::fprintf(stderr, "tarvelo: %s: no such file or folder that can be read\n",
                          qPrintable(args[1]));

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 #include <mutex>
+#include <optional>
 
 #include "exif/ExifInfo.h"
 #include "viewer/WindowFixture.h"
@@ -218,6 +219,95 @@ TEST_F(Browsing, TheCaptionNamesTheShownPictureAndItsPlaceInTheList) {
     // A picture from elsewhere: its name alone.
     form->MyShowPicture(desktop + "/other/x.png");
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Tarvelo \u2014 x.png"));
+}
+
+// The picture the program starts with, prepared on its own (a scripted decoder that notes the
+// order it is asked in): it goes before the neighbours queued, and other requests do not let go of
+// it until it is taken.
+TEST(FirstPicture, GoesBeforeTheNeighboursAndIsKeptThroughOtherRequestsUntilTaken) {
+    TPicturePreparer preparer;
+    std::mutex mutex;
+    QStringList order;
+    preparer.SetDecoder([&](const QString& path, QSize) {
+        QThread::msleep(30);
+        std::lock_guard lock(mutex);
+        order << path;
+        TDecodedPicture picture;
+        if (path != "unreadable") picture.image = QImage(8, 8, QImage::Format_RGB32);
+        return picture;
+    });
+    QStringList ended;
+    QObject::connect(&preparer, &TPicturePreparer::Ended, [&](const QString& path) { ended << path; });
+    const QSize fit(400, 300);
+    preparer.Prepare({"n1", "n2", "n3"}, fit);
+    QThread::msleep(10);  // n1 has begun
+    preparer.PrepareFirst("first", QSize(800, 600));
+    // Another folder, another pane size: the neighbours are let go of, the first is not.
+    preparer.Clear();
+    preparer.Prepare({"m1"}, QSize(200, 100));
+    EXPECT_TRUE(preparer.Pending().contains("first"));
+    ASSERT_TRUE(WaitFor([&] { return ended.contains("first") && preparer.Pending().isEmpty(); }));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(order.value(0), "n1") << "the one running when it was asked ends first";
+        EXPECT_EQ(order.value(1), "first") << order.join(",").toStdString();
+        EXPECT_FALSE(order.contains("n2")) << "let go of before it began";
+    }
+    EXPECT_EQ(preparer.Held(), (QStringList{"first", "m1"}));
+    preparer.Prepare({"m2"}, QSize(200, 100));
+    EXPECT_TRUE(preparer.Held().contains("first")) << "kept until it is taken";
+    // Taken for a smaller pane: it covers it. Then it is an ordinary picture again.
+    const std::optional<TPreparedPicture> taken = preparer.Take("first", QDateTime(), QSize(600, 400));
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->fit, QSize(800, 600));
+    // One that cannot be read ends too (the window then decodes it, or shows nothing), held by none.
+    preparer.PrepareFirst("unreadable", fit);
+    ASSERT_TRUE(WaitFor([&] { return ended.contains("unreadable"); }));
+    EXPECT_FALSE(preparer.Held().contains("unreadable"));
+    EXPECT_FALSE(preparer.Take("unreadable", QDateTime(), fit).has_value());
+}
+
+// Started with a JPEG: it is decoded while the window is made, for the pane's size as it was last
+// kept; a pane that turns out larger than that has it decoded again, never shown blurred.
+TEST_F(Window, TheFirstPictureIsDecodedWhileTheWindowIsMadeForThePaneSizeLastKept) {
+    const QString big = desktop + "/big.jpg";
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 200));
+    ASSERT_TRUE(image.save(big, "JPEG", 90));
+    struct Case {
+        QSize kept;
+        bool forKept;  // decoded for the kept size (at least 1000 wide), else again for the pane
+    };
+    for (const Case& c : {Case{QSize(1000, 750), true}, Case{QSize(50, 40), false}}) {
+        SCOPED_TRACE(c.kept.width());
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo")
+            .setValue("view/paneSize", c.kept);
+        form = std::make_unique<TForm1>(nullptr, big);
+        EXPECT_EQ(form->Preparer().Pending(), QStringList{big}) << "begun before the window shows";
+        ASSERT_TRUE(form->OpenPath(big));
+        form->show();
+        ASSERT_TRUE(WaitFor([&] { return QString::fromStdU16String(form->ImageMain->FileName()) == big; }));
+        const QSize held = form->ImageMain->CurrentImage().size();
+        const QSize fitted = form->ImageMain->DestRect().size() * form->ImageMain->devicePixelRatioF();
+        ASSERT_LT(fitted.width(), 1000) << "the pane is smaller than the first kept size";
+        ASSERT_GT(fitted.width(), 200) << "and larger than an eighth of the picture";
+        if (c.forKept)
+            EXPECT_GE(held.width(), 1000);
+        else
+            EXPECT_LT(held.width(), 1000);
+        EXPECT_GE(held.width(), fitted.width()) << "a picture pixel for every device pixel";
+        EXPECT_EQ(form->VLE->rowCount(), 29);
+        EXPECT_FALSE(form->Preparer().Held().contains(big)) << "taken, not held twice";
+        SettleScan(*form);
+        form->close();
+        form.reset();
+    }
+    // The pane's size is kept for the next start.
+    const QSize kept = QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo")
+                           .value("view/paneSize")
+                           .toSize();
+    EXPECT_GT(kept.width(), 300);
+    EXPECT_LE(kept.width(), 500);
 }
 
 // Gives a file the modification time `modified`.
