@@ -7,6 +7,9 @@
 //       times the pixel at X Y turning to the colour, from now
 //   key-to-pixels start X Y R,G,B COMMAND [ARG...]
 //       starts COMMAND and times the pixel at X Y turning to the colour; the program keeps running
+//   key-to-pixels start-anywhere R,G,B COMMAND [ARG...]
+//       the same for a window whose place is not known before it shows: the time until some
+//       row of the screen (every 50th) has kMinRun pixels of the colour (more than a thumbnail)
 // A time of -1 is a picture that did not show within five seconds.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,6 +41,26 @@ static int Near(Display* d, int x, int y, const int want[3]) {
     return 1;
 }
 
+// Whether some row of the screen (every 50th, one request each) has at least kMinRun pixels of
+// the colour: a picture shown somewhere, not a stray icon.
+enum { kRowStep = 50, kMinRun = 150 };
+static int SomewhereOnScreen(Display* d, const int want[3]) {
+    const int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+    for (int y = kRowStep; y < height; y += kRowStep) {
+        XImage* row = XGetImage(d, DefaultRootWindow(d), 0, y, (unsigned)width, 1, AllPlanes, ZPixmap);
+        if (!row) continue;
+        int count = 0;
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(row, x, 0);
+            const int c[3] = {(int)((p >> 16) & 255), (int)((p >> 8) & 255), (int)(p & 255)};
+            if (abs(c[0] - want[0]) <= 40 && abs(c[1] - want[1]) <= 40 && abs(c[2] - want[2]) <= 40) ++count;
+        }
+        XDestroyImage(row);
+        if (count >= kMinRun) return 1;
+    }
+    return 0;
+}
+
 // Polls until the pixel shows the colour; the milliseconds from `from`, or -1.
 static double WaitFor(Display* d, int x, int y, const int want[3], double from) {
     while (Now() - from < 5000) {
@@ -57,13 +80,35 @@ static void Colour(const char* text, int out[3]) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
+    if (argc < 4) {
         fprintf(stderr, "usage: key-to-pixels press X Y KEYSYM GAP_MS R,G,B...\n"
-                        "       key-to-pixels start X Y R,G,B COMMAND [ARG...]\n");
+                        "       key-to-pixels start X Y R,G,B COMMAND [ARG...]\n"
+                        "       key-to-pixels start-anywhere R,G,B COMMAND [ARG...]\n");
         return 2;
     }
     Display* d = XOpenDisplay(NULL);
     if (!d) return 2;
+    if (strcmp(argv[1], "start-anywhere") == 0) {
+        int want[3];
+        Colour(argv[2], want);
+        const double from = Now();
+        if (fork() == 0) {
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execvp(argv[3], argv + 3);
+            _exit(127);
+        }
+        while (Now() - from < 5000) {
+            if (SomewhereOnScreen(d, want)) {
+                printf("%.2f\n", Now() - from);
+                return 0;
+            }
+            usleep(1000);
+        }
+        printf("-1\n");
+        return 0;
+    }
+    if (argc < 5) return 2;
     const int x = atoi(argv[2]), y = atoi(argv[3]);
     if (strcmp(argv[1], "wait") == 0) {
         int want[3];

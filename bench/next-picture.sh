@@ -3,7 +3,8 @@
 # (6000 x 4000, camera-like noise), the next picture with keys a second apart and 0.1 s apart
 # (the next key then comes 0.1 s after the last or when its picture has shown, if later), and a
 # start with a file to its first picture, for Tarvelo beside qimgv, geeqie, feh and nsxiv (installed
-# here when missing). XTest presses the key; one pixel in the picture pane is polled every 0.5 ms.
+# here when missing). XTest presses the key; one pixel in the picture pane is polled every 0.5 ms;
+# for a start, rows of the whole screen every millisecond.
 # Writes key=value lines (medians in milliseconds; Tarvelo's peak memory in MiB) to OUT.
 #   bench/next-picture.sh TARVELO OUT
 set -uo pipefail
@@ -96,24 +97,21 @@ for viewer in tarvelo qimgv geeqie feh nsxiv; do
     fi
     quit
   done
-  # Start with a file to its first picture: where the window's place is known before it shows
-  # (Tarvelo keeps the place it was given above; feh and nsxiv take it on the command line).
-  case $viewer in
-    tarvelo | feh | nsxiv)
-      starts=""
-      for _ in 1 2 3 4 5; do
-        case $viewer in
-          tarvelo) t=$(TARVELO_STATE_FILE=$work/state.json "$k2p" start "$x" "$y" "${colours[0]}" "$tarvelo" "$pics/p1.jpg") ;;
-          feh) t=$("$k2p" start "$x" "$y" "${colours[0]}" feh -g 1000x700+0+0 "$pics") ;;
-          nsxiv) t=$("$k2p" start "$x" "$y" "${colours[0]}" nsxiv -g 1000x700+0+0 "$pics/p1.jpg") ;;
-        esac
-        starts="$starts $t"
-        pkill -x "$(basename "$([ "$viewer" = tarvelo ] && echo "$tarvelo" || echo "$viewer")")" 2>/dev/null
-        sleep 0.5
-      done
-      echo "start.$viewer=$(echo $starts | tr ' ' '\n' | median)" >>"$out"
-      ;;
-    *) echo "start.$viewer=n/a" >>"$out" ;;
-  esac
+  # Start with a file to its first picture: the time until the picture shows anywhere on the
+  # screen (a row of it), as each viewer places its window itself.
+  starts=""
+  for _ in 1 2 3 4 5; do
+    case $viewer in
+      tarvelo) t=$(TARVELO_STATE_FILE=$work/state.json "$k2p" start-anywhere "${colours[0]}" "$tarvelo" "$pics/p1.jpg") ;;
+      feh) t=$("$k2p" start-anywhere "${colours[0]}" feh -g 1000x700+0+0 "$pics") ;;
+      nsxiv) t=$("$k2p" start-anywhere "${colours[0]}" nsxiv -g 1000x700+0+0 "$pics/p1.jpg") ;;
+      *) t=$("$k2p" start-anywhere "${colours[0]}" "$viewer" "$pics/p1.jpg") ;;
+    esac
+    starts="$starts $t"
+    pkill -x "$(basename "$([ "$viewer" = tarvelo ] && echo "$tarvelo" || echo "$viewer")")" 2>/dev/null
+    sleep 0.5
+  done
+  echo "start.$viewer=$(echo $starts | tr ' ' '\n' | median)" >>"$out"
+  echo "start.$viewer.all=$(echo $starts)" >>"$out"
 done
 cat "$out"

@@ -230,7 +230,8 @@ if os.path.exists(next_path):
     lines += ["", "## 8. The next picture: key press to pixels on the screen (real windows under Xvfb)", "",
               "Six 24-megapixel JPEGs (6000 x 4000, camera-like noise); the window at 1000 x 700; XTest presses "
               "the key and one pixel of the picture is polled every 0.5 ms. Medians of five, in ms; a start is "
-              "measured where the window's place is known before it shows.", "",
+              "measured until the picture shows anywhere on the screen (a row of the screen with 150 pixels of its "
+              "colour, rows every 50 pixels polled every millisecond), as each viewer places its window itself.", "",
               "| viewer | next, keys 1 s apart | next, keys 0.1 s apart | start with a file → first picture |",
               "|---|---|---|---|"]
     for v in viewers:
@@ -254,6 +255,17 @@ if os.path.exists(next_path):
     if first is not None and browsing is not None:
         browsing_goal.append(("Browsing 24-MP pictures: at most 256 MiB above showing one", browsing - first <= 256,
                               f"{browsing - first:.0f} MiB above"))
+    # A folder of thousands ordered by date taken (bench/date-sort.sh).
+    sort_path = os.path.join(work, "sort.txt")
+    if os.path.exists(sort_path):
+        srt = dict(line.split("=", 1) for line in open(sort_path).read().split("\n") if "=" in line)
+        by_name, by_date, count = float(srt["sort.name"]), float(srt["sort.dateTaken"]), int(srt["sort.count"])
+        lines += ["", f"A folder of {count:,} pictures of 2 MP listed by date taken (every picture's EXIF dates read, "
+                  "then the list placed in that order): its first thumbnail placed {:.0f} ms after the window was "
+                  "made, against {:.0f} ms by name; the order costs {:.0f} ms. First in date order: {}.".format(
+                      by_date, by_name, by_date - by_name, srt["sort.dateTaken.first"].strip())]
+        browsing_goal.append((f"A folder of {count:,} pictures sorted by date taken: at most 1 s after it is listed",
+                              by_date - by_name <= 1000, f"{by_date - by_name:.0f} ms"))
     # Its own chart: each viewer's two next-picture medians.
     fig2, ax2 = plt.subplots(figsize=(7, 3))
     names = [v for v in viewers if figure(f"next1000.{v}") is not None or figure(f"next100.{v}") is not None]

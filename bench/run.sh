@@ -69,8 +69,10 @@ bench/cli-recursive.sh "$work/recursive.json" 10000
 # 6. Showing a 48- and a 200-megapixel JPEG, fitted and at 100 %, beside vips.
 bench/show-picture.sh "$work/show" >"$work/show.txt"
 
-# 8. The next picture, key press to pixels, beside qimgv, geeqie, feh and nsxiv.
+# 8. The next picture, key press to pixels, beside qimgv, geeqie, feh and nsxiv; and a folder of
+# 3,000 ordered by date taken.
 bench/next-picture.sh build/release/viewer/tarvelo "$work/next.txt" >/dev/null
+bench/date-sort.sh build/release/viewer/tarvelo "$work/sort.txt" 3000 >/dev/null
 
 # Colour management: a camera-like 24-MP JPEG decoded for the pane, without and with an Adobe RGB
 # profile, and the conversion alone; lcms2's own jpgicc converting the whole file beside it.

@@ -29,7 +29,10 @@ TWindowProbe::TWindowProbe(TForm1& window, QString stateFile)
         FLastTurn = now;
     });
     turns->start(5);
-    connect(&FWindow, &TForm1::ThumbnailPlaced, this, [this] { FLastThumbnailAt = FClock.elapsed(); });
+    connect(&FWindow, &TForm1::ThumbnailPlaced, this, [this] {
+        FLastThumbnailAt = FClock.elapsed();
+        if (FFirstThumbnailAt < 0) FFirstThumbnailAt = FLastThumbnailAt;
+    });
     auto* writes = new QTimer(this);
     connect(writes, &QTimer::timeout, this, &TWindowProbe::WriteStateFile);
     writes->start(200);
@@ -126,6 +129,7 @@ void TWindowProbe::WriteStateFile() {
     // 0 idle, 1 running, 2 asked to stop.
     state["searching"] = static_cast<int>(FWindow.scan.Phase());
     state["maxGapMs"] = FMaxGap;
+    state["firstThumbnailMs"] = FFirstThumbnailAt;
     state["lastThumbnailMs"] = FLastThumbnailAt;
     // Whether the font draws every character of the labels (no empty boxes).
     const QFontMetrics metrics(FWindow.VLE->font());

@@ -28,6 +28,7 @@ class TWindowProbe : public QObject {
     QElapsedTimer FClock;
     qint64 FLastTurn = -1;
     qint64 FMaxGap = 0;
+    qint64 FFirstThumbnailAt = -1;  // the listing in its order: the first thumbnail placed
     qint64 FLastThumbnailAt = -1;
 };
 
