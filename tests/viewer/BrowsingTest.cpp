@@ -225,11 +225,16 @@ TEST_F(Browsing, TheCaptionNamesTheShownPictureAndItsPlaceInTheList) {
 // order it is asked in): it goes before the neighbours queued, and other requests do not let go of
 // it until it is taken.
 TEST(FirstPicture, GoesBeforeTheNeighboursAndIsKeptThroughOtherRequestsUntilTaken) {
-    TPicturePreparer preparer;
+    // Before the preparer: its workers may still use them while it is destroyed.
     std::mutex mutex;
-    QStringList order;
+    QStringList begun, order;
+    TPicturePreparer preparer;
     preparer.SetDecoder([&](const QString& path, QSize) {
-        QThread::msleep(30);
+        {
+            std::lock_guard lock(mutex);
+            begun << path;
+        }
+        QThread::msleep(path == "n1" ? 300 : 30);  // long enough to ask for the first meanwhile
         std::lock_guard lock(mutex);
         order << path;
         TDecodedPicture picture;
@@ -240,7 +245,10 @@ TEST(FirstPicture, GoesBeforeTheNeighboursAndIsKeptThroughOtherRequestsUntilTake
     QObject::connect(&preparer, &TPicturePreparer::Ended, [&](const QString& path) { ended << path; });
     const QSize fit(400, 300);
     preparer.Prepare({"n1", "n2", "n3"}, fit);
-    QThread::msleep(10);  // n1 has begun
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(mutex);
+        return begun.contains("n1");
+    }));
     preparer.PrepareFirst("first", QSize(800, 600));
     // Another folder, another pane size: the neighbours are let go of, the first is not.
     preparer.Clear();
