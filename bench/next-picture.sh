@@ -6,7 +6,7 @@
 # here when missing). XTest presses the key; one pixel in the picture pane is polled every 0.5 ms;
 # for a start, rows of the whole screen every millisecond.
 # Writes key=value lines (medians in milliseconds; Tarvelo's peak memory in MiB) to OUT.
-#   bench/next-picture.sh TARVELO OUT
+#   bench/next-picture.sh TARVELO OUT      (VIEWERS="tarvelo feh" measures those alone)
 set -uo pipefail
 tarvelo=$(realpath "$1")
 out=$2
@@ -80,7 +80,7 @@ quit() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; sleep 0.5; }
 next_key() { case $1 in geeqie) echo space ;; nsxiv) echo n ;; *) echo Right ;; esac; }
 
 : >"$out"
-for viewer in tarvelo qimgv geeqie feh nsxiv; do
+for viewer in ${VIEWERS:-tarvelo qimgv geeqie feh nsxiv}; do
   key=$(next_key "$viewer")
   for gap in 1000 100; do
     if ! launch "$viewer"; then echo "next$gap.$viewer=n/a" >>"$out"; continue; fi

@@ -32,7 +32,8 @@ void TPicturePreparer::Prepare(const QStringList& paths, QSize fit) {
         return !paths.contains(p.path) || p.fit != fit || QFileInfo(p.path).lastModified() != p.modified;
     });
     for (const auto& job : FJobs)
-        if (!job->first && (!paths.contains(job->path) || job->fit != fit)) job->cancelled.store(true);
+        if (job->path != FFirst && (!paths.contains(job->path) || job->fit != fit))
+            job->cancelled.store(true);
     std::erase_if(FJobs, [](const std::shared_ptr<TJob>& job) { return job->cancelled.load(); });
     for (const QString& path : paths) {
         const bool held =
@@ -167,6 +168,11 @@ QStringList TPicturePreparer::Pending() const {
     QStringList paths;
     for (const auto& job : FJobs) paths << job->path;
     return paths;
+}
+
+bool TPicturePreparer::Running(const QString& path) const {
+    return std::any_of(FJobs.begin(), FJobs.end(),
+                       [&](const auto& job) { return job->path == path && job->started.load(); });
 }
 
 qint64 TPicturePreparer::HeldBytes() const {

@@ -67,6 +67,8 @@ class TPicturePreparer : public QObject {
     // The files held ready, and those asked for and not ready yet, in the order asked.
     QStringList Held() const;
     QStringList Pending() const;
+    // Whether a worker is decoding this file now.
+    bool Running(const QString& path) const;
     qint64 HeldBytes() const;
 
   signals:

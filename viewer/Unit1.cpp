@@ -258,7 +258,10 @@ void TForm1::ConnectParts() {
         PrepareNeighbours();
         UpdateTitle();
     });
-    connect(FSession.get(), &TFolderSession::ShownFileChanged, this, &TForm1::MyShowPicture);
+    // The file on show written again: read again, unless another picture is on its way.
+    connect(FSession.get(), &TFolderSession::ShownFileChanged, this, [this](const QString& path) {
+        if (FShowWhenPrepared.isEmpty()) MyShowPicture(path);
+    });
     // The list's order, from its context menu (over the thumbnails or the space below them).
     for (QWidget* list : {SB_Imgs->viewport(), FThumbnailHolder}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -572,12 +575,26 @@ void TForm1::UpdateShownMark() {
 void TForm1::ImgClick(TDDImage* sender) {
     SetSlideshow(false);
     const QString path = sender->toolTip();
-    if (QFileInfo(path).isFile()) MyShowPicture(path);
+    if (QFileInfo(path).isFile()) ShowWhenDecoded(path);
     dap->setFocus();
 }
 
 void TForm1::MyDropFiles(TDragAcceptPanel& sender) {
-    if (!sender.FileNames().empty()) MyShowPicture(QString::fromStdU16String(sender.FileNames().front()));
+    if (!sender.FileNames().empty()) ShowWhenDecoded(QString::fromStdU16String(sender.FileNames().front()));
+}
+
+void TForm1::ShowWhenDecoded(const QString& filename) {
+    const bool onShow = QString::fromStdU16String(ImageMain->FileName()) == filename &&
+                        QFileInfo(filename).lastModified() == FShownModified;
+    // On show, prepared, or not a picture: as before, at once (the last two change nothing).
+    if (onShow || FPreparer->Held().contains(filename) || !IsPictureFileName(filename.toStdString()) ||
+        !QFileInfo(filename).isFile()) {
+        MyShowPicture(filename);
+        return;
+    }
+    FShowWhenPrepared = filename;
+    // Being decoded already (a neighbour): its end is waited for; otherwise it goes first.
+    if (!FPreparer->Running(filename)) FPreparer->PrepareFirst(filename, FPane->FitBox());
 }
 
 void TForm1::MyShowPicture(const QString& filename) {
@@ -615,7 +632,7 @@ void TForm1::MyShowPicture(const QString& filename) {
 
 void TForm1::ShowThumbnail(int i) {
     FSession->List().EnsureVisible(i);  // also when the picture is on show already
-    MyShowPicture(FSession->List().Path(i));
+    ShowWhenDecoded(FSession->List().Path(i));
 }
 
 // ---- acting on the shown picture ----
@@ -745,7 +762,8 @@ void TForm1::UndoLast() {
 void TForm1::DisplayChanged() {
     FPreparer->Clear();
     const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    if (!shown.isEmpty()) {
+    // The picture on show is made again, unless another one is on its way.
+    if (!shown.isEmpty() && FShowWhenPrepared.isEmpty()) {
         FShownModified = QDateTime();  // shown again, not taken for the one on show
         MyShowPicture(shown);
     }
@@ -764,9 +782,13 @@ void TForm1::ShowListed(int step) {
     const int count = FSession->List().Count();
     if (count == 0) return;
     FDirection = step < 0 ? -1 : 1;
-    const int at = FSession->List().IndexOf(QString::fromStdU16String(ImageMain->FileName()));
+    const int at = FSession->List().IndexOf(Current());
     // Nothing of the list shown yet: the first step shows the first (or last) picture.
     ShowThumbnail(at < 0 ? (step > 0 ? 0 : count - 1) : std::clamp(at + step, 0, count - 1));
+}
+
+QString TForm1::Current() const {
+    return FShowWhenPrepared.isEmpty() ? QString::fromStdU16String(ImageMain->FileName()) : FShowWhenPrepared;
 }
 
 void TForm1::ShowFirstOrLast(bool last) {
@@ -810,7 +832,7 @@ void TForm1::SlideshowStep() {
         return;
     }
     // In list order, from the last picture back to the first.
-    const int at = list.IndexOf(QString::fromStdU16String(ImageMain->FileName()));
+    const int at = list.IndexOf(Current());
     FDirection = 1;
     ShowThumbnail(at < 0 || at + 1 >= list.Count() ? 0 : at + 1);
 }

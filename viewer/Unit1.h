@@ -72,6 +72,12 @@ class TForm1 : public QWidget {
     void ImgClick(TDDImage* sender);
     void MyDropFiles(TDragAcceptPanel& sender);
     void MyShowPicture(const QString& filename);
+    // A picture the person moved to (a click, a key, a drop, the slideshow): shown at once when it
+    // is prepared; otherwise decoded on the worker at the pane's size and shown when it is ready,
+    // the window free meanwhile. The latest one asked for is the one shown.
+    void ShowWhenDecoded(const QString& filename);
+    // The picture asked for and still being decoded to be shown (empty when none is).
+    QString Awaited() const { return FShowWhenPrepared; }
     void ShellTreeView1Change();
     void Timer_SearchTimer();
     void sc_sizeChange() { FPane->sc_sizeChange(); }
@@ -90,6 +96,8 @@ class TForm1 : public QWidget {
     // list), or the first or last; the list scrolls to keep it in view.
     void ShowListed(int step);
     void ShowFirstOrLast(bool last);
+    // The picture last asked for: the one awaited, else the one on show.
+    QString Current() const;
     // Full screen: the picture alone on black, fitted, with the same keys (F11, a double click on
     // the picture, Esc to leave).
     void SetFullScreen(bool on);

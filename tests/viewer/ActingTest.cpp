@@ -18,7 +18,7 @@ class Acting : public Window {
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) SavePicture(desktop + "/" + name, 64, 48, "JPG");
         Open();
         ASSERT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
-        QTest::keyClick(form->VLE, Qt::Key_Home);
+        Press(*form, form->VLE, Qt::Key_Home);
         ASSERT_EQ(Shown(), "a.jpg");
     }
     QString Shown() const {
@@ -50,8 +50,8 @@ TEST_F(Acting, TheTrashShowsTheNextPictureAndUndoBringsTheFileBack) {
     EXPECT_EQ(Shown(), "a.jpg");
     EXPECT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"a.jpg", "b.jpg", "c.jpg"}; }));
     // The last picture trashed shows the one before it.
-    QTest::keyClick(form->VLE, Qt::Key_Home);
-    QTest::keyClick(form->VLE, Qt::Key_End);
+    Press(*form, form->VLE, Qt::Key_Home);
+    Press(*form, form->VLE, Qt::Key_End);
     ASSERT_EQ(Shown(), "c.jpg");
     Run(TWindowAction::Trash);
     EXPECT_EQ(Shown(), "b.jpg");

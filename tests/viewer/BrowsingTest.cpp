@@ -85,29 +85,32 @@ bool Near(QColor a, QColor b) {
 
 TEST_F(Browsing, TheNextTwoAndThePreviousArePreparedAndShowingOneIsOnlyDrawingIt) {
     QTest::keyClick(form->VLE, Qt::Key_Right);
+    EXPECT_EQ(form->Awaited(), Path(0)) << "nothing prepared yet: decoded on the worker";
+    EXPECT_EQ(Shown(), "") << "the window free meanwhile";
+    ASSERT_TRUE(SettleShown(*form));
     ASSERT_EQ(Shown(), "p0.png");
-    EXPECT_TRUE(Near(ShownColour(), Colour(0))) << "nothing prepared yet: decoded at once";
+    EXPECT_TRUE(Near(ShownColour(), Prepared(0)));
     EXPECT_EQ(SettledHeld(), (QStringList{"p1.png", "p2.png"})) << "nothing before the first";
-    QTest::keyClick(form->VLE, Qt::Key_Right);
+    Press(*form, form->VLE, Qt::Key_Right);
     EXPECT_EQ(Shown(), "p1.png");
     EXPECT_TRUE(Near(ShownColour(), Prepared(1))) << "shown as prepared";
     EXPECT_EQ(form->VLE->rowCount(), 29) << "its EXIF rows were read with it";
     EXPECT_EQ(Decoded().count("p1.png"), 1);
     EXPECT_EQ(SettledHeld(), (QStringList{"p2.png", "p3.png", "p0.png"}));
     // Going back: two ahead the other way, one behind.
-    QTest::keyClick(form->VLE, Qt::Key_Left);
+    Press(*form, form->VLE, Qt::Key_Left);
     EXPECT_EQ(Shown(), "p0.png");
     EXPECT_EQ(SettledHeld(), (QStringList{"p1.png"}));
-    QTest::keyClick(form->VLE, Qt::Key_End);
+    Press(*form, form->VLE, Qt::Key_End);
     EXPECT_EQ(SettledHeld(), (QStringList{"p8.png", "p7.png"})) << "from the last, backwards";
     EXPECT_LE(form->Preparer().Held().size(), TPicturePreparer::kMostPictures);
 }
 
 TEST_F(Browsing, AJumpLetsGoOfWhatIsNoLongerNearAndAnotherFolderOfEverything) {
-    QTest::keyClick(form->VLE, Qt::Key_Right);
-    QTest::keyClick(form->VLE, Qt::Key_Right);
+    Press(*form, form->VLE, Qt::Key_Right);
+    Press(*form, form->VLE, Qt::Key_Right);
     ASSERT_EQ(SettledHeld(), (QStringList{"p2.png", "p3.png", "p0.png"}));
-    QTest::keyClick(form->VLE, Qt::Key_End);
+    Press(*form, form->VLE, Qt::Key_End);
     EXPECT_EQ(Shown(), "p9.png");
     for (const QString& near : form->Preparer().Held() + form->Preparer().Pending())
         EXPECT_TRUE(near.endsWith("p8.png") || near.endsWith("p7.png")) << near.toStdString();
@@ -121,22 +124,25 @@ TEST_F(Browsing, AJumpLetsGoOfWhatIsNoLongerNearAndAnotherFolderOfEverything) {
 TEST_F(Browsing, FastPressesShowTheLatestPictureAndQueueNothingStale) {
     delayMs = 60;
     for (int i = 0; i < 8; ++i) QTest::keyClick(form->VLE, Qt::Key_Right);
+    EXPECT_EQ(form->Awaited(), Path(7)) << "each press moves on from the one asked for before";
+    ASSERT_TRUE(SettleShown(*form));
     EXPECT_EQ(Shown(), "p7.png");
-    EXPECT_TRUE(Near(ShownColour(), Colour(7)) || Near(ShownColour(), Prepared(7)));
+    EXPECT_TRUE(Near(ShownColour(), Prepared(7))) << "decoded on the worker";
     // Only the neighbours of the latest are asked for; at most one decoding of the way there can
     // still be running, and it is dropped when it ends.
     for (const QString& p : form->Preparer().Pending())
         EXPECT_TRUE(p.endsWith("p8.png") || p.endsWith("p9.png") || p.endsWith("p6.png")) << p.toStdString();
     EXPECT_EQ(SettledHeld(), (QStringList{"p8.png", "p9.png", "p6.png"}));
-    // Each press took the picture being decoded for it, or dropped it while only queued: at most
-    // the pictures shown and the last one's neighbours were decoded, the latest once.
+    // Each press let go of the picture asked for before (one being decoded is dropped when it
+    // ends): at most the pictures passed and the last one's neighbours were decoded, the latest
+    // once.
     const QStringList decodedNow = Decoded();
     EXPECT_LE(decodedNow.size(), 8 + 3) << decodedNow.join(",").toStdString();
     EXPECT_LE(decodedNow.count("p7.png"), 1) << "the latest is made once";
 }
 
 TEST_F(Browsing, APictureWrittenSinceItWasPreparedIsReadAgain) {
-    QTest::keyClick(form->VLE, Qt::Key_Right);
+    Press(*form, form->VLE, Qt::Key_Right);
     ASSERT_TRUE(SettledHeld().contains("p1.png"));
     QImage changed(200, 150, QImage::Format_RGB32);
     changed.fill(QColor(250, 250, 0));
@@ -146,7 +152,7 @@ TEST_F(Browsing, APictureWrittenSinceItWasPreparedIsReadAgain) {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(before.addSecs(5), QFileDevice::FileModificationTime));
     file.close();
-    QTest::keyClick(form->VLE, Qt::Key_Right);
+    Press(*form, form->VLE, Qt::Key_Right);
     EXPECT_EQ(Shown(), "p1.png");
     EXPECT_TRUE(Near(ShownColour(), QColor(250, 250, 0))) << "the file as it is now, not as prepared";
 }
@@ -166,7 +172,7 @@ TEST_F(Browsing, AJpegIsDecodedAtThePanesSizeAndAZoomShowsItsOwnPixels) {
     EXPECT_LE(held.width(), 4000 / 4) << "reduced to the pane, not to 16 megapixels";
     EXPECT_GE(held.width(), fitted.width()) << "a picture pixel for every device pixel";
     EXPECT_GE(held.height(), fitted.height());
-    QTest::keyClick(form->VLE, Qt::Key_1);
+    Press(*form, form->VLE, Qt::Key_1);
     QApplication::processEvents();
     EXPECT_TRUE(Near(ShownColour(), QColor(30, 60, 200))) << "at 100 %, decoded from the file";
 }
@@ -177,30 +183,30 @@ TEST_F(Browsing, TheSlideshowGoesThroughTheListLoopsAndStopsAtAKeyOrAClick) {
     form = std::make_unique<TForm1>();
     form->show();
     SettleScan(*form);
-    QTest::keyClick(form->VLE, Qt::Key_End);
-    QTest::keyClick(form->VLE, Qt::Key_S);
+    Press(*form, form->VLE, Qt::Key_End);
+    Press(*form, form->VLE, Qt::Key_S);
     EXPECT_TRUE(form->Slideshow());
     EXPECT_TRUE(WaitFor([&] { return Shown() == "p0.png"; })) << "after the last, the first";
     EXPECT_TRUE(WaitFor([&] { return Shown() == "p2.png"; })) << "in list order";
     // Full screen stays full screen, and the slideshow goes on in it.
-    QTest::keyClick(form->VLE, Qt::Key_F11);
+    Press(*form, form->VLE, Qt::Key_F11);
     ASSERT_TRUE(form->FullScreen());
     const QString before = Shown();
     EXPECT_TRUE(WaitFor([&] { return Shown() != before; }));
     EXPECT_TRUE(form->FullScreen());
     EXPECT_TRUE(form->Slideshow());
     // A key that moves through the list stops it, and moves.
-    QTest::keyClick(form->ImageMain, Qt::Key_Left);
+    Press(*form, form->ImageMain, Qt::Key_Left);
     EXPECT_FALSE(form->Slideshow());
     const QString stopped = Shown();
     QTest::qWait(300);
     EXPECT_EQ(Shown(), stopped);
     // S starts it again, and stops it; so does a click on the picture.
-    QTest::keyClick(form->ImageMain, Qt::Key_S);
+    Press(*form, form->ImageMain, Qt::Key_S);
     EXPECT_TRUE(form->Slideshow());
-    QTest::keyClick(form->ImageMain, Qt::Key_S);
+    Press(*form, form->ImageMain, Qt::Key_S);
     EXPECT_FALSE(form->Slideshow());
-    QTest::keyClick(form->ImageMain, Qt::Key_S);
+    Press(*form, form->ImageMain, Qt::Key_S);
     ASSERT_TRUE(form->Slideshow());
     QTest::mouseClick(form->ImageMain, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_FALSE(form->Slideshow());
@@ -209,8 +215,8 @@ TEST_F(Browsing, TheSlideshowGoesThroughTheListLoopsAndStopsAtAKeyOrAClick) {
 
 TEST_F(Browsing, TheCaptionNamesTheShownPictureAndItsPlaceInTheList) {
     EXPECT_EQ(form->windowTitle(), "Tarvelo") << "alone while nothing is shown";
-    QTest::keyClick(form->VLE, Qt::Key_Right);
-    QTest::keyClick(form->VLE, Qt::Key_Right);
+    Press(*form, form->VLE, Qt::Key_Right);
+    Press(*form, form->VLE, Qt::Key_Right);
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Tarvelo \u2014 p1.png (2/10)"));
     ASSERT_TRUE(QFile::remove(Path(0)));
     EXPECT_TRUE(WaitFor([&] {
@@ -273,6 +279,13 @@ TEST(FirstPicture, GoesBeforeTheNeighboursAndIsKeptThroughOtherRequestsUntilTake
     ASSERT_TRUE(WaitFor([&] { return ended.contains("unreadable"); }));
     EXPECT_FALSE(preparer.Held().contains("unreadable"));
     EXPECT_FALSE(preparer.Take("unreadable", QDateTime(), fit).has_value());
+    // Another first picture: the one before is an ordinary one again, let go of unless asked for.
+    preparer.Prepare({}, fit);
+    preparer.PrepareFirst("a", fit);
+    preparer.PrepareFirst("b", fit);
+    EXPECT_EQ(preparer.Pending(), QStringList{"b"});
+    ASSERT_TRUE(WaitFor([&] { return ended.contains("b") && preparer.Pending().isEmpty(); }));
+    EXPECT_EQ(preparer.Held(), QStringList{"b"});
 }
 
 // Started with a JPEG: it is decoded while the window is made, for the pane's size as it was last

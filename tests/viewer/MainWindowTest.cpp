@@ -102,6 +102,7 @@ TEST_F(Window, DropsShowTheFirstFileAndIgnoreOthers) {
         QApplication::sendEvent(window, &enter);
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window, &event);
+        SettleShown(*form);
     };
     drop({QUrl::fromLocalFile(desktop + "/two.png"), QUrl::fromLocalFile(desktop + "/one.png"),
           QUrl::fromLocalFile(desktop + "/text.txt")});
@@ -306,44 +307,44 @@ TEST_F(Window, TheKeysMoveThroughTheListedPicturesAndZoom) {
     Open();
     auto shown = [&] { return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(); };
     QWidget* elsewhere = form->VLE;  // the keys work wherever the focus is
-    QTest::keyClick(elsewhere, Qt::Key_Right);
+    Press(*form, elsewhere, Qt::Key_Right);
     EXPECT_EQ(shown(), "p1.png") << "nothing shown yet: the first";
-    for (int i = 0; i < 3; ++i) QTest::keyClick(elsewhere, Qt::Key_Right);
+    for (int i = 0; i < 3; ++i) Press(*form, elsewhere, Qt::Key_Right);
     EXPECT_EQ(shown(), "p4.png");
-    QTest::keyClick(elsewhere, Qt::Key_Left);
+    Press(*form, elsewhere, Qt::Key_Left);
     EXPECT_EQ(shown(), "p3.png");
-    QTest::keyClick(elsewhere, Qt::Key_Space);
-    QTest::keyClick(elsewhere, Qt::Key_PageDown);
+    Press(*form, elsewhere, Qt::Key_Space);
+    Press(*form, elsewhere, Qt::Key_PageDown);
     EXPECT_EQ(shown(), "p5.png");
-    QTest::keyClick(elsewhere, Qt::Key_Right);
+    Press(*form, elsewhere, Qt::Key_Right);
     EXPECT_EQ(shown(), "p5.png") << "the last stays the last";
-    QTest::keyClick(elsewhere, Qt::Key_Backspace);
-    QTest::keyClick(elsewhere, Qt::Key_PageUp);
+    Press(*form, elsewhere, Qt::Key_Backspace);
+    Press(*form, elsewhere, Qt::Key_PageUp);
     EXPECT_EQ(shown(), "p3.png");
-    QTest::keyClick(elsewhere, Qt::Key_Home);
+    Press(*form, elsewhere, Qt::Key_Home);
     EXPECT_EQ(shown(), "p1.png");
-    QTest::keyClick(elsewhere, Qt::Key_End);
+    Press(*form, elsewhere, Qt::Key_End);
     EXPECT_EQ(shown(), "p5.png");
     // In the tree the arrows keep moving through folders.
-    QTest::keyClick(form->ShellTreeView1, Qt::Key_Left);
+    Press(*form, form->ShellTreeView1, Qt::Key_Left);
     EXPECT_EQ(shown(), "p5.png");
     // Zoom: + and - step the bar ("Auto" off), 1 is 100 %, 0 and * turn "Auto" on.
-    QTest::keyClick(elsewhere, Qt::Key_Plus);
+    Press(*form, elsewhere, Qt::Key_Plus);
     EXPECT_FALSE(form->CB_Auto->isChecked());
     EXPECT_EQ(form->sc_size->value(), 125);
-    QTest::keyClick(elsewhere, Qt::Key_Minus);
-    QTest::keyClick(elsewhere, Qt::Key_Minus);
+    Press(*form, elsewhere, Qt::Key_Minus);
+    Press(*form, elsewhere, Qt::Key_Minus);
     EXPECT_EQ(form->sc_size->value(), 75);
-    QTest::keyClick(elsewhere, Qt::Key_0);
+    Press(*form, elsewhere, Qt::Key_0);
     EXPECT_TRUE(form->CB_Auto->isChecked());
-    QTest::keyClick(elsewhere, Qt::Key_1);
+    Press(*form, elsewhere, Qt::Key_1);
     EXPECT_FALSE(form->CB_Auto->isChecked());
     EXPECT_EQ(form->sc_size->value(), 100);
-    QTest::keyClick(elsewhere, Qt::Key_Asterisk);
+    Press(*form, elsewhere, Qt::Key_Asterisk);
     EXPECT_TRUE(form->CB_Auto->isChecked());
     // F5 lists the folder again.
     SavePicture(desktop + "/p6.png", 40, 30);
-    QTest::keyClick(elsewhere, Qt::Key_F5);
+    Press(*form, elsewhere, Qt::Key_F5);
     SettleScan(*form);
     EXPECT_EQ(ThumbnailNames().size(), 6);
 }
@@ -385,17 +386,17 @@ TEST_F(Window, GeometryPanesZoomAndFolderAreKeptBetweenRuns) {
 TEST_F(Window, FullScreenShowsThePictureAloneWithTheSameKeys) {
     for (int i = 1; i <= 3; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i), 40, 30);
     Open();
-    QTest::keyClick(form->VLE, Qt::Key_Home);
-    QTest::keyClick(form->VLE, Qt::Key_1);  // 100 %: full screen fits, and gives it back after
+    Press(*form, form->VLE, Qt::Key_Home);
+    Press(*form, form->VLE, Qt::Key_1);  // 100 %: full screen fits, and gives it back after
     ASSERT_FALSE(form->CB_Auto->isChecked());
-    QTest::keyClick(form->VLE, Qt::Key_F11);
+    Press(*form, form->VLE, Qt::Key_F11);
     EXPECT_TRUE(form->FullScreen());
     EXPECT_TRUE(form->CB_Auto->isChecked()) << "fitted";
     EXPECT_TRUE(form->ImageMain->Center());
     for (QWidget* hidden : {form->Panel2, form->Panel5, form->Panel3}) EXPECT_TRUE(hidden->isHidden());
-    QTest::keyClick(form->ImageMain, Qt::Key_Right);
+    Press(*form, form->ImageMain, Qt::Key_Right);
     EXPECT_EQ(QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(), "p2.png");
-    QTest::keyClick(form->ImageMain, Qt::Key_Escape);
+    Press(*form, form->ImageMain, Qt::Key_Escape);
     EXPECT_FALSE(form->FullScreen());
     EXPECT_FALSE(form->CB_Auto->isChecked()) << "the zoom as it was";
     EXPECT_FALSE(form->ImageMain->Center());
@@ -427,8 +428,8 @@ void ReplaceByRename(const QString& path, int w, int h, const QDateTime& modifie
 TEST_F(Window, TheListFollowsTheFolderAsItChangesWithoutListingItAgain) {
     for (const char* name : {"p1.png", "p3.png", "p5.png"}) SavePicture(desktop + "/" + name, 40, 30);
     Open();
-    QTest::keyClick(form->VLE, Qt::Key_Right);
-    QTest::keyClick(form->VLE, Qt::Key_Right);
+    Press(*form, form->VLE, Qt::Key_Right);
+    Press(*form, form->VLE, Qt::Key_Right);
     ASSERT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/p3.png");
     const std::vector<TDDImage*> before = form->Thumbnails();
     const QPointer<TDDImage> p3 = before[1];
@@ -529,7 +530,7 @@ TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
     Open();
     form->resize(900, 600);
     form->MyShowPicture(desktop + "/big.png");
-    QTest::keyClick(form->VLE, Qt::Key_1);
+    Press(*form, form->VLE, Qt::Key_1);
     QWidget* viewport = form->dap->viewport();
     QScrollBar* h = form->dap->horizontalScrollBar();
     QScrollBar* v = form->dap->verticalScrollBar();
@@ -553,14 +554,14 @@ TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
     // Without Ctrl the wheel scrolls as before; from "Auto" it starts from the fitted size.
     wheel(at, 120, Qt::NoModifier);
     EXPECT_EQ(form->sc_size->value(), 80);
-    QTest::keyClick(form->VLE, Qt::Key_0);
+    Press(*form, form->VLE, Qt::Key_0);
     const int fitted = qRound(form->ImageMain->DestRect().width() * 100.0 / 1600);
     wheel(at, 120, Qt::ControlModifier);
     EXPECT_FALSE(form->CB_Auto->isChecked());
     EXPECT_EQ(form->sc_size->value(), qRound(fitted * 1.25));
 
     // Panning: the middle button, or Shift and the left button.
-    QTest::keyClick(form->VLE, Qt::Key_1);
+    Press(*form, form->VLE, Qt::Key_1);
     for (auto [button, modifiers] : {std::pair{Qt::MiddleButton, Qt::KeyboardModifiers(Qt::NoModifier)},
                                      std::pair{Qt::LeftButton, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
         h->setValue(400);
@@ -696,7 +697,7 @@ TEST_F(Window, TheListsFitTheirPanesAndExifRowsCanBeCopied) {
     form->VLE->setFocus();  // Ctrl+C copies in the list a person has clicked into
     form->VLE->selectRow(0);
     QApplication::clipboard()->clear();
-    QTest::keyClick(form->VLE, Qt::Key_C, Qt::ControlModifier);
+    Press(*form, form->VLE, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
               QString::fromUtf8("メーカー\tA MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT"));
 }
@@ -717,7 +718,7 @@ TEST_F(Window, AtRatioTwoThumbnailsAndThePictureAreSharp) {
     const QImage grabbed = thumbs[0]->grab().toImage();
     EXPECT_EQ(grabbed.size(), QSize(200, 200));
     form->MyShowPicture(desktop + "/p.png");
-    QTest::keyClick(form->VLE, Qt::Key_1);
+    Press(*form, form->VLE, Qt::Key_1);
     EXPECT_EQ(form->ImageMain->size(), QSize(200, 150)) << "100 %: one picture pixel per device pixel";
     EXPECT_EQ(form->ImageMain->grab().toImage().size(), QSize(400, 300));
 }

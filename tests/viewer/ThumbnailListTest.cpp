@@ -95,19 +95,20 @@ TEST_F(LongList, BitmapsOutOfTheBudgetAreDroppedAndMadeAgainWhenTheyComeBackInto
 
 TEST_F(LongList, TheKeysReachPicturesFarDownTheListAndScrollToThem) {
     TThumbnailList& list = form->ThumbnailList();
-    QTest::keyClick(form.get(), Qt::Key_End);
+    Press(*form, form.get(), Qt::Key_End);
     EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), list.Path(kCount - 1));
     ASSERT_TRUE(WaitFor([&] { return Shows(kCount - 1); }));
     const QRect view(QPoint(0, Bar()->value()), form->SB_Imgs->viewport()->size());
     EXPECT_TRUE(view.contains(list.Place(kCount - 1))) << "scrolled into view";
     EXPECT_TRUE(form->ShownMark()->isVisible());
     EXPECT_TRUE(form->ShownMark()->geometry().contains(list.Place(kCount - 1)));
-    QTest::keyClick(form.get(), Qt::Key_Left);
+    Press(*form, form.get(), Qt::Key_Left);
     EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), list.Path(kCount - 2));
     // A click on a control brought into view shows its picture.
     TDDImage* control = list.Control(kCount - 3);
     ASSERT_NE(control, nullptr);
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(20, 20));
+    SettleShown(*form);
     EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), list.Path(kCount - 3));
 }
 

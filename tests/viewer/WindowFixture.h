@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSettings>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -77,6 +78,19 @@ inline bool WaitFor(const std::function<bool()>& done) {
     t.start();
     while (!done() && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// Waits until the picture last asked for (by a key, a click or a drop) is on show: one that was not
+// prepared ahead is decoded on the worker first.
+inline bool SettleShown(const TForm1& form) {
+    return WaitFor([&] { return form.Awaited().isEmpty(); });
+}
+
+// A key pressed on `widget`, and the picture it moves to waited for.
+inline void Press(const TForm1& form, QWidget* widget, Qt::Key key,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(widget, key, modifiers);
+    SettleShown(form);
 }
 
 // A bitmap for scripted thumbnail makers.
