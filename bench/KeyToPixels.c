@@ -79,6 +79,16 @@ static void Colour(const char* text, int out[3]) {
     }
 }
 
+// Starts the command, which keeps running; its output is not ours (the caller reads ours to its end).
+static void Launch(char** command) {
+    if (fork() == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execvp(command[0], command);
+        _exit(127);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         fprintf(stderr, "usage: key-to-pixels press X Y KEYSYM GAP_MS R,G,B...\n"
@@ -92,12 +102,7 @@ int main(int argc, char** argv) {
         int want[3];
         Colour(argv[2], want);
         const double from = Now();
-        if (fork() == 0) {
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-            execvp(argv[3], argv + 3);
-            _exit(127);
-        }
+        Launch(argv + 3);
         while (Now() - from < 5000) {
             if (SomewhereOnScreen(d, want)) {
                 printf("%.2f\n", Now() - from);
@@ -120,13 +125,7 @@ int main(int argc, char** argv) {
         int want[3];
         Colour(argv[4], want);
         const double from = Now();
-        if (fork() == 0) {
-            // Its output is not ours: the caller reads ours to its end.
-            freopen("/dev/null", "w", stdout);
-            freopen("/dev/null", "w", stderr);
-            execvp(argv[5], argv + 5);
-            _exit(127);
-        }
+        Launch(argv + 5);
         printf("%.2f\n", WaitFor(d, x, y, want, from));
         return 0;
     }
