@@ -286,6 +286,7 @@ void TForm1::ConnectParts() {
     connect(FPreparer, &TPicturePreparer::Ended, this, [this](const QString& path) {
         if (!FShowWhenPrepared.isEmpty() && path == FShowWhenPrepared)
             MyShowPicture(std::exchange(FShowWhenPrepared, QString()));
+        if (std::exchange(FListWhenShown, false)) Timer_Search->start();
     });
     connect(CB_Auto, &QCheckBox::toggled, FRefit, qOverload<>(&QTimer::start));
     FSlideshow = new QTimer(this);
@@ -429,9 +430,15 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!FShowWhenShown.isEmpty()) {
         // Still being decoded on the worker: the window shows, and the picture once it is ready.
         const QString file = std::exchange(FShowWhenShown, QString());
-        if (FPreparer->Pending().contains(file))
+        if (FPreparer->Pending().contains(file)) {
             FShowWhenPrepared = file;
-        else
+            // Its folder is listed once it shows: the listing's workers and the thumbnails it
+            // places would take the cores the picture is decoded on.
+            if (Timer_Search->isActive()) {
+                Timer_Search->stop();
+                FListWhenShown = true;
+            }
+        } else
             MyShowPicture(file);
     }
 }

@@ -208,9 +208,10 @@ class TForm1 : public QWidget {
     // Not a child: a member, it goes before the scroll area its list shows in.
     std::unique_ptr<TFolderSession> FSession;
     bool FFullScreen = false;
-    QDateTime FShownModified;   // the shown file's modification time when it was read
-    QString FShowWhenShown;     // a file opened before the window was first shown
-    QString FShowWhenPrepared;  // that file, shown once its decoding on the worker has ended
+    QDateTime FShownModified;     // the shown file's modification time when it was read
+    QString FShowWhenShown;       // a file opened before the window was first shown
+    QString FShowWhenPrepared;    // that file, shown once its decoding on the worker has ended
+    bool FListWhenShown = false;  // its folder listed then
     std::unique_ptr<TThumbnailCache> FSharedCache;
     std::unique_ptr<TPictureOperations> FOperations;
     QLabel* FStatus = nullptr;

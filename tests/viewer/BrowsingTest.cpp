@@ -289,7 +289,8 @@ TEST(FirstPicture, GoesBeforeTheNeighboursAndIsKeptThroughOtherRequestsUntilTake
 }
 
 // Started with a JPEG: it is decoded while the window is made, for the pane's size as it was last
-// kept; a pane that turns out larger than that has it decoded again, never shown blurred.
+// kept; a pane that turns out larger than that has it decoded again, never shown blurred. Its
+// folder is listed once it shows.
 TEST_F(Window, TheFirstPictureIsDecodedWhileTheWindowIsMadeForThePaneSizeLastKept) {
     const QString big = desktop + "/big.jpg";
     QImage image(1600, 1200, QImage::Format_RGB32);
@@ -307,6 +308,10 @@ TEST_F(Window, TheFirstPictureIsDecodedWhileTheWindowIsMadeForThePaneSizeLastKep
         EXPECT_EQ(form->Preparer().Pending(), QStringList{big}) << "begun before the window shows";
         ASSERT_TRUE(form->OpenPath(big));
         form->show();
+        // Its decoding is reported through the event loop, which has not run yet.
+        EXPECT_EQ(form->Awaited(), big) << "shown when its decoding ends";
+        EXPECT_FALSE(form->Timer_Search->isActive()) << "its folder is listed once it shows";
+        EXPECT_EQ(form->scan.Phase(), TScanPhase::Idle);
         ASSERT_TRUE(WaitFor([&] { return QString::fromStdU16String(form->ImageMain->FileName()) == big; }));
         const QSize held = form->ImageMain->CurrentImage().size();
         const QSize fitted = form->ImageMain->DestRect().size() * form->ImageMain->devicePixelRatioF();
@@ -319,6 +324,7 @@ TEST_F(Window, TheFirstPictureIsDecodedWhileTheWindowIsMadeForThePaneSizeLastKep
         EXPECT_GE(held.width(), fitted.width()) << "a picture pixel for every device pixel";
         EXPECT_EQ(form->VLE->rowCount(), 29);
         EXPECT_FALSE(form->Preparer().Held().contains(big)) << "taken, not held twice";
+        ASSERT_TRUE(WaitFor([&] { return form->ThumbnailList().Count() == 1; })) << "and its folder listed";
         SettleScan(*form);
         form->close();
         form.reset();
