@@ -4,13 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -43,11 +39,26 @@ constexpr int kSearchIntervalMs = 10;
 constexpr int kMarkMargin = 3;
 // How long the pane's size must hold still before the neighbours are prepared for it.
 constexpr int kRefitDelayMs = 150;
-// How long the status line says what came of acting on a picture.
-constexpr int kStatusMs = 10000;
 
 bool WriteSharedCache(const TSettings& settings) {
     return settings.WriteSharedCache() && qgetenv("TARVELO_NO_CACHE_WRITE") != "1";
+}
+
+// The actions that act on the shown picture.
+bool ActsOnPicture(TWindowAction action) {
+    switch (action) {
+        case TWindowAction::TurnClockwise:
+        case TWindowAction::TurnCounterClockwise:
+        case TWindowAction::Trash:
+        case TWindowAction::DeleteForGood:
+        case TWindowAction::Rename:
+        case TWindowAction::CopyTo:
+        case TWindowAction::MoveTo:
+        case TWindowAction::Undo:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // What the picture the program starts with is decoded for before the window is laid out: the
@@ -72,43 +83,16 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
     FPreparer = new TPicturePreparer(this);
     if (const QFileInfo first(firstPicture); IsPictureFileName(firstPicture.toStdString()) && first.isFile())
         FPreparer->PrepareFirst(first.absoluteFilePath(), FirstFitBox(*FSettings));
+    TPictureActing::TWindowSide side;
+    side.shown = [this] { return QString::fromStdU16String(ImageMain->FileName()); };
+    side.neighbour = [this](const QString& shown) { return Neighbour(shown); };
+    side.showAgain = [this](const QString& path) { ShowAgain(path); };
+    side.showInstead = [this](const QString& path) { ShowInstead(path); };
+    side.fillExif = [this](const QString& path) { FExif->Fill(path); };
+    FActing = new TPictureActing(this, *FSettings, WriteSharedCache(*FSettings), std::move(side));
     BuildLayout();
     // FormCreate.
     FSession = std::make_unique<TFolderSession>(SB_Imgs, scan, WriteSharedCache(*FSettings));
-    FSharedCache = std::make_unique<TThumbnailCache>(QString(), WriteSharedCache(*FSettings));
-    FOperations = std::make_unique<TPictureOperations>(FSharedCache.get());
-    FAskName = [this](const QString& name) {
-        bool ok = false;
-        const QString to = QInputDialog::getText(this, QStringLiteral("名前の変更"),
-                                                 QStringLiteral("新しい名前:"), QLineEdit::Normal, name, &ok);
-        return ok ? to : QString();
-    };
-    FConfirmDelete = [this](const QString& name) {
-        return QMessageBox::question(
-                   this, QStringLiteral("完全に削除"),
-                   QStringLiteral("「%1」を完全に削除しますか？ごみ箱には移りません。").arg(name)) ==
-               QMessageBox::Yes;
-    };
-    FAskFolder = [this](const QStringList& recent) {
-        const QString other = QStringLiteral("別のフォルダ…");
-        QString folder;
-        if (!recent.isEmpty()) {
-            bool ok = false;
-            folder = QInputDialog::getItem(this, QStringLiteral("フォルダ"), QStringLiteral("フォルダ:"),
-                                           QStringList(recent) << other, 0, false, &ok);
-            if (!ok) return QString();
-        }
-        if (folder.isEmpty() || folder == other)
-            folder = QFileDialog::getExistingDirectory(this, QStringLiteral("フォルダ"), recent.value(0));
-        return folder;
-    };
-    FConfirmReplace = [this](const QString& file) {
-        return QMessageBox::question(
-                   this, QStringLiteral("置き換え"),
-                   QStringLiteral(
-                       "「%1」は既にあります。置き換えますか？（今あるファイルはごみ箱に移ります）")
-                       .arg(file)) == QMessageBox::Yes;
-    };
     FActions = new TWindowActions(this, VLE);
     FActions->LetKeepArrows(ShellTreeView1);
     Timer_Search = new QTimer(this);
@@ -160,19 +144,7 @@ void TForm1::BuildLayout() {
     Splitter3->setSizes(
         {std::max(kLeftColumnWidth, SB_Imgs->minimumWidth() + 4), kMiddleColumnWidth, FExif->InitialWidth()});
     // What acting on a picture came to, shown until the next or for a while.
-    FStatus = new QLabel(this);
-    FStatus->setObjectName("StatusLine");
-    FStatus->setContentsMargins(6, 2, 6, 2);
-    FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // one line; the columns keep the rest
-    FStatus->hide();
-    top->addWidget(FStatus, 0);
-    FStatusClear = new QTimer(this);
-    FStatusClear->setSingleShot(true);
-    FStatusClear->setInterval(kStatusMs);
-    connect(FStatusClear, &QTimer::timeout, FStatus, [this] {
-        FStatus->clear();
-        FStatus->hide();
-    });
+    top->addWidget(FActing->StatusLine(), 0);
 }
 
 void TForm1::BuildFolderColumn() {
@@ -298,7 +270,7 @@ void TForm1::ConnectParts() {
     connect(FActions, &TWindowActions::Triggered, this, &TForm1::RunAction);
 
     // An EXIF row edited in the pane: written like tarvelo-exif --set.
-    connect(FExif, &TExifPane::EditAsked, this, &TForm1::EditExifRow);
+    connect(FExif, &TExifPane::EditAsked, FActing, &TPictureActing::EditExifRow);
 
     // Another display profile: the picture, its neighbours and the thumbnails are made again.
     connect(FDisplay, &TDisplayProfileWatch::Changed, this, &TForm1::DisplayChanged);
@@ -315,9 +287,9 @@ void TForm1::ConnectParts() {
 }
 
 void TForm1::RunAction(TWindowAction action) {
-    // A key that moves through the list takes over from the slideshow.
+    // A key that moves through the list, or acts on the picture, takes over from the slideshow.
     if (action == TWindowAction::Next || action == TWindowAction::Previous ||
-        action == TWindowAction::First || action == TWindowAction::Last)
+        action == TWindowAction::First || action == TWindowAction::Last || ActsOnPicture(action))
         SetSlideshow(false);
     switch (action) {
         case TWindowAction::Next:
@@ -364,21 +336,21 @@ void TForm1::RunAction(TWindowAction action) {
             break;
         case TWindowAction::TurnClockwise:
         case TWindowAction::TurnCounterClockwise:
-            TurnShown(action == TWindowAction::TurnClockwise);
+            FActing->Turn(action == TWindowAction::TurnClockwise);
             break;
         case TWindowAction::Trash:
         case TWindowAction::DeleteForGood:
-            DeleteShown(action == TWindowAction::DeleteForGood);
+            FActing->Delete(action == TWindowAction::DeleteForGood);
             break;
         case TWindowAction::Rename:
-            RenameShown();
+            FActing->Rename();
             break;
         case TWindowAction::CopyTo:
         case TWindowAction::MoveTo:
-            CopyOrMoveShown(action == TWindowAction::MoveTo);
+            FActing->CopyOrMove(action == TWindowAction::MoveTo);
             break;
         case TWindowAction::Undo:
-            UndoLast();
+            FActing->Undo();
             break;
     }
 }
@@ -644,61 +616,9 @@ void TForm1::ShowThumbnail(int i) {
 
 // ---- acting on the shown picture ----
 
-QString TForm1::StatusText() const {
-    return FStatus->isVisible() ? FStatus->text() : QString();
-}
-
-void TForm1::Report(const TOperationResult& result, const QString& done) {
-    const QString text = !result.done ? result.message : result.message.isEmpty() ? done : result.message;
-    FStatus->setText(text);
-    FStatus->setVisible(!text.isEmpty());
-    FStatusClear->start();
-}
-
 void TForm1::ShowAgain(const QString& path) {
     FShownModified = QDateTime();  // read again, not taken for the one on show
     MyShowPicture(path);
-}
-
-void TForm1::TurnShown(bool clockwise) {
-    const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    if (shown.isEmpty()) return;
-    SetSlideshow(false);
-    const TOperationResult r = FOperations->Turn(shown, clockwise);
-    Report(r, QStringLiteral("回転しました（Ctrl+Z で元に戻せます）"));
-    // The list's thumbnail follows through the folder's watch, as for any written file.
-    if (r.done) ShowAgain(shown);
-}
-
-void TForm1::DeleteShown(bool forGood) {
-    const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    if (shown.isEmpty()) return;
-    SetSlideshow(false);
-    const QString name = QFileInfo(shown).fileName();
-    if (forGood && !FConfirmDelete(name)) return;
-    // What shows instead: the next picture of the list, or the one before the last.
-    const TThumbnailList& list = FSession->List();
-    const int at = list.IndexOf(shown);
-    const QString instead = at < 0                  ? QString()
-                            : at + 1 < list.Count() ? list.Path(at + 1)
-                            : at > 0                ? list.Path(at - 1)
-                                                    : QString();
-    const TOperationResult r = forGood ? FOperations->Delete(shown) : FOperations->Trash(shown);
-    Report(r, forGood ? QStringLiteral("「%1」を削除しました").arg(name)
-                      : QStringLiteral("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
-    if (r.done) ShowInstead(instead);
-}
-
-void TForm1::EditExifRow(const QString& property, const QString& value) {
-    const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    if (shown.isEmpty()) return;
-    const TOperationResult r = FOperations->SetExif(shown, property, value);
-    Report(r, QStringLiteral("%1 を書き込みました（Ctrl+Z で元に戻せます）").arg(property));
-    // The rows as the file has them now (a refused edit goes back to the value the file has).
-    if (r.done)
-        ShowAgain(shown);
-    else
-        FExif->Fill(shown);
 }
 
 QString TForm1::Neighbour(const QString& shown) const {
@@ -719,51 +639,6 @@ void TForm1::ShowInstead(const QString& instead) {
         FExif->Reset();
         UpdateTitle();
     }
-}
-
-void TForm1::CopyOrMoveShown(bool move) {
-    const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    if (shown.isEmpty()) return;
-    SetSlideshow(false);
-    const QString folder = FAskFolder(FSettings->RecentFolders());
-    if (folder.isEmpty()) return;
-    const QString name = QFileInfo(shown).fileName();
-    const QString target = QDir(folder).absoluteFilePath(name);
-    // A file of the same name there is replaced only when the person says so.
-    const bool taken = QFileInfo::exists(target) && QFileInfo(target) != QFileInfo(shown);
-    if (taken && !FConfirmReplace(target)) {
-        TOperationResult refused;
-        refused.message = QStringLiteral("同じ名前のファイルがあるため、そのままにしました: ") + target;
-        Report(refused, {});
-        return;
-    }
-    const QString instead = Neighbour(shown);
-    const TOperationResult r =
-        move ? FOperations->Move(shown, folder, taken) : FOperations->Copy(shown, folder, taken);
-    Report(r, (move ? QStringLiteral("「%1」を %2 に移動しました")
-                    : QStringLiteral("「%1」を %2 にコピーしました"))
-                  .arg(name, folder));
-    if (!r.done) return;
-    FSettings->AddRecentFolder(QDir(folder).absolutePath());
-    if (move && QFileInfo(folder).absoluteFilePath() != QFileInfo(shown).absolutePath()) ShowInstead(instead);
-}
-
-void TForm1::RenameShown() {
-    const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    if (shown.isEmpty()) return;
-    SetSlideshow(false);
-    const QString to = FAskName(QFileInfo(shown).fileName());
-    if (to.isEmpty()) return;
-    const TOperationResult r = FOperations->Rename(shown, to);
-    Report(r, QStringLiteral("名前を「%1」に変えました").arg(QFileInfo(r.path).fileName()));
-    if (r.done) ShowAgain(r.path);
-}
-
-void TForm1::UndoLast() {
-    SetSlideshow(false);
-    const TOperationResult r = FOperations->Undo();
-    Report(r, QStringLiteral("元に戻しました"));
-    if (r.done && QFileInfo::exists(r.path)) ShowAgain(r.path);
 }
 
 void TForm1::DisplayChanged() {

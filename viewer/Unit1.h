@@ -1,7 +1,8 @@
 // Unit Unit1: the main window TForm1. It assembles the window's parts (the folder tree and the
 // thumbnail list with their folder session, the picture pane, the EXIF pane, the keys' actions,
-// the kept settings), shows a picture in the picture and EXIF panes, opens what the program is
-// started with, and closes. The controls keep their names as pointers into the parts that own
+// acting on the shown picture, the pictures prepared ahead, the kept settings), shows a picture in
+// the picture and EXIF panes, moves through the list, opens what the program is started with, and
+// closes. The controls keep their names as pointers into the parts that own
 // them.
 #pragma once
 
@@ -19,7 +20,7 @@
 #include "ExifPane.h"
 #include "FolderSession.h"
 #include "FolderTree.h"
-#include "PictureOperations.h"
+#include "PictureActing.h"
 #include "PicturePane.h"
 #include "PicturePreparer.h"
 #include "Settings.h"
@@ -129,20 +130,8 @@ class TForm1 : public QWidget {
     const TPicturePreparer& Preparer() const { return *FPreparer; }
     void SetPictureDecoder(TPicturePreparer::TDecoder decoder) { FPreparer->SetDecoder(std::move(decoder)); }
 
-    // Acting on the shown picture: what asks for a new name (empty or null: cancelled) and what
-    // confirms a deletion for good; dialogs unless tests give others.
-    void SetAskName(std::function<QString(const QString& name)> ask) { FAskName = std::move(ask); }
-    void SetConfirmDelete(std::function<bool(const QString& name)> confirm) {
-        FConfirmDelete = std::move(confirm);
-    }
-    // What asks for the folder to copy or move to (the recent ones first; empty: cancelled), and
-    // what confirms replacing a file of the same name there.
-    void SetAskFolder(std::function<QString(const QStringList& recent)> ask) { FAskFolder = std::move(ask); }
-    void SetConfirmReplace(std::function<bool(const QString& file)> confirm) {
-        FConfirmReplace = std::move(confirm);
-    }
-    // The status line's text (empty while it is hidden).
-    QString StatusText() const;
+    // Acting on the shown picture (its prompts, given by tests; its status line).
+    TPictureActing& Acting() const { return *FActing; }
 
   signals:
     // A thumbnail has been placed in the list.
@@ -177,18 +166,10 @@ class TForm1 : public QWidget {
     void ShowOrderMenu(QPoint global);
     // Shows listed picture i, scrolling the list to it.
     void ShowThumbnail(int i);
-    // Acting on the shown picture, and what came of it on the status line.
-    void TurnShown(bool clockwise);
-    void DeleteShown(bool forGood);
-    void RenameShown();
-    void CopyOrMoveShown(bool move);
-    void EditExifRow(const QString& property, const QString& value);
     // The picture to show when the shown one leaves the list: the next, or the one before the last.
     QString Neighbour(const QString& shown) const;
     // Shows `instead`, or nothing when it is empty.
     void ShowInstead(const QString& instead);
-    void UndoLast();
-    void Report(const TOperationResult& result, const QString& done);
     // Shows a file again though it is the one on show (it was written, or is back).
     void ShowAgain(const QString& path);
 
@@ -212,14 +193,7 @@ class TForm1 : public QWidget {
     QString FShowWhenShown;       // a file opened before the window was first shown
     QString FShowWhenPrepared;    // that file, shown once its decoding on the worker has ended
     bool FListWhenShown = false;  // its folder listed then
-    std::unique_ptr<TThumbnailCache> FSharedCache;
-    std::unique_ptr<TPictureOperations> FOperations;
-    QLabel* FStatus = nullptr;
-    QTimer* FStatusClear = nullptr;
-    std::function<QString(const QString&)> FAskName;
-    std::function<bool(const QString&)> FConfirmDelete;
-    std::function<QString(const QStringList&)> FAskFolder;
-    std::function<bool(const QString&)> FConfirmReplace;
+    TPictureActing* FActing = nullptr;
 };
 
 }  // namespace tarvelo

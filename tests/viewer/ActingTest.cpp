@@ -31,7 +31,7 @@ TEST_F(Acting, ATurnChangesTheFileAndThePaneAndUndoTurnsItBack) {
     Run(TWindowAction::TurnClockwise);
     EXPECT_EQ(QImage(desktop + "/a.jpg").size(), QSize(48, 64)) << "turned on disk";
     EXPECT_EQ(form->ImageMain->FullSize(), QSize(48, 64)) << "and on the screen";
-    EXPECT_TRUE(form->StatusText().contains("回転")) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->Acting().StatusText().contains("回転")) << form->Acting().StatusText().toStdString();
     Run(TWindowAction::Undo);
     EXPECT_EQ(QImage(desktop + "/a.jpg").size(), QSize(64, 48));
     EXPECT_EQ(form->ImageMain->FullSize(), QSize(64, 48));
@@ -59,12 +59,13 @@ TEST_F(Acting, TheTrashShowsTheNextPictureAndUndoBringsTheFileBack) {
 
 TEST_F(Acting, ARenameIsRefusedOnTheStatusLineOrDone) {
     QString answer = "b.jpg";
-    form->SetAskName([&](const QString& name) {
+    form->Acting().SetAskName([&](const QString& name) {
         EXPECT_EQ(name, "a.jpg") << "the name is offered to be changed";
         return answer;
     });
     Run(TWindowAction::Rename);
-    EXPECT_TRUE(form->StatusText().contains("同じ名前")) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->Acting().StatusText().contains("同じ名前"))
+        << form->Acting().StatusText().toStdString();
     // The status line is one line at the bottom; the columns keep the rest of the window.
     QApplication::processEvents();
     const auto* status = form->findChild<QLabel*>("StatusLine");
@@ -87,7 +88,7 @@ TEST_F(Acting, ARenameIsRefusedOnTheStatusLineOrDone) {
 
 TEST_F(Acting, DeletingForGoodWaitsForTheConfirmation) {
     bool confirm = false;
-    form->SetConfirmDelete([&](const QString&) { return confirm; });
+    form->Acting().SetConfirmDelete([&](const QString&) { return confirm; });
     Run(TWindowAction::DeleteForGood);
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
     confirm = true;
@@ -101,12 +102,12 @@ TEST_F(Acting, AMoveShowsTheNextPictureAndTheFolderIsOfferedNextTime) {
     const QString kept = home + "/kept";
     QDir().mkpath(kept);
     QStringList offered;
-    form->SetAskFolder([&](const QStringList& recent) {
+    form->Acting().SetAskFolder([&](const QStringList& recent) {
         offered = recent;
         return kept;
     });
     bool replace = false;
-    form->SetConfirmReplace([&](const QString&) { return replace; });
+    form->Acting().SetConfirmReplace([&](const QString&) { return replace; });
     Run(TWindowAction::CopyTo);
     EXPECT_TRUE(QFileInfo::exists(kept + "/a.jpg"));
     EXPECT_TRUE(offered.isEmpty());
@@ -115,7 +116,8 @@ TEST_F(Acting, AMoveShowsTheNextPictureAndTheFolderIsOfferedNextTime) {
     Run(TWindowAction::MoveTo);
     EXPECT_EQ(offered, QStringList{kept}) << "the folder used last is offered first";
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
-    EXPECT_TRUE(form->StatusText().contains(kept + "/a.jpg")) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->Acting().StatusText().contains(kept + "/a.jpg"))
+        << form->Acting().StatusText().toStdString();
     replace = true;
     Run(TWindowAction::MoveTo);
     EXPECT_FALSE(QFileInfo::exists(desktop + "/a.jpg"));
@@ -142,7 +144,7 @@ TEST_F(Acting, AnExifRowEditedInThePaneIsWrittenOrRefusedAndUndone) {
     EXPECT_EQ(form->VLE->item(3, 1)->text(), "Hanako") << "the row shows what the file has";
     // A date that is not one: refused on the status line, the row back to the file's value.
     form->VLE->item(9, 1)->setText("2023/13/45 99:00:00");
-    EXPECT_FALSE(form->StatusText().isEmpty());
+    EXPECT_FALSE(form->Acting().StatusText().isEmpty());
     EXPECT_EQ(form->VLE->item(9, 1)->text(), "");
     Run(TWindowAction::Undo);
     EXPECT_EQ(read(), "");
