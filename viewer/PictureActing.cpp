@@ -31,8 +31,8 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
     });
     FAskName = [window](const QString& name) {
         bool ok = false;
-        const QString to = QInputDialog::getText(window, QStringLiteral("名前の変更"), QStringLiteral("新しい名前:"),
-                                                 QLineEdit::Normal, name, &ok);
+        const QString to = QInputDialog::getText(window, QStringLiteral("名前の変更"),
+                                                 QStringLiteral("新しい名前:"), QLineEdit::Normal, name, &ok);
         return ok ? to : QString();
     };
     FConfirmDelete = [window](const QString& name) {

@@ -27,7 +27,7 @@ class TPictureActing : public QObject {
   public:
     // What the window gives this part.
     struct TWindowSide {
-        std::function<QString()> shown;                        // the picture on show (empty: none)
+        std::function<QString()> shown;                          // the picture on show (empty: none)
         std::function<QString(const QString& shown)> neighbour;  // what shows when it leaves the list
         std::function<void(const QString& path)> showAgain;      // shows a file again though on show
         std::function<void(const QString& path)> showInstead;    // shows it, or nothing when empty

@@ -9,6 +9,17 @@
 
 namespace tarvelo {
 
+namespace {
+
+// Whether a picture prepared for `prepared` serves `fit`: the same or a larger box (no box, for a
+// zoom, only by no box).
+bool Covers(QSize prepared, QSize fit) {
+    return fit.isEmpty() ? prepared.isEmpty()
+                         : prepared.width() >= fit.width() && prepared.height() >= fit.height();
+}
+
+}  // namespace
+
 TPicturePreparer::TPicturePreparer(QObject* parent) : QObject(parent), FPool(new QThreadPool(this)) {
     // One picture at a time, the nearest first: the next one is ready soonest, and the cores are
     // left to the thumbnails and the window.
@@ -48,12 +59,18 @@ void TPicturePreparer::Prepare(const QStringList& paths, QSize fit) {
 void TPicturePreparer::PrepareFirst(const QString& path, QSize fit) {
     // Another first picture: the one named before is an ordinary one now.
     const QString before = std::exchange(FFirst, QString());
-    if (!before.isEmpty()) Prepare(FWanted, FFit);
+    if (!before.isEmpty() && before != path) Prepare(FWanted, FFit);
+    FFirst = path;
+    // Being decoded already for this size or a larger one (a neighbour): kept, and its end waited
+    // for, sooner than it could be decoded again.
+    if (std::any_of(FJobs.begin(), FJobs.end(), [&](const auto& job) {
+            return job->path == path && job->started.load() && Covers(job->fit, fit);
+        }))
+        return;
     std::erase_if(FHeld, [&](const TPreparedPicture& p) { return p.path == path; });
     for (const auto& job : FJobs)
         if (job->path == path) job->cancelled.store(true);
     std::erase_if(FJobs, [](const std::shared_ptr<TJob>& job) { return job->cancelled.load(); });
-    FFirst = path;
     Start(path, fit, true);
 }
 
@@ -146,10 +163,8 @@ std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, cons
     FHeld.erase(it);
     // Written since it was prepared, prepared for a smaller size or for another display's
     // colours: not used.
-    const bool covers = fit.isEmpty()
-                            ? prepared.fit.isEmpty()
-                            : prepared.fit.width() >= fit.width() && prepared.fit.height() >= fit.height();
-    if (prepared.modified != modified || !covers || prepared.picture.displayGeneration != DisplayGeneration())
+    if (prepared.modified != modified || !Covers(prepared.fit, fit) ||
+        prepared.picture.displayGeneration != DisplayGeneration())
         return std::nullopt;
     return prepared;
 }
@@ -168,11 +183,6 @@ QStringList TPicturePreparer::Pending() const {
     QStringList paths;
     for (const auto& job : FJobs) paths << job->path;
     return paths;
-}
-
-bool TPicturePreparer::Running(const QString& path) const {
-    return std::any_of(FJobs.begin(), FJobs.end(),
-                       [&](const auto& job) { return job->path == path && job->started.load(); });
 }
 
 qint64 TPicturePreparer::HeldBytes() const {

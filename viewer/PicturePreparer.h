@@ -53,8 +53,9 @@ class TPicturePreparer : public QObject {
     // another fit is let go.
     void Prepare(const QStringList& paths, QSize fit);
     // The picture about to be shown (the file the program starts with, decoded while the window
-    // is still being made): begun before the neighbours, at the worker's normal priority, and
-    // kept through other requests until it is taken or another one is named.
+    // is still being made, or one moved to that was not prepared): begun before the neighbours,
+    // at the worker's normal priority, and kept through other requests until it is taken or
+    // another one is named. One a worker is decoding already for this size is kept as it is.
     void PrepareFirst(const QString& path, QSize fit);
     // The prepared picture of `path`, taken out, when it was made from the file as it is now
     // (`modified`) for `fit` or a larger box (it then has pixels to spare). A picture a worker is
@@ -67,8 +68,6 @@ class TPicturePreparer : public QObject {
     // The files held ready, and those asked for and not ready yet, in the order asked.
     QStringList Held() const;
     QStringList Pending() const;
-    // Whether a worker is decoding this file now.
-    bool Running(const QString& path) const;
     qint64 HeldBytes() const;
 
   signals:

@@ -254,10 +254,10 @@ void TForm1::ConnectParts() {
         FSettings->SetPaneSize(FPane->ViewSize());
         PrepareNeighbours();
     });
-    // The picture the program started with, decoded on the worker while the window was made.
+    // A picture decoded on the worker to be shown (the one the program started with, or one moved
+    // to that was not prepared): shown once its decoding ends; the first one's folder listed then.
     connect(FPreparer, &TPicturePreparer::Ended, this, [this](const QString& path) {
-        if (!FShowWhenPrepared.isEmpty() && path == FShowWhenPrepared)
-            MyShowPicture(std::exchange(FShowWhenPrepared, QString()));
+        if (path == FShowWhenPrepared) MyShowPicture(std::exchange(FShowWhenPrepared, QString()));
         if (std::exchange(FListWhenShown, false)) Timer_Search->start();
     });
     connect(CB_Auto, &QCheckBox::toggled, FRefit, qOverload<>(&QTimer::start));
@@ -410,8 +410,9 @@ void TForm1::showEvent(QShowEvent* event) {
                 Timer_Search->stop();
                 FListWhenShown = true;
             }
-        } else
+        } else {
             MyShowPicture(file);
+        }
     }
 }
 
@@ -572,8 +573,7 @@ void TForm1::ShowWhenDecoded(const QString& filename) {
         return;
     }
     FShowWhenPrepared = filename;
-    // Being decoded already (a neighbour): its end is waited for; otherwise it goes first.
-    if (!FPreparer->Running(filename)) FPreparer->PrepareFirst(filename, FPane->FitBox());
+    FPreparer->PrepareFirst(filename, FPane->FitBox());
 }
 
 void TForm1::MyShowPicture(const QString& filename) {

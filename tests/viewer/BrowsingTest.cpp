@@ -240,7 +240,8 @@ TEST(FirstPicture, GoesBeforeTheNeighboursAndIsKeptThroughOtherRequestsUntilTake
             std::lock_guard lock(mutex);
             begun << path;
         }
-        QThread::msleep(path == "n1" ? 300 : 30);  // long enough to ask for the first meanwhile
+        // Long enough to ask for another first meanwhile.
+        QThread::msleep(path == "n1" || path == "n9" ? 300 : 30);
         std::lock_guard lock(mutex);
         order << path;
         TDecodedPicture picture;
@@ -286,6 +287,20 @@ TEST(FirstPicture, GoesBeforeTheNeighboursAndIsKeptThroughOtherRequestsUntilTake
     EXPECT_EQ(preparer.Pending(), QStringList{"b"});
     ASSERT_TRUE(WaitFor([&] { return ended.contains("b") && preparer.Pending().isEmpty(); }));
     EXPECT_EQ(preparer.Held(), QStringList{"b"});
+    // A neighbour being decoded when it is asked for first is kept as it is (not decoded again),
+    // and no longer let go of by another request.
+    preparer.Prepare({"n9"}, fit);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(mutex);
+        return begun.contains("n9");
+    }));
+    preparer.PrepareFirst("n9", fit);
+    preparer.Clear();
+    EXPECT_EQ(preparer.Pending(), QStringList{"n9"});
+    ASSERT_TRUE(WaitFor([&] { return ended.contains("n9"); }));
+    EXPECT_EQ(preparer.Held(), QStringList{"n9"});
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order.count("n9"), 1);
 }
 
 // Started with a JPEG: it is decoded while the window is made, for the pane's size as it was last
