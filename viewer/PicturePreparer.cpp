@@ -122,7 +122,6 @@ void TPicturePreparer::Finished(const std::shared_ptr<TJob>& job) {
     if (prepared && !prepared->picture.IsNull()) {
         FHeld.push_back(std::move(*prepared));
         Trim();
-        emit Prepared(job->path);
     }
     // One that cannot be read is shown (or not) as any other file.
     emit Ended(job->path);

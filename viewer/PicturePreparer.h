@@ -71,8 +71,7 @@ class TPicturePreparer : public QObject {
     qint64 HeldBytes() const;
 
   signals:
-    void Prepared(const QString& path);
-    // A job that was not let go of has ended, prepared or not (a file that cannot be read).
+    // A job that was not let go of has ended: its picture is held, or the file cannot be read.
     void Ended(const QString& path);
 
   private:
