@@ -14,7 +14,7 @@
 
 #include "exif/ExifInfo.h"
 #include "vcl/Image.h"
-#include "viewer/ViewerLogic.h"
+#include "viewer/logic/ViewerLogic.h"
 
 namespace {
 

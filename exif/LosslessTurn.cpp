@@ -1,9 +1,5 @@
 #include "LosslessTurn.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "ExifError.h"
@@ -50,24 +46,6 @@ void SetNumber(TEntryItem& entry, uint32_t value) {
 uint32_t NumberOf(const TEntryItem& entry) {
     return entry.Format() == ftLong ? entry.GetULongData(0) : entry.GetUShortData(0);
 }
-
-// A file beside `fileName` that is removed unless it is kept.
-class TScratchFile {
-  public:
-    explicit TScratchFile(const std::string& fileName) {
-        const size_t slash = fileName.rfind('/');
-        FPath = (slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1)) +
-                ".tarvelo-turn-XXXXXX";
-        const int fd = ::mkstemp(FPath.data());
-        if (fd < 0) throw EFOpenError(FPath, errno);
-        ::close(fd);
-    }
-    ~TScratchFile() { std::remove(FPath.c_str()); }
-    const std::string& Path() const { return FPath; }
-
-  private:
-    std::string FPath;
-};
 
 // The file's pixels turned by `pixels` (from the stored picture to the one to be shown), with
 // Orientation 1; or, where that cannot be done whole, the tag set to `pixels` instead. `tag` is

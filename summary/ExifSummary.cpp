@@ -23,6 +23,7 @@ struct TRowSpec {
     const char16_t* label;
     const TTagRow* presence;  // the row is filled when the engine has this row's entry
     ValueOf value;
+    const char* property = nullptr;  // the engine's setter by name, for a row that can be edited
 };
 
 String Decimal(int64_t v) {
@@ -38,19 +39,19 @@ String DateText(TDateTime t) {
 // Rows 1 to 27; rows 24 and 25 are the two values of one entry.
 const std::vector<TRowSpec>& TagRows() {
     static const std::vector<TRowSpec> rows = {
-        {u"メーカー", &tags::Make, [](TExifInfo& i) { return i.Make(); }},
-        {u"モデル", &tags::Model, [](TExifInfo& i) { return i.Model(); }},
-        {u"ソフトウェア", &tags::Software, [](TExifInfo& i) { return i.Software(); }},
-        {u"撮影者", &tags::Artist, [](TExifInfo& i) { return i.Artist(); }},
-        {u"著作権表示", &tags::Copyright, [](TExifInfo& i) { return i.Copyright(); }},
+        {u"メーカー", &tags::Make, [](TExifInfo& i) { return i.Make(); }, "Make"},
+        {u"モデル", &tags::Model, [](TExifInfo& i) { return i.Model(); }, "Model"},
+        {u"ソフトウェア", &tags::Software, [](TExifInfo& i) { return i.Software(); }, "Software"},
+        {u"撮影者", &tags::Artist, [](TExifInfo& i) { return i.Artist(); }, "Artist"},
+        {u"著作権表示", &tags::Copyright, [](TExifInfo& i) { return i.Copyright(); }, "Copyright"},
         {u"Exifバージョン", &tags::ExifVersion, [](TExifInfo& i) { return i.ExifVersion(); }},
         {u"実効画像幅", &tags::PixelXDimension, [](TExifInfo& i) { return Decimal(i.PixelXDimension()); }},
         {u"実効画像高さ", &tags::PixelYDimension, [](TExifInfo& i) { return Decimal(i.PixelYDimension()); }},
-        {u"ユーザコメント", &tags::UserComment, [](TExifInfo& i) { return i.UserComment(); }},
+        {u"ユーザコメント", &tags::UserComment, [](TExifInfo& i) { return i.UserComment(); }, "UserComment"},
         {u"撮影された日時", &tags::DateTimeOriginalText,
-         [](TExifInfo& i) { return DateText(i.DateTimeOriginal()); }},
+         [](TExifInfo& i) { return DateText(i.DateTimeOriginal()); }, "DateTimeOriginal"},
         {u"画像がデジタル化された日時", &tags::DateTimeDigitizedText,
-         [](TExifInfo& i) { return DateText(i.DateTimeDigitized()); }},
+         [](TExifInfo& i) { return DateText(i.DateTimeDigitized()); }, "DateTimeDigitized"},
         {u"露出時間(秒)", &tags::ExposureTime, [](TExifInfo& i) { return RationalText(i.ExposureTime()); }},
         {u"F値", &tags::FNumber, [](TExifInfo& i) { return RationalText(i.FNumber()); }},
         {u"シャッタースピード(APEX)", &tags::ShutterSpeedValue,
@@ -110,6 +111,12 @@ const std::array<String, TExifSummary::kRowCount>& TExifSummary::Labels() {
         return l;
     }();
     return labels;
+}
+
+const char* TExifSummary::EditableProperty(int row) {
+    if (row < 0 || row >= static_cast<int>(TagRows().size())) return "";
+    const char* property = TagRows()[static_cast<size_t>(row)].property;
+    return property ? property : "";
 }
 
 const char* TExifSummary::MapHost() {
@@ -230,9 +237,8 @@ void TExifSummary::Fill(TStream& stream) {
     BeginFilling();
     try {
         TExifInfo info;
-        // A block read in part still shows what was read: reports let the read go on.
-        info.SetOnError([](TExifInfo&, int32_t, bool& allowError) { allowError = false; });
-        if (!ReadPictureExif(stream, info)) return;
+        // A block read in part still shows what was read.
+        if (!ReadPictureExifQuietly(stream, info)) return;
         FillRows(info);
     } catch (...) {
         // Nothing is reported: the rows not yet filled stay empty.

@@ -32,6 +32,9 @@ class TExifSummary {
   public:
     static constexpr int kRowCount = 29;
     static const std::array<String, kRowCount>& Labels();
+    // The engine's property (as SetProperty names it) that row `row` shows and that can be written
+    // from it; empty for a row that is not edited (a computed value, a coordinate).
+    static const char* EditableProperty(int row);
 
     // The list is empty until the first Reset.
     const std::vector<TSummaryRow>& Rows() const { return FRows; }

@@ -101,4 +101,42 @@ bool ReadPictureExif(TStream& stream, TExifInfo& info) {
     return true;
 }
 
+bool ReadPictureExifQuietly(TStream& stream, TExifInfo& info) {
+    info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
+    try {
+        return ReadPictureExif(stream, info);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool IsAdobeRgbByExif(const std::string& fileName) {
+    try {
+        TExifInfo info;
+        TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
+        return ReadPictureExifQuietly(stream, info) && info.ColorSpace() == 0xFFFF &&
+               info.InteroperabilityIndex() == u"R03";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::optional<double> DateTakenOf(const std::string& fileName) {
+    try {
+        TExifInfo info;
+        TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
+        if (!ReadPictureExifQuietly(stream, info)) return std::nullopt;
+        for (const String& text : {info.DateTimeOriginalText(), info.DateTimeDigitizedText()}) {
+            try {
+                return ExifTextToDateTime(text);
+            } catch (const std::exception&) {
+                // An empty or placeholder date: the next one.
+            }
+        }
+    } catch (const std::exception&) {
+        // Not readable: no date.
+    }
+    return std::nullopt;
+}
+
 }  // namespace tarvelo

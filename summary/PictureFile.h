@@ -2,6 +2,7 @@
 // the viewer lists files by their extension, IsPictureFileName), and where its EXIF block is.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace tarvelo {
@@ -20,5 +21,17 @@ TPictureKind PictureKindByContent(TStream& stream);
 // keeps it: a JPEG's APP1 segment, a TIFF file's own structure, a WebP file's "EXIF" chunk, a
 // HEIF or AVIF file's Exif item. False (and `info` not read) when the picture has none.
 bool ReadPictureExif(TStream& stream, TExifInfo& info);
+// The same, quietly: what the engine would report lets the read go on (a block read in part gives
+// what was read), and a block that cannot be read at all is taken for none.
+bool ReadPictureExifQuietly(TStream& stream, TExifInfo& info);
+
+// Whether a picture that names no colour profile is Adobe RGB by its EXIF block: ColorSpace
+// "uncalibrated" (0xFFFF) with the Interoperability index "R03" (the DCF option file). False for
+// a file that cannot be read.
+bool IsAdobeRgbByExif(const std::string& fileName);
+
+// When the picture was taken, by its EXIF block: DateTimeOriginal, else DateTimeDigitized (as a
+// TDateTime); none when neither reads as a date, or the file cannot be read.
+std::optional<double> DateTakenOf(const std::string& fileName);
 
 }  // namespace tarvelo

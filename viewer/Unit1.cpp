@@ -1,9 +1,8 @@
-#include "Unit1.h"
+#include "viewer/Unit1.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -13,11 +12,10 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
-#include <utility>
 
-#include "Colours.h"
+#include "display/DisplayProfile.h"
 #include "vcl/Screen.h"
+#include "viewer/thumbnails/ExifColourRule.h"
 
 namespace tarvelo {
 
@@ -33,10 +31,6 @@ constexpr int kListHeight = 275;
 constexpr int kSplitterHandle = 3;
 // The tree's change event comes this long after the selection settles.
 constexpr int kChangeDelayMs = 50;
-// The scan timer's interval: the first scan comes with its first tick.
-constexpr int kSearchIntervalMs = 10;
-// How far the shown picture's mark stands out around its thumbnail.
-constexpr int kMarkMargin = 3;
 // How long the pane's size must hold still before the neighbours are prepared for it.
 constexpr int kRefitDelayMs = 150;
 
@@ -80,30 +74,28 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
     // is made: the two go on together.
     InstallExifColourRule();
     FDisplay = new TDisplayProfileWatch(this, FSettings->ColourManaged());
-    FPreparer = new TPicturePreparer(this);
+    FPicture = new TPictureSession(this);
     if (const QFileInfo first(firstPicture); IsPictureFileName(firstPicture.toStdString()) && first.isFile())
-        FPreparer->PrepareFirst(first.absoluteFilePath(), FirstFitBox(*FSettings));
-    TPictureActing::TWindowSide side;
-    side.shown = [this] { return QString::fromStdU16String(ImageMain->FileName()); };
-    side.neighbour = [this](const QString& shown) { return Neighbour(shown); };
-    side.showAgain = [this](const QString& path) { ShowAgain(path); };
-    side.showInstead = [this](const QString& path) { ShowInstead(path); };
-    side.fillExif = [this](const QString& path) { FExif->Fill(path); };
-    FActing = new TPictureActing(this, *FSettings, WriteSharedCache(*FSettings), std::move(side));
+        FPicture->BeginFirst(first.absoluteFilePath(), FirstFitBox(*FSettings));
+    FActing = new TPictureActing(this, *FSettings, WriteSharedCache(*FSettings), *FPicture);
     BuildLayout();
-    // FormCreate.
-    FSession = std::make_unique<TFolderSession>(SB_Imgs, scan, WriteSharedCache(*FSettings));
+    FSession = std::make_unique<TFolderSession>(SB_Imgs, WriteSharedCache(*FSettings));
+    Timer_Search = FSession->SearchTimer();
+    FPicture->SetList(&FSession->List());
+    FPicture->SetFitBox([this] { return FPane->FitBox(); });
     FActions = new TWindowActions(this, VLE);
     FActions->LetKeepArrows(ShellTreeView1);
-    Timer_Search = new QTimer(this);
-    Timer_Search->setInterval(kSearchIntervalMs);
     ConnectParts();
-    Timer_Search->start();
+    ConnectPicture();
+    // At start the desktop is listed with the timer's first tick, unless another folder is opened.
+    FSession->ListLater(SelectedFolderPath());
     RestoreSettings();
 }
 
 TForm1::~TForm1() {
-    // FormDestroy: a running scan ends, and the workers before the window they report to.
+    // A running scan ends, and the workers before the window they report to; the picture session
+    // moves through the list no longer.
+    FPicture->SetList(nullptr);
     FSession.reset();
 }
 
@@ -168,9 +160,9 @@ void TForm1::BuildFolderColumn() {
     ShellTreeView1->setModel(folders);
     SB_Imgs = new QScrollArea(Splitter1);
     SB_Imgs->setObjectName("SB_Imgs");
-    FThumbnailHolder = new QWidget;
-    FThumbnailHolder->resize(245, ThumbnailListHeight(0));
-    SB_Imgs->setWidget(FThumbnailHolder);
+    auto* holder = new QWidget;
+    holder->resize(245, ThumbnailListHeight(0));
+    SB_Imgs->setWidget(holder);
     SB_Imgs->setWidgetResizable(false);
     // The list's two columns and its scroll bar fit side by side: never a horizontal bar.
     SB_Imgs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -178,9 +170,6 @@ void TForm1::BuildFolderColumn() {
     SB_Imgs->setMinimumWidth(2 * kThumbnailMargin + kThumbnailColumns * kThumbnailCell -
                              (kThumbnailCell - kThumbnailBox) +
                              SB_Imgs->verticalScrollBar()->sizeHint().width() + 2 * SB_Imgs->frameWidth());
-    FShownMark = new QFrame(FThumbnailHolder);
-    FShownMark->setObjectName("ShownMark");
-    FShownMark->hide();
     Splitter1->setSizes({kTreeHeight, kListHeight});
     // At start the desktop is expanded and selected (its scan comes with the timer's first tick).
     const QModelIndex root = folders->RootIndex();
@@ -205,75 +194,76 @@ void TForm1::ConnectParts() {
         const QModelIndex i = ShellTreeView1->indexAt(p);
         if (i.isValid()) ShellTreeView1->setCurrentIndex(i);
     });
-    connect(Timer_Search, &QTimer::timeout, this, &TForm1::Timer_SearchTimer);
 
     // The folder session.
-    connect(FSession.get(), &TFolderSession::RestartWanted, Timer_Search, qOverload<>(&QTimer::start));
     connect(FSession.get(), &TFolderSession::ScanBegun, this, [this] {
         Screen().SetActiveCursor(crHourGlass);
-        FPreparer->Clear();
+        FPicture->Clear();
         SetSlideshow(false);
+        if (QFileInfo(FSession->ListedFolder()).isDir()) FSettings->SetLastFolder(FSession->ListedFolder());
     });
     connect(FSession.get(), &TFolderSession::ScanEnded, this, [] { Screen().SetActiveCursor(crDefault); });
     connect(FSession.get(), &TFolderSession::ThumbnailPlaced, this, [this](const QString& path) {
-        // The picture on show (the one the program was started with, or a drop) has its place
-        // now: the list goes to it. Its neighbours are prepared as they are listed.
-        const QString shown = QString::fromStdU16String(ImageMain->FileName());
-        if (path == shown) FollowShown();
+        // The shown picture's neighbours are prepared as they are listed.
+        const QString shown = FPicture->Shown();
         const TThumbnailList& list = FSession->List();
-        if (!shown.isEmpty() && std::abs(list.IndexOf(path) - list.IndexOf(shown)) <= 2) PrepareNeighbours();
+        if (!shown.isEmpty() && std::abs(list.IndexOf(path) - list.IndexOf(shown)) <= 2)
+            FPicture->PrepareNeighbours();
         if (!shown.isEmpty()) UpdateTitle();
         emit ThumbnailPlaced();
     });
     connect(FSession.get(), &TFolderSession::ListChanged, this, [this] {
-        UpdateShownMark();
-        PrepareNeighbours();
+        FPicture->PrepareNeighbours();
         UpdateTitle();
     });
     // The file on show written again: read again, unless another picture is on its way.
     connect(FSession.get(), &TFolderSession::ShownFileChanged, this, [this](const QString& path) {
-        if (FShowWhenPrepared.isEmpty()) MyShowPicture(path);
+        if (FPicture->Awaited().isEmpty()) FPicture->ShowAgain(path);
     });
     // The list's order, from its context menu (over the thumbnails or the space below them).
-    for (QWidget* list : {SB_Imgs->viewport(), FThumbnailHolder}) {
+    for (QWidget* list : {SB_Imgs->viewport(), SB_Imgs->widget()}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint& p) { ShowOrderMenu(list->mapToGlobal(p)); });
     }
-    FSession->List().SetOnControlMade([this](TDDImage* thumb) {
-        connect(thumb, &TImage::Clicked, this, [this, thumb] { ImgClick(thumb); });
+    connect(&FSession->List(), &TThumbnailList::Chosen, this, [this](const QString& path) {
+        SetSlideshow(false);
+        FPicture->Show(path);
+        dap->setFocus();
     });
 
-    // The picture pane.
+    // The picture pane: a drop; another pane size, or a zoom instead of "Auto", has the
+    // neighbours prepared for it.
     dap->SetOnDropFiles([this](TDragAcceptPanel& p) { MyDropFiles(p); });
-    // Another pane size, or a zoom instead of "Auto": the neighbours are prepared for it.
     FRefit = new QTimer(this);
     FRefit->setSingleShot(true);
     FRefit->setInterval(kRefitDelayMs);
     connect(FRefit, &QTimer::timeout, this, [this] {
         FSettings->SetPaneSize(FPane->ViewSize());
-        PrepareNeighbours();
-    });
-    // A picture decoded on the worker to be shown (the one the program started with, or one moved
-    // to that was not prepared): shown once its decoding ends; the first one's folder listed then.
-    connect(FPreparer, &TPicturePreparer::Ended, this, [this](const QString& path) {
-        if (path == FShowWhenPrepared) MyShowPicture(std::exchange(FShowWhenPrepared, QString()));
-        if (std::exchange(FListWhenShown, false)) Timer_Search->start();
+        FPicture->PrepareNeighbours();
     });
     connect(CB_Auto, &QCheckBox::toggled, FRefit, qOverload<>(&QTimer::start));
     FSlideshow = new QTimer(this);
-    connect(FSlideshow, &QTimer::timeout, this, &TForm1::SlideshowStep);
+    connect(FSlideshow, &QTimer::timeout, this, [this] {
+        if (FSession->List().Count() == 0) FSlideshow->stop();
+        FPicture->StepLooping();  // in list order, from the last picture back to the first
+    });
     connect(ImageMain, &TImage::Clicked, this, [this] { SetSlideshow(false); });
     connect(FPane, &TPicturePane::FullScreenAsked, this, [this] { SetFullScreen(!FFullScreen); });
 
     // The keys.
     connect(FActions, &TWindowActions::Triggered, this, &TForm1::RunAction);
 
-    // An EXIF row edited in the pane: written like tarvelo-exif --set.
+    // An EXIF row edited in the pane: written like tarvelo-exif --set; a refused one shows the
+    // file's value again.
     connect(FExif, &TExifPane::EditAsked, FActing, &TPictureActing::EditExifRow);
+    connect(FActing, &TPictureActing::EditRefused, FExif, &TExifPane::Fill);
 
     // Another display profile: the picture, its neighbours and the thumbnails are made again.
-    connect(FDisplay, &TDisplayProfileWatch::Changed, this, &TForm1::DisplayChanged);
+    connect(FDisplay, &TDisplayProfileWatch::Changed, this, [this] {
+        FPicture->RemakeForDisplay();
+        if (!SelectedFolderPath().isEmpty()) ShellTreeView1Change();
+    });
 
     // What is kept between runs, written as it changes.
     connect(Splitter3, &QSplitter::splitterMoved, this, [this] {
@@ -286,6 +276,30 @@ void TForm1::ConnectParts() {
     connect(CB_Auto, &QCheckBox::toggled, FSettings, &TSettings::SetAuto);
 }
 
+void TForm1::ConnectPicture() {
+    // What the picture session puts on show, the panes, the list's mark, the caption and the
+    // folder's watch follow.
+    connect(FPicture, &TPictureSession::PictureShown, this,
+            [this](const QString& path, const TPreparedPicture& picture) {
+                FPane->ShowDecoded(path, picture.picture);
+                FExif->Show(picture.summary);
+                FSession->List().SetShown(path);
+                FSession->SetShownFile(path, picture.modified);
+                UpdateTitle();
+            });
+    connect(FPicture, &TPictureSession::NothingShown, this, [this] {
+        FPane->ShowNothing();
+        FExif->Reset();
+        FSession->List().SetShown(QString());
+        FSession->SetShownFile(QString(), QDateTime());
+        UpdateTitle();
+    });
+    connect(FPicture, &TPictureSession::ListedAsked, this,
+            [this](const QString& path) { FSession->List().EnsureVisible(path); });
+    // The folder of the picture the program starts with is listed once that picture shows.
+    connect(FPicture, &TPictureSession::Settled, FSession.get(), &TFolderSession::ReleaseListing);
+}
+
 void TForm1::RunAction(TWindowAction action) {
     // A key that moves through the list, or acts on the picture, takes over from the slideshow.
     if (action == TWindowAction::Next || action == TWindowAction::Previous ||
@@ -293,16 +307,16 @@ void TForm1::RunAction(TWindowAction action) {
         SetSlideshow(false);
     switch (action) {
         case TWindowAction::Next:
-            ShowListed(1);
+            FPicture->Step(1);
             break;
         case TWindowAction::Previous:
-            ShowListed(-1);
+            FPicture->Step(-1);
             break;
         case TWindowAction::First:
-            ShowFirstOrLast(false);
+            FPicture->ShowEnd(false);
             break;
         case TWindowAction::Last:
-            ShowFirstOrLast(true);
+            FPicture->ShowEnd(true);
             break;
         case TWindowAction::ZoomIn:
             FPane->StepZoom(1);
@@ -375,12 +389,12 @@ bool TForm1::OpenPath(const QString& path) {
     SelectFolder(folder);
     // Listed by the scan timer (as at start), not a second time by the change's own delay.
     FChangeDelay->stop();
-    if (!Timer_Search->isActive()) Timer_Search->start();
+    FSession->ListLater(folder);
     if (info.isFile()) {
-        // Before the window is first shown its pane has no size yet: the picture is shown once
-        // it has, decoded for that size.
+        // Before the window is first shown its pane has no size yet: the picture is asked for once
+        // it has.
         if (isVisible())
-            MyShowPicture(info.absoluteFilePath());
+            FPicture->Show(info.absoluteFilePath());
         else
             FShowWhenShown = info.absoluteFilePath();
         dap->setFocus();
@@ -400,26 +414,19 @@ void TForm1::showEvent(QShowEvent* event) {
     }
     QWidget::showEvent(event);
     if (!FShowWhenShown.isEmpty()) {
-        // Still being decoded on the worker: the window shows, and the picture once it is ready.
         const QString file = std::exchange(FShowWhenShown, QString());
-        if (FPreparer->Pending().contains(file)) {
-            FShowWhenPrepared = file;
-            // Its folder is listed once it shows: the listing's workers and the thumbnails it
-            // places would take the cores the picture is decoded on.
-            if (Timer_Search->isActive()) {
-                Timer_Search->stop();
-                FListWhenShown = true;
-            }
-        } else {
-            MyShowPicture(file);
-        }
+        const bool begun = FPicture->Preparer().Pending().contains(file);
+        FPicture->Show(file);
+        // The picture the program started with, still being decoded on the worker: its folder is
+        // listed once it shows, as the listing's workers and the thumbnails it places would take
+        // the cores it is decoded on.
+        if (begun && !FPicture->Awaited().isEmpty()) FSession->HoldListing();
     }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // FormClose: a running scan ends here, and no other follows.
+    // A running scan ends here, and no other follows.
     FSession->Stop();
-    Timer_Search->stop();
     KeepAll();
     FSettings->Flush();
     event->accept();
@@ -474,17 +481,13 @@ void TForm1::ShowOrderMenu(QPoint global) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto* keys = new QActionGroup(menu);
-    const std::pair<TSortKey, const char*> kKeys[] = {{TSortKey::Name, "名前順"},
-                                                      {TSortKey::DateTaken, "撮影日時順"},
-                                                      {TSortKey::Modified, "更新日時順"},
-                                                      {TSortKey::Size, "サイズ順"}};
-    for (const auto& [key, text] : kKeys) {
-        QAction* action = menu->addAction(QString::fromUtf8(text));
+    for (const TSortKeyNames& order : kSortKeys) {
+        QAction* action = menu->addAction(QString::fromUtf8(order.menu));
         action->setCheckable(true);
-        action->setChecked(FSession->OrderKey() == key);
+        action->setChecked(FSession->OrderKey() == order.key);
         action->setActionGroup(keys);
         connect(action, &QAction::triggered, this,
-                [this, key] { SetListOrder(key, FSession->OrderDescending()); });
+                [this, key = order.key] { SetListOrder(key, FSession->OrderDescending()); });
     }
     menu->addSeparator();
     auto* ways = new QActionGroup(menu);
@@ -519,168 +522,22 @@ void TForm1::RestoreSettings() {
 
 // ---- the folder scan ----
 
-void TForm1::Timer_SearchTimer() {
-    Timer_Search->stop();
-    ShellTreeView1Change();
-}
-
 void TForm1::ShellTreeView1Change() {
-    const QString path = SelectedFolderPath();
-    if (!path.isEmpty() && QFileInfo(path).isDir()) FSettings->SetLastFolder(path);
-    FSession->Change(path);
-}
-
-void TForm1::FollowShown() {
-    UpdateShownMark();
-    UpdateTitle();
-    const int i = FSession->List().IndexOf(QString::fromStdU16String(ImageMain->FileName()));
-    if (i >= 0) FSession->List().EnsureVisible(i);
-}
-
-void TForm1::UpdateShownMark() {
-    const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    const TThumbnailList& list = FSession->List();
-    const int i = shown.isEmpty() ? -1 : list.IndexOf(shown);
-    if (i < 0) {
-        FShownMark->hide();
-        return;
-    }
-    FShownMark->setGeometry(list.Place(i).adjusted(-kMarkMargin, -kMarkMargin, kMarkMargin, kMarkMargin));
-    FShownMark->show();
-    FShownMark->lower();
+    FSession->Change(SelectedFolderPath());
 }
 
 // ---- showing a picture ----
 
 void TForm1::ImgClick(TDDImage* sender) {
-    SetSlideshow(false);
-    const QString path = sender->toolTip();
-    if (QFileInfo(path).isFile()) ShowWhenDecoded(path);
-    dap->setFocus();
+    emit FSession->List().Chosen(QString::fromStdU16String(sender->FileName()));
 }
 
 void TForm1::MyDropFiles(TDragAcceptPanel& sender) {
-    if (!sender.FileNames().empty()) ShowWhenDecoded(QString::fromStdU16String(sender.FileNames().front()));
-}
-
-void TForm1::ShowWhenDecoded(const QString& filename) {
-    const bool onShow = QString::fromStdU16String(ImageMain->FileName()) == filename &&
-                        QFileInfo(filename).lastModified() == FShownModified;
-    // On show, prepared, or not a picture: as before, at once (the last two change nothing).
-    if (onShow || FPreparer->Held().contains(filename) || !IsPictureFileName(filename.toStdString()) ||
-        !QFileInfo(filename).isFile()) {
-        MyShowPicture(filename);
-        return;
-    }
-    FShowWhenPrepared = filename;
-    FPreparer->PrepareFirst(filename, FPane->FitBox());
-}
-
-void TForm1::MyShowPicture(const QString& filename) {
-    FShowWhenPrepared.clear();  // another picture asked for takes its place
-    if (!IsPictureFileName(filename.toStdString())) return;
-    if (!QFileInfo(filename).isFile()) return;
-    // The same file (exact path: names keep their case) is not shown again, unless it has been
-    // written since it was read.
-    const QDateTime modified = QFileInfo(filename).lastModified();
-    if (QString::fromStdU16String(ImageMain->FileName()) == filename && modified == FShownModified) return;
-    try {
-        // Prepared ahead: only drawn. Otherwise decoded now, at the pane's size. A picture that
-        // fails to load changes nothing: the reset follows a successful load.
-        std::optional<TPreparedPicture> prepared = FPreparer->Take(filename, modified, FPane->FitBox());
-        if (prepared) {
-            FPane->ShowDecoded(filename, prepared->picture);
-        } else {
-            if (!FPane->Show(filename)) return;
-            FExif->Reset();
-        }
-        FShownModified = modified;
-        FollowShown();
-        FSession->SetShownFile(filename, modified);
-        if (prepared)
-            FExif->Show(prepared->summary);
-        else
-            FExif->Fill(filename);
-        PrepareNeighbours();
-    } catch (...) {
-        // Nothing is reported.
-    }
-}
-
-// ---- moving through the list ----
-
-void TForm1::ShowThumbnail(int i) {
-    FSession->List().EnsureVisible(i);  // also when the picture is on show already
-    ShowWhenDecoded(FSession->List().Path(i));
-}
-
-// ---- acting on the shown picture ----
-
-void TForm1::ShowAgain(const QString& path) {
-    FShownModified = QDateTime();  // read again, not taken for the one on show
-    MyShowPicture(path);
-}
-
-QString TForm1::Neighbour(const QString& shown) const {
-    const TThumbnailList& list = FSession->List();
-    const int at = list.IndexOf(shown);
-    return at < 0                  ? QString()
-           : at + 1 < list.Count() ? list.Path(at + 1)
-           : at > 0                ? list.Path(at - 1)
-                                   : QString();
-}
-
-void TForm1::ShowInstead(const QString& instead) {
-    FPreparer->Clear();
-    if (!instead.isEmpty()) {
-        MyShowPicture(instead);
-    } else {
-        ImageMain->Clear();
-        FExif->Reset();
-        UpdateTitle();
-    }
-}
-
-void TForm1::DisplayChanged() {
-    FPreparer->Clear();
-    const QString shown = QString::fromStdU16String(ImageMain->FileName());
-    // The picture on show is made again, unless another one is on its way.
-    if (!shown.isEmpty() && FShowWhenPrepared.isEmpty()) {
-        FShownModified = QDateTime();  // shown again, not taken for the one on show
-        MyShowPicture(shown);
-    }
-    if (!SelectedFolderPath().isEmpty()) ShellTreeView1Change();
-}
-
-void TForm1::PrepareNeighbours() {
-    const TThumbnailList& list = FSession->List();
-    const int shown = list.IndexOf(QString::fromStdU16String(ImageMain->FileName()));
-    QStringList paths;
-    for (const int i : PrepareAround(shown, list.Count(), FDirection)) paths << list.Path(i);
-    FPreparer->Prepare(paths, FPane->FitBox());
-}
-
-void TForm1::ShowListed(int step) {
-    const int count = FSession->List().Count();
-    if (count == 0) return;
-    FDirection = step < 0 ? -1 : 1;
-    const int at = FSession->List().IndexOf(Current());
-    // Nothing of the list shown yet: the first step shows the first (or last) picture.
-    ShowThumbnail(at < 0 ? (step > 0 ? 0 : count - 1) : std::clamp(at + step, 0, count - 1));
-}
-
-QString TForm1::Current() const {
-    return FShowWhenPrepared.isEmpty() ? QString::fromStdU16String(ImageMain->FileName()) : FShowWhenPrepared;
-}
-
-void TForm1::ShowFirstOrLast(bool last) {
-    FDirection = last ? -1 : 1;
-    const int count = FSession->List().Count();
-    if (count > 0) ShowThumbnail(last ? count - 1 : 0);
+    if (!sender.FileNames().empty()) FPicture->Show(QString::fromStdU16String(sender.FileNames().front()));
 }
 
 void TForm1::UpdateTitle() {
-    const QString shown = QString::fromStdU16String(ImageMain->FileName());
+    const QString shown = FPicture->Shown();
     if (shown.isEmpty()) {
         setWindowTitle("Tarvelo");
         return;
@@ -692,10 +549,6 @@ void TForm1::UpdateTitle() {
     setWindowTitle(title);
 }
 
-bool TForm1::Slideshow() const {
-    return FSlideshow->isActive();
-}
-
 void TForm1::SetSlideshow(bool on) {
     if (!on) {
         FSlideshow->stop();
@@ -704,19 +557,7 @@ void TForm1::SetSlideshow(bool on) {
     if (FSession->List().Count() == 0 || Slideshow()) return;
     FSlideshow->start(qRound(FSettings->SlideshowSeconds() * 1000));
     // Nothing of the list on show yet: the first picture now.
-    if (FSession->List().IndexOf(QString::fromStdU16String(ImageMain->FileName())) < 0) SlideshowStep();
-}
-
-void TForm1::SlideshowStep() {
-    const TThumbnailList& list = FSession->List();
-    if (list.Count() == 0) {
-        FSlideshow->stop();
-        return;
-    }
-    // In list order, from the last picture back to the first.
-    const int at = list.IndexOf(Current());
-    FDirection = 1;
-    ShowThumbnail(at < 0 || at + 1 >= list.Count() ? 0 : at + 1);
+    if (FSession->List().IndexOf(FPicture->Shown()) < 0) FPicture->StepLooping();
 }
 
 void TForm1::SetFullScreen(bool on) {

@@ -8,14 +8,15 @@
 #include <malloc.h>
 #endif
 
-#include "Colours.h"
-#include "Look.h"
-#include "ThumbnailMaker.h"
-#include "Unit1.h"
-#include "WindowProbe.h"
+#include "display/DisplayProfile.h"
 #include "dragdrop/DragPanelImage.h"
 #include "heif/HeifImageIO.h"
 #include "ole/QtDragDropService.h"
+#include "viewer/Unit1.h"
+#include "viewer/app/Look.h"
+#include "viewer/app/WindowProbe.h"
+#include "viewer/thumbnails/ExifColourRule.h"
+#include "viewer/thumbnails/ThumbnailMaker.h"
 
 using namespace tarvelo;
 

@@ -58,4 +58,17 @@ void ReplaceFile(const std::string& fileName, const TMemoryStream& content) {
     }
 }
 
+TScratchFile::TScratchFile(const std::string& fileName) {
+    const size_t slash = fileName.rfind('/');
+    FPath =
+        (slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1)) + ".tarvelo-turn-XXXXXX";
+    const int fd = ::mkstemp(FPath.data());
+    if (fd < 0) throw EFOpenError(FPath, errno);
+    ::close(fd);
+}
+
+TScratchFile::~TScratchFile() {
+    ::unlink(FPath.c_str());
+}
+
 }  // namespace tarvelo

@@ -1,5 +1,5 @@
-// File-system operations the engine needs beside its streams: whether a name is there, and
-// replacing a file's content whole.
+// File-system operations the engine needs beside its streams: whether a name is there, replacing
+// a file's content whole, and a scratch file beside another.
 #pragma once
 
 #include <string>
@@ -16,5 +16,19 @@ bool FileExists(const std::string& fileName);
 // A link is followed: the file it names is replaced and the link stays. On any failure the new
 // file is removed and the old one stays as it was (EFOpenError, EWriteError).
 void ReplaceFile(const std::string& fileName, const TMemoryStream& content);
+
+// An empty file made beside `fileName` (in its folder, under a hidden name of its own), removed
+// when this goes. EFOpenError when it cannot be made.
+class TScratchFile {
+  public:
+    explicit TScratchFile(const std::string& fileName);
+    ~TScratchFile();
+    TScratchFile(const TScratchFile&) = delete;
+    TScratchFile& operator=(const TScratchFile&) = delete;
+    const std::string& Path() const { return FPath; }
+
+  private:
+    std::string FPath;
+};
 
 }  // namespace tarvelo

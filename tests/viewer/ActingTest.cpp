@@ -24,7 +24,11 @@ class Acting : public Window {
     QString Shown() const {
         return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName();
     }
-    void Run(TWindowAction action) { form->Actions().Action(action)->trigger(); }
+    // An action, and the picture it shows afterwards (the next one, or the file again) waited for.
+    void Run(TWindowAction action) {
+        form->Actions().Action(action)->trigger();
+        SettleShown(*form);
+    }
 };
 
 TEST_F(Acting, ATurnChangesTheFileAndThePaneAndUndoTurnsItBack) {

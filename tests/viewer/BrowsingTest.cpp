@@ -141,6 +141,20 @@ TEST_F(Browsing, FastPressesShowTheLatestPictureAndQueueNothingStale) {
     EXPECT_LE(decodedNow.count("p7.png"), 1) << "the latest is made once";
 }
 
+TEST_F(Browsing, TheWindowAnswersWhileAPictureIsDecodedSlowly) {
+    delayMs = 800;
+    QTest::keyClick(form->VLE, Qt::Key_Right);
+    ASSERT_EQ(form->Awaited(), Path(0));
+    // The window goes on with other keys while the worker decodes: full screen and back.
+    QTest::keyClick(form->VLE, Qt::Key_F11);
+    EXPECT_TRUE(form->FullScreen());
+    QTest::keyClick(form->ImageMain, Qt::Key_Escape);
+    EXPECT_FALSE(form->FullScreen());
+    EXPECT_EQ(form->Awaited(), Path(0)) << "still being decoded";
+    EXPECT_TRUE(Decoded().isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return Shown() == "p0.png"; }));
+}
+
 TEST_F(Browsing, APictureWrittenSinceItWasPreparedIsReadAgain) {
     Press(*form, form->VLE, Qt::Key_Right);
     ASSERT_TRUE(SettledHeld().contains("p1.png"));
@@ -154,7 +168,8 @@ TEST_F(Browsing, APictureWrittenSinceItWasPreparedIsReadAgain) {
     file.close();
     Press(*form, form->VLE, Qt::Key_Right);
     EXPECT_EQ(Shown(), "p1.png");
-    EXPECT_TRUE(Near(ShownColour(), QColor(250, 250, 0))) << "the file as it is now, not as prepared";
+    EXPECT_EQ(Decoded().count("p1.png"), 2) << "decoded again, not shown as prepared";
+    EXPECT_EQ(form->Picture().ShownModified(), before.addSecs(5)) << "from the file as it is now";
 }
 
 TEST_F(Browsing, AJpegIsDecodedAtThePanesSizeAndAZoomShowsItsOwnPixels) {
@@ -164,7 +179,7 @@ TEST_F(Browsing, AJpegIsDecodedAtThePanesSizeAndAZoomShowsItsOwnPixels) {
     ASSERT_TRUE(image.save(big, "JPEG", 90));
     form->resize(984, 512);
     QApplication::processEvents();
-    form->MyShowPicture(big);
+    ShowAndWait(*form, big);
     ASSERT_EQ(Shown(), "big.jpg");
     EXPECT_EQ(form->ImageMain->PictureSize(), QSize(4000, 3000));
     const QSize held = form->ImageMain->CurrentImage().size();
@@ -223,7 +238,7 @@ TEST_F(Browsing, TheCaptionNamesTheShownPictureAndItsPlaceInTheList) {
         return form->windowTitle() == QString::fromUtf8("Tarvelo \u2014 p1.png (1/9)");
     })) << form->windowTitle().toStdString();
     // A picture from elsewhere: its name alone.
-    form->MyShowPicture(desktop + "/other/x.png");
+    ShowAndWait(*form, desktop + "/other/x.png");
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Tarvelo \u2014 x.png"));
 }
 
@@ -326,7 +341,7 @@ TEST_F(Window, TheFirstPictureIsDecodedWhileTheWindowIsMadeForThePaneSizeLastKep
         // Its decoding is reported through the event loop, which has not run yet.
         EXPECT_EQ(form->Awaited(), big) << "shown when its decoding ends";
         EXPECT_FALSE(form->Timer_Search->isActive()) << "its folder is listed once it shows";
-        EXPECT_EQ(form->scan.Phase(), TScanPhase::Idle);
+        EXPECT_EQ(form->Scan().Phase(), TScanPhase::Idle);
         ASSERT_TRUE(WaitFor([&] { return QString::fromStdU16String(form->ImageMain->FileName()) == big; }));
         const QSize held = form->ImageMain->CurrentImage().size();
         const QSize fitted = form->ImageMain->DestRect().size() * form->ImageMain->devicePixelRatioF();

@@ -12,12 +12,13 @@
 
 #include "codec/ColourProfile.h"
 #include "codec/ColourTransform.h"
+#include "display/DisplayProfile.h"
 #include "heif/HeifImageIO.h"
 #include "support/ColourFixtures.h"
 #include "support/TestFiles.h"
 #include "vcl/Image.h"
-#include "viewer/Colours.h"
-#include "viewer/ThumbnailMaker.h"
+#include "viewer/thumbnails/ExifColourRule.h"
+#include "viewer/thumbnails/ThumbnailMaker.h"
 
 namespace tarvelo {
 namespace {

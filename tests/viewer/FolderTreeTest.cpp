@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "support/TestFiles.h"
-#include "viewer/FolderTree.h"
+#include "viewer/browse/FolderTree.h"
 
 namespace tarvelo {
 namespace {

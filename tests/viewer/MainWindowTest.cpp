@@ -55,14 +55,13 @@ TEST_F(Window, StartListsTheDesktopTwoPerRowInNameOrderClosingUpOverDamagedFiles
     EXPECT_EQ(thumbs[1]->PictureSize(), QSize(100, 33)) << "a PNG larger than the cell too";
     EXPECT_EQ(thumbs[0]->toolTip(), desktop + "/a.jpg");
     EXPECT_EQ(QString::fromStdU16String(thumbs[0]->FileName()), desktop + "/a.jpg");
-    EXPECT_EQ(form->scan.ImgCounter(), 0);
 }
 
 TEST_F(Window, ShowingPicturesZoomAndTheSameFileRule) {
     SavePicture(desktop + "/p.jpg", 640, 480);
     SavePicture(desktop + "/small.jpg", 333, 250);
     Open();
-    form->MyShowPicture(desktop + "/p.jpg");
+    ShowAndWait(*form, desktop + "/p.jpg");
     EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/p.jpg");
     EXPECT_EQ(form->ImageMain->PictureSize(), QSize(640, 480));
     EXPECT_EQ(form->ImageMain->size(), form->dap->viewport()->size()) << "Auto: fitted to the pane";
@@ -72,7 +71,7 @@ TEST_F(Window, ShowingPicturesZoomAndTheSameFileRule) {
     form->CB_Auto->setChecked(false);
     EXPECT_EQ(form->ImageMain->size(), QSize(960, 720));
     form->sc_size->setValue(5);
-    form->MyShowPicture(desktop + "/small.jpg");
+    ShowAndWait(*form, desktop + "/small.jpg");
     EXPECT_EQ(form->ImageMain->size(), QSize(16, 12));
     form->B_100PercentClick();
     EXPECT_EQ(form->ImageMain->size(), QSize(333, 250));
@@ -81,10 +80,10 @@ TEST_F(Window, ShowingPicturesZoomAndTheSameFileRule) {
     EXPECT_EQ(form->sc_size->value(), 100);
     // The same file is not shown again; a file with another case is another file here.
     form->ResetExifPanel();
-    form->MyShowPicture(desktop + "/small.jpg");
+    ShowAndWait(*form, desktop + "/small.jpg");
     EXPECT_EQ(form->VLE->item(0, 1)->text(), "") << "nothing ran";
     for (const QString& ignored : {desktop + "/p.tif", desktop + "/missing.jpg", desktop + "/p"}) {
-        form->MyShowPicture(ignored);
+        ShowAndWait(*form, ignored);
         EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/small.jpg");
     }
 }
@@ -138,7 +137,7 @@ TEST_F(Window, TheExifPaneAndTheMapButton) {
     Open();
     EXPECT_EQ(form->VLE->rowCount(), 0) << "no rows until a picture is shown";
     EXPECT_FALSE(form->B_OpenGoogleMap->isEnabled());
-    form->MyShowPicture(desktop + "/gps.jpg");
+    ShowAndWait(*form, desktop + "/gps.jpg");
     ASSERT_EQ(form->VLE->rowCount(), 29);
     EXPECT_EQ(form->VLE->item(0, 0)->text(), QString::fromUtf8("メーカー"));
     EXPECT_EQ(form->VLE->item(0, 1)->text(), "NIKON");
@@ -148,12 +147,12 @@ TEST_F(Window, TheExifPaneAndTheMapButton) {
         "/maps?q=35.65858333,139.74543333&hl=ja"));
     EXPECT_TRUE(form->B_OpenGoogleMap->toolTip().isEmpty()) << "the address is never shown";
     // A picture that fails to load changes nothing.
-    form->MyShowPicture(desktop + "/broken.jpg");
+    ShowAndWait(*form, desktop + "/broken.jpg");
     EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/gps.jpg");
     EXPECT_EQ(form->VLE->item(0, 1)->text(), "NIKON");
     EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
     // A picture without EXIF: empty rows, the button disabled and its address gone.
-    form->MyShowPicture(desktop + "/plain.jpg");
+    ShowAndWait(*form, desktop + "/plain.jpg");
     EXPECT_EQ(form->VLE->item(0, 1)->text(), "");
     EXPECT_FALSE(form->B_OpenGoogleMap->isEnabled());
     EXPECT_TRUE(form->B_OpenGoogleMap->property("address").toString().isEmpty());
@@ -173,10 +172,10 @@ TEST_F(Window, ChoosingAnotherFolderDuringAScanRestartsItForTheLastChoice) {
     // Fires while the desktop's scan pumps events after an entry: a nested choice.
     bool chose = false;
     QTimer::singleShot(60, form.get(), [&] {
-        ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "the scan is running";
+        ASSERT_EQ(form->Scan().Phase(), TScanPhase::Running) << "the scan is running";
         form->SelectFolder(desktop + "/other");
         form->ShellTreeView1Change();
-        EXPECT_EQ(form->scan.Phase(), TScanPhase::StopRequested);
+        EXPECT_EQ(form->Scan().Phase(), TScanPhase::StopRequested);
         chose = true;
     });
     form->show();
@@ -197,7 +196,7 @@ TEST_F(Window, ClosingDuringAScanStopsItAfterTheCurrentEntry) {
     QObject::connect(form.get(), &TForm1::ThumbnailPlaced, [&] {
         if (++placed != 3) return;
         QTimer::singleShot(0, form.get(), [&] {
-            ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "the scan is running";
+            ASSERT_EQ(form->Scan().Phase(), TScanPhase::Running) << "the scan is running";
             form->close();
             closed = true;
         });
@@ -208,7 +207,7 @@ TEST_F(Window, ClosingDuringAScanStopsItAfterTheCurrentEntry) {
     while (!closed && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
     // The close returned into the scan, which has ended since.
     ASSERT_TRUE(closed);
-    EXPECT_EQ(form->scan.Phase(), TScanPhase::Idle);
+    EXPECT_EQ(form->Scan().Phase(), TScanPhase::Idle);
     EXPECT_GT(placed, 0);
     EXPECT_LT(placed, 30) << "the scan stopped at the close";
     EXPECT_EQ(static_cast<int>(form->Thumbnails().size()), placed) << "every placed thumbnail is counted";
@@ -265,6 +264,7 @@ TEST_F(Window, StartingWithAFileListsItsFolderAndShowsIt) {
     ASSERT_TRUE(form->OpenPath(folder + "/two.png"));
     form->show();
     SettleScan(*form);
+    SettleShown(*form);
     EXPECT_EQ(form->SelectedFolderPath(), folder);
     EXPECT_EQ(ThumbnailNames(), (QStringList{"one.png", "two.png"}));
     EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), folder + "/two.png");
@@ -298,7 +298,7 @@ TEST_F(Window, TheListGoesToThePictureItWasStartedWithAndToADroppedOne) {
     };
     EXPECT_TRUE(markedInView(50)) << "scrolled to " << form->SB_Imgs->verticalScrollBar()->value();
     // A listed picture dropped on the pane, far up the list.
-    form->MyShowPicture(desktop + "/p03.png");
+    ShowAndWait(*form, desktop + "/p03.png");
     EXPECT_TRUE(markedInView(3)) << "scrolled to " << form->SB_Imgs->verticalScrollBar()->value();
 }
 
@@ -460,7 +460,7 @@ TEST_F(Window, TheListFollowsTheFolderAsItChangesWithoutListingItAgain) {
     EXPECT_EQ(ThumbnailNames(), (QStringList{"p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}));
     EXPECT_TRUE(placesInOrder());
     EXPECT_EQ(form->Thumbnails()[2], p3.data()) << "the list was not made again";
-    EXPECT_EQ(form->scan.Phase(), TScanPhase::Idle);
+    EXPECT_EQ(form->Scan().Phase(), TScanPhase::Idle);
     EXPECT_TRUE(markedIs("p3.png")) << "the mark moves with its thumbnail";
 
     // Removed and renamed.
@@ -500,7 +500,7 @@ TEST_F(Window, TheListFollowsTheFolderAsItChangesWithoutListingItAgain) {
 TEST_F(Window, TheShownFileIsReadAgainWhenItIsReplaced) {
     SavePicture(desktop + "/edited.jpg", 40, 30);
     Open();
-    form->MyShowPicture(desktop + "/edited.jpg");
+    ShowAndWait(*form, desktop + "/edited.jpg");
     ASSERT_EQ(form->ImageMain->PictureSize(), QSize(40, 30));
     ASSERT_EQ(form->VLE->item(0, 1)->text(), "");
     // An editor saves it: another picture, with a maker, under the same name.
@@ -529,7 +529,7 @@ TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
     SavePicture(desktop + "/big.png", 1600, 1200);
     Open();
     form->resize(900, 600);
-    form->MyShowPicture(desktop + "/big.png");
+    ShowAndWait(*form, desktop + "/big.png");
     Press(*form, form->VLE, Qt::Key_1);
     QWidget* viewport = form->dap->viewport();
     QScrollBar* h = form->dap->horizontalScrollBar();
@@ -622,7 +622,7 @@ TEST_F(Window, TheExifOrientationTurnsThePictureInThePaneAndInTheThumbnails) {
         const QImage thumb = thumbs[static_cast<size_t>(orientation - 1)]->CurrentImage();
         EXPECT_EQ(thumb.size(), turned ? QSize(50, 100) : QSize(100, 50));
         EXPECT_EQ(RedQuarter(thumb), seen[orientation]);
-        form->MyShowPicture(thumbs[static_cast<size_t>(orientation - 1)]->toolTip());
+        ShowAndWait(*form, thumbs[static_cast<size_t>(orientation - 1)]->toolTip());
         EXPECT_EQ(form->ImageMain->PictureSize(), turned ? QSize(120, 240) : QSize(240, 120));
         EXPECT_EQ(RedQuarter(form->ImageMain->CurrentImage()), seen[orientation]);
     }
@@ -656,14 +656,14 @@ TEST_F(Window, HeifAvifWebpAndTiffPicturesAreListedShownAndTheirRowsFilled) {
     for (TDDImage* thumb : form->Thumbnails()) {
         SCOPED_TRACE(thumb->toolTip().toStdString());
         EXPECT_EQ(thumb->PictureSize(), QSize(100, 75));
-        form->MyShowPicture(thumb->toolTip());
+        ShowAndWait(*form, thumb->toolTip());
         EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), thumb->toolTip());
         EXPECT_EQ(form->ImageMain->PictureSize(), QSize(160, 120));
         const QColor centre = form->ImageMain->CurrentImage().pixelColor(80, 60);
         EXPECT_NEAR(centre.green(), 160, 24);
         EXPECT_NEAR(centre.red(), 20, 24);
     }
-    form->MyShowPicture(desktop + "/h.heic");
+    ShowAndWait(*form, desktop + "/h.heic");
     EXPECT_EQ(form->VLE->item(0, 1)->text(), "PhoneMaker");
     EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
 }
@@ -687,7 +687,7 @@ TEST_F(Window, TheListsFitTheirPanesAndExifRowsCanBeCopied) {
     for (TDDImage* thumb : form->Thumbnails())
         EXPECT_LE(thumb->geometry().right(), form->SB_Imgs->viewport()->width()) << "covered by the bar";
     // The EXIF list.
-    form->MyShowPicture(desktop + "/p0.jpg");
+    ShowAndWait(*form, desktop + "/p0.jpg");
     QApplication::processEvents();
     const QTableWidget* list = form->VLE;
     EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width())
@@ -717,7 +717,7 @@ TEST_F(Window, AtRatioTwoThumbnailsAndThePictureAreSharp) {
     EXPECT_EQ(thumbs[1]->PictureSize(), QSize(60, 40)) << "a small picture the size it has at ratio 1";
     const QImage grabbed = thumbs[0]->grab().toImage();
     EXPECT_EQ(grabbed.size(), QSize(200, 200));
-    form->MyShowPicture(desktop + "/p.png");
+    ShowAndWait(*form, desktop + "/p.png");
     Press(*form, form->VLE, Qt::Key_1);
     EXPECT_EQ(form->ImageMain->size(), QSize(200, 150)) << "100 %: one picture pixel per device pixel";
     EXPECT_EQ(form->ImageMain->grab().toImage().size(), QSize(400, 300));

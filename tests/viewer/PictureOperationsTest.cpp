@@ -11,7 +11,7 @@
 
 #include "exif/ExifInfo.h"
 #include "support/TestFiles.h"
-#include "viewer/PictureOperations.h"
+#include "viewer/acting/PictureOperations.h"
 
 namespace tarvelo {
 namespace {

@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "support/AnimatedGif.h"
-#include "viewer/Look.h"
 #include "viewer/WindowFixture.h"
+#include "viewer/app/Look.h"
 
 namespace tarvelo {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "exif/ExifInfo.h"
 #include "support/TestFiles.h"
-#include "viewer/ThumbnailMaker.h"
+#include "viewer/thumbnails/ThumbnailMaker.h"
 
 namespace tarvelo {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "viewer/ViewerLogic.h"
+#include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
 namespace {
@@ -20,22 +20,6 @@ TEST(ViewerLogic, ThumbnailListHeights) {
     // Every row begun counts, plus the margin; an empty list keeps the margin alone.
     const std::pair<int, int> cases[] = {{0, 10}, {1, 130}, {2, 130}, {3, 250}, {4, 250}, {5, 370}};
     for (const auto& [count, height] : cases) EXPECT_EQ(ThumbnailListHeight(count), height) << count;
-}
-
-TEST(ScanState, CountsThePlacedThumbnailsOfTheRunningScan) {
-    TScanState state;
-    std::vector<TSize> places;
-    auto list = [&](const std::function<bool()>& running) {
-        for (int i = 0; i < 3 && running(); ++i) {
-            places.push_back(state.NextPlace());
-            state.ThumbnailPlaced();
-        }
-        EXPECT_EQ(state.ImgCounter(), 3);
-        state.Ended();
-    };
-    EXPECT_TRUE(state.Change(true, {[] {}, list, [] {}}));
-    EXPECT_EQ(places, (std::vector<TSize>{{10, 10}, {130, 10}, {10, 130}}));
-    EXPECT_EQ(state.ImgCounter(), 0) << "a new scan starts from the first cell";
 }
 
 TEST(ViewerLogic, ThumbnailBitmapSizes) {
@@ -223,7 +207,6 @@ TEST(ScanState, ChoicesDuringAScanGiveOneNewScanForTheTimer) {
     EXPECT_EQ(r.log, (std::vector<std::string>{"clear", "scan /a", "entry"}));
     EXPECT_EQ(r.timerStarts, 1) << "one new scan follows";
     EXPECT_EQ(r.state.Phase(), TScanPhase::Idle);
-    EXPECT_EQ(r.state.ImgCounter(), 0);
 }
 
 TEST(ScanState, ClosingDuringAScanStopsIt) {
@@ -235,6 +218,30 @@ TEST(ScanState, ClosingDuringAScanStopsIt) {
     TScanState idle;
     idle.RequestStop();
     EXPECT_EQ(idle.Phase(), TScanPhase::Idle);
+}
+
+TEST(ViewerLogic, MovesThroughTheList) {
+    struct Case {
+        int at, step, count;
+        int stepped, looped, leaving;
+    } cases[] = {
+        {-1, 1, 5, 0, 0, -1},   // nothing of the list shown: the first, back to the last
+        {-1, -1, 5, 4, 0, -1},  //
+        {0, 1, 5, 1, 1, 1},     // the next; leaving the first shows the next
+        {2, -1, 5, 1, 3, 3},    //
+        {4, 1, 5, 4, 0, 3},   // the last stays the last; the slideshow goes round; leaving it: the one before
+        {1, 7, 5, 4, 2, 2},   // steps stay within the list
+        {3, -9, 5, 0, 4, 4},  //
+        {0, 1, 1, 0, 0, -1},  // the only picture: nothing instead of it
+        {-1, 1, 0, -1, -1, -1},  // an empty list
+        {5, 1, 5, 0, 0, -1},     // a place past the list is none of it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.at << " " << c.step << " of " << c.count);
+        EXPECT_EQ(SteppedIndex(c.at, c.step, c.count), c.stepped);
+        EXPECT_EQ(LoopedNext(c.at, c.count), c.looped);
+        EXPECT_EQ(IndexAfterLeaving(c.at, c.count), c.leaving);
+    }
 }
 
 }  // namespace

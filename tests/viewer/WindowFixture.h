@@ -33,7 +33,8 @@ inline void SettleScan(TForm1& form) {
     t.start();
     do {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while ((form.scan.Phase() != TScanPhase::Idle || form.Timer_Search->isActive()) && t.elapsed() < 10000);
+    } while ((form.Scan().Phase() != TScanPhase::Idle || form.Timer_Search->isActive()) &&
+             t.elapsed() < 10000);
     QApplication::processEvents();
 }
 
@@ -84,6 +85,12 @@ inline bool WaitFor(const std::function<bool()>& done) {
 // prepared ahead is decoded on the worker first.
 inline bool SettleShown(const TForm1& form) {
     return WaitFor([&] { return form.Awaited().isEmpty(); });
+}
+
+// A picture asked for, and waited for until it is on show (or could not be).
+inline void ShowAndWait(TForm1& form, const QString& path) {
+    form.MyShowPicture(path);
+    SettleShown(form);
 }
 
 // A key pressed on `widget`, and the picture it moves to waited for.

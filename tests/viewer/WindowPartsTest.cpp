@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <map>
 
-#include "viewer/Look.h"
-#include "viewer/WindowActions.h"
 #include "viewer/WindowFixture.h"
+#include "viewer/app/Look.h"
+#include "viewer/app/WindowActions.h"
 
 namespace tarvelo {
 namespace {
@@ -91,7 +91,7 @@ TEST_F(Window, EveryExifLabelShowsWholeInTheProgramsLook) {
     ApplyLook(*qApp);
     SavePicture(desktop + "/a.jpg", 40, 30);
     Open();
-    form->MyShowPicture(desktop + "/a.jpg");
+    ShowAndWait(*form, desktop + "/a.jpg");
     QApplication::processEvents();
     ASSERT_EQ(form->VLE->rowCount(), 29);
     const QAbstractItemView* list = form->VLE;
@@ -156,14 +156,14 @@ TEST_F(SlowScan, ADropAndTheWindowsEndBetweenTwoStepsRunOutsideTheScan) {
         ++placed;
         if (placed == 2)
             QTimer::singleShot(0, [&] {
-                ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "between two steps";
+                ASSERT_EQ(form->Scan().Phase(), TScanPhase::Running) << "between two steps";
                 form->MyShowPicture(desktop + "/other/x.png");
                 dropped = true;
             });
         if (placed == 4)
             QTimer::singleShot(0, [&] {
-                ASSERT_EQ(form->scan.Phase(), TScanPhase::Running) << "between two steps";
-                EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/other/x.png");
+                ASSERT_EQ(form->Scan().Phase(), TScanPhase::Running) << "between two steps";
+                EXPECT_EQ(form->Picture().Current(), desktop + "/other/x.png") << "shown, or on its way";
                 form.reset();
                 destroyed = true;
             });
@@ -184,7 +184,7 @@ TEST_F(SlowScan, AFolderChangeBetweenTwoStepsStopsTheScanAndListsTheNewFolder) {
         QTimer::singleShot(0, [&] {
             form->SelectFolder(desktop + "/other");
             form->ShellTreeView1Change();
-            EXPECT_EQ(form->scan.Phase(), TScanPhase::StopRequested);
+            EXPECT_EQ(form->Scan().Phase(), TScanPhase::StopRequested);
             chose = true;
         });
     });

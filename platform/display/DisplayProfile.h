@@ -1,6 +1,6 @@
-// The window's side of colour management: the EXIF rule for pictures that name no colour space,
-// and the display's profile as the desktop's colour manager publishes it on X11 (the root
-// window's _ICC_PROFILE property, _ICC_PROFILE_n for the n-th screen), followed as it changes.
+// The display's colour profile as the desktop's colour manager publishes it on X11 (the root
+// window's _ICC_PROFILE property, _ICC_PROFILE_n for the n-th screen), followed as it changes, and
+// handed to the picture decoders.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -8,11 +8,6 @@
 #include <QObject>
 
 namespace tarvelo {
-
-// Tells the picture decoders which pictures without a profile are Adobe RGB: ColorSpace
-// "uncalibrated" (0xFFFF) with the Interoperability index "R03" (the DCF option file), read by
-// the EXIF engine. Once is enough.
-void InstallExifColourRule();
 
 // The display's profile from the X server for the screen of index `screen` (empty where there is
 // none, or on another platform than X11).

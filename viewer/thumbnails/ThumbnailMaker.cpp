@@ -1,16 +1,12 @@
-#include "ThumbnailMaker.h"
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "viewer/thumbnails/ThumbnailMaker.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +18,7 @@
 #include "codec/PngWriter.h"
 #include "exif/ExifInfo.h"
 #include "rtl/Stream.h"
+#include "summary/PictureFile.h"
 #include "vcl/Image.h"
 
 namespace tarvelo {
@@ -67,10 +64,8 @@ QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Tra
                          QSize need) {
     try {
         TExifInfo info;
-        info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
         TFileStream stream(path.toStdString(), TFileStream::Mode::fmOpenRead);
-        if (!info.IsExif(stream)) return {};
-        info.ReadExifData(stream);
+        if (!ReadPictureExifQuietly(stream, info)) return {};
         const uint32_t offset = info.ThmJPEGInterchangeFormat();
         const uint32_t length = info.ThmJPEGInterchangeFormatLength();
         const int64_t at = info.OffsetCardinalPoint() + offset;
@@ -160,16 +155,10 @@ bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, cons
     if (png.isEmpty()) return false;
     // Written whole under a temporary name (mode 0600) and renamed over the entry, so that no
     // program ever reads half an entry.
-    QTemporaryFile file(folder + "/.tarvelo-XXXXXX.png");
-    file.setAutoRemove(true);
-    if (!file.open() || file.write(png) != png.size()) return false;
-    if (!file.flush()) return false;
-    const QString temporary = file.fileName();
-    file.close();
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(entry).constData()) != 0)
-        return false;
-    file.setAutoRemove(false);
-    return true;
+    QSaveFile file(entry);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return file.write(png) == png.size() && file.commit();
 }
 
 bool TThumbnailCache::Write(const QString& path, const QDateTime& modified, qint64 size,
@@ -190,12 +179,6 @@ bool TThumbnailCache::WriteFailure(const QString& path, const QDateTime& modifie
 }
 
 // ---- making a thumbnail ----
-
-void LowerWorkerPriority() {
-    static thread_local const bool lowered =
-        (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10), true);
-    (void)lowered;
-}
 
 bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph) {
     if (tw <= 0 || th <= 0 || pw <= 0 || ph <= 0) return false;
@@ -361,20 +344,13 @@ int RunThumbnailer(const QStringList& args) {
         return 1;
     }
     // Written beside the output under another name and renamed over it: a reader never sees
-    // half a file, and a failure leaves none.
-    QTemporaryFile out(args[2] + ".XXXXXX");
-    out.setAutoRemove(true);
-    if (!out.open() || !thumbnail.save(&out, "PNG") || !out.flush() ||
-        ::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(args[2]).constData()) !=
-            0) {
+    // half a file, and a failure leaves none. A new file has the default mode of any program's
+    // output.
+    QSaveFile out(args[2]);
+    if (!out.open(QIODevice::WriteOnly) || !thumbnail.save(&out, "PNG") || !out.commit()) {
         std::fprintf(stderr, "tarvelo: %s: cannot be written\n", qPrintable(args[2]));
         return 1;
     }
-    out.setAutoRemove(false);
-    // The default mode of a new file, as any program's output (QTemporaryFile makes it private).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(args[2]).constData(), 0666 & ~mask);
     return 0;
 }
 

@@ -3,7 +3,8 @@
 // about a screen's height around them are controls (TDDImage, clicked and dragged like any
 // picture control), made as they scroll in and freed as they leave; only the bitmaps within a
 // byte budget around the view are held, and one that comes back into view is made again on the
-// workers (from the shared thumbnail cache, which is fast).
+// workers (from the shared thumbnail cache, which is fast). The list marks the shown picture's
+// thumbnail with a frame and keeps it in view, and says when a thumbnail is clicked.
 #pragma once
 
 #include <QDateTime>
@@ -16,8 +17,10 @@
 #include <memory>
 #include <vector>
 
-#include "ThumbnailMaker.h"
+#include "viewer/picture/PictureSession.h"
+#include "viewer/thumbnails/ThumbnailMaker.h"
 
+class QFrame;
 class QScrollArea;
 class QThreadPool;
 
@@ -28,7 +31,7 @@ class TDDImage;
 // What makes a thumbnail's bitmap, on the worker threads (tests give a scripted one).
 using TThumbnailMaker = std::function<TThumbnail(const QString& path, qreal ratio)>;
 
-class TThumbnailList : public QObject {
+class TThumbnailList : public QObject, public TListedPictures {
     Q_OBJECT
 
   public:
@@ -37,12 +40,12 @@ class TThumbnailList : public QObject {
     TThumbnailList(QScrollArea* area, QThreadPool* pool, TThumbnailMaker maker, QObject* parent = nullptr);
     ~TThumbnailList() override;
 
-    int Count() const { return static_cast<int>(FEntries.size()); }
-    QString Path(int i) const { return FEntries[static_cast<size_t>(i)].path; }
+    int Count() const override { return static_cast<int>(FEntries.size()); }
+    QString Path(int i) const override { return FEntries[static_cast<size_t>(i)].path; }
     // The file's modification time when its thumbnail was made.
     QDateTime Modified(int i) const { return FEntries[static_cast<size_t>(i)].made.modified; }
     // -1 when the file is not listed.
-    int IndexOf(const QString& path) const { return FIndex.value(path, -1); }
+    int IndexOf(const QString& path) const override { return FIndex.value(path, -1); }
     // Where thumbnail i is, in the coordinates of the whole list.
     QRect Place(int i) const;
 
@@ -65,12 +68,22 @@ class TThumbnailList : public QObject {
     qreal Ratio() const;
     // Scrolls the list so that thumbnail i is in view, with the margin of the grid.
     void EnsureVisible(int i);
+    // The same for a file's thumbnail, when it is listed.
+    void EnsureVisible(const QString& path);
+
+    // The picture on show (empty: none): its thumbnail is marked and brought into view, now or
+    // once it is listed.
+    void SetShown(const QString& path);
+    // The frame that marks it (hidden while it is not listed).
+    QFrame* ShownMark() const { return FMark; }
 
     // The bytes of bitmap held around the view; 64 MiB unless set (tests set less).
     void SetHeldBudget(qint64 bytes);
     void SetMaker(TThumbnailMaker maker) { FMaker = std::move(maker); }
-    // Called with each control made for a thumbnail coming into view.
-    void SetOnControlMade(std::function<void(TDDImage*)> made) { FOnControlMade = std::move(made); }
+
+  signals:
+    // A thumbnail was clicked: its picture is to be shown.
+    void Chosen(const QString& path);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,6 +117,7 @@ class TThumbnailList : public QObject {
     void TakeRemade(const QString& path, quint64 generation, const TThumbnail& made);
     void Resize();
     void Reindex(int from);
+    void PlaceMark();
 
     QScrollArea* FArea;
     QPointer<QWidget> FViewport;
@@ -118,7 +132,8 @@ class TThumbnailList : public QObject {
     // The rows looked at by the last update: entries leaving them are let go.
     TRows FLastHeld;
     quint64 FGeneration = 0;  // a new listing ignores the remakes of the former one
-    std::function<void(TDDImage*)> FOnControlMade;
+    QFrame* FMark;
+    QString FShown;
 };
 
 }  // namespace tarvelo

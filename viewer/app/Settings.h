@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "ViewerLogic.h"
+#include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
 

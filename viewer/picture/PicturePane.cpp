@@ -1,10 +1,10 @@
-#include "PicturePane.h"
+#include "viewer/picture/PicturePane.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "ViewerLogic.h"
+#include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
 
@@ -76,11 +76,8 @@ void TPicturePane::BuildPicture() {
     dap->viewport()->installEventFilter(this);
 }
 
-bool TPicturePane::Show(const QString& filename) {
-    if (!ImageMain->LoadFromFile(filename, FitBox())) return false;
-    ImageMain->SetFileName(filename.toStdU16String());
-    sc_sizeChange();
-    return true;
+void TPicturePane::ShowNothing() {
+    ImageMain->Clear();
 }
 
 void TPicturePane::ShowDecoded(const QString& filename, const TDecodedPicture& picture) {

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -39,8 +38,6 @@ class TPicturePreparer : public QObject {
   public:
     static constexpr int kMostPictures = 4;
     static constexpr qint64 kMostBytes = qint64{256} << 20;
-    // The longest Take waits for a picture being prepared.
-    static constexpr int kLongestWaitSeconds = 5;
     // What decodes a picture (tests give a scripted one).
     using TDecoder = std::function<TDecodedPicture(const QString& path, QSize fit)>;
 
@@ -55,13 +52,18 @@ class TPicturePreparer : public QObject {
     // The picture about to be shown (the file the program starts with, decoded while the window
     // is still being made, or one moved to that was not prepared): begun before the neighbours,
     // at the worker's normal priority, and kept through other requests until it is taken or
-    // another one is named. One a worker is decoding already for this size is kept as it is.
+    // another one is named. One a worker is decoding already, or that is queued as the first, for
+    // this size or a larger one is kept as it is. Ended tells when it is ready.
     void PrepareFirst(const QString& path, QSize fit);
-    // The prepared picture of `path`, taken out, when it was made from the file as it is now
-    // (`modified`) for `fit` or a larger box (it then has pixels to spare). A picture a worker is
-    // decoding is waited for (it is ready sooner than it could be decoded again); one still queued
-    // is dropped, and is for the caller to decode.
+    // The held picture of `path`, taken out, whatever it was made from and for; none while it is
+    // being decoded or when it is not held. Never waits.
+    std::optional<TPreparedPicture> Take(const QString& path);
+    // The same, only when it serves (Serves); one that does not is let go of.
     std::optional<TPreparedPicture> Take(const QString& path, const QDateTime& modified, QSize fit);
+    // Whether a prepared picture can be shown for the file as it is now (`modified`) in `fit`: made
+    // from the same file, for that box or a larger one (it then has pixels to spare), in the
+    // display's colours as they are now.
+    static bool Serves(const TPreparedPicture& prepared, const QDateTime& modified, QSize fit);
     // Lets go of everything (another folder).
     void Clear();
 
@@ -83,8 +85,6 @@ class TPicturePreparer : public QObject {
         std::atomic<bool> started{false};
         // Set by the worker when it has ended.
         std::mutex mutex;
-        std::condition_variable ended;
-        bool done = false;
         std::optional<TPreparedPicture> result;
     };
     void Start(const QString& path, QSize fit, bool first = false);

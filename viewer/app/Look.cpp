@@ -1,4 +1,4 @@
-#include "Look.h"
+#include "viewer/app/Look.h"
 
 #include <QApplication>
 #include <QFile>

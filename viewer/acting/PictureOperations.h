@@ -1,17 +1,18 @@
 // What a person does to the pictures they go through: turn them without loss, move them to the
-// desktop's trash (or delete them for good), rename them; each step but the last can be undone,
-// one after another. Every change of a file goes through the engine's writer or a rename, so a
+// desktop's trash or delete them for good, rename them, copy or move them to another folder, set
+// one of their EXIF properties. Every step but a deletion for good can be undone, one after
+// another. Every change of a file goes through the engine's writer, a rename or a whole copy, so a
 // file is either changed whole or left as it was; a failure gives the reason, for the window's
-// status line. The desktop's shared thumbnail cache follows: entries of turned or deleted files
-// are removed, those of renamed files moved. No widget.
+// status line. The desktop's shared thumbnail cache follows: entries of turned, edited or deleted
+// files are removed, those of renamed or moved files moved. No widget.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <vector>
 
-#include "ThumbnailMaker.h"
 #include "graphics/JpegTransform.h"
+#include "viewer/thumbnails/ThumbnailMaker.h"
 
 namespace tarvelo {
 
@@ -45,7 +46,9 @@ class TPictureOperations {
 
     bool CanUndo() const { return !FDone.empty(); }
     // Undoes the last step not undone yet: a turn by the opposite turn, a file in the trash
-    // brought back to its place (unless a file now stands there), a rename named back.
+    // brought back to its place (unless a file now stands there), a rename named back, a copy
+    // removed, a move moved back (a file it replaced brought back from the trash), an EXIF edit
+    // by the file's bytes from before it.
     TOperationResult Undo();
 
   private:

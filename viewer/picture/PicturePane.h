@@ -31,11 +31,10 @@ class TPicturePane : public QWidget {
     TDragAcceptPanel* dap = nullptr;
     TDDImage* ImageMain = nullptr;
 
-    // Shows the picture of `filename` at the zoom on show. False, and nothing changed, when it
-    // cannot be decoded.
-    bool Show(const QString& filename);
-    // Shows a picture decoded already (prepared ahead).
+    // Shows a picture decoded already (on a worker, for FitBox), at the zoom on show.
     void ShowDecoded(const QString& filename, const TDecodedPicture& picture);
+    // Shows no picture.
+    void ShowNothing();
     // The device pixels a picture is shown fitted in now: the pane's, with "Auto"; none when
     // zoomed (the picture is then held as large as a zoom may need).
     QSize FitBox() const;

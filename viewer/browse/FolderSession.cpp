@@ -1,4 +1,4 @@
-#include "FolderSession.h"
+#include "viewer/browse/FolderSession.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileSystemWatcher>
 #include <QScrollArea>
 #include <QSet>
@@ -14,12 +15,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <ranges>
+#include <utility>
 
-#include "FolderTree.h"
-#include "exif/ExifInfo.h"
 #include "rtl/DateTime.h"
-#include "rtl/Stream.h"
+#include "rtl/Threads.h"
 #include "summary/PictureFile.h"
+#include "viewer/browse/FolderTree.h"
 
 namespace tarvelo {
 
@@ -45,26 +46,6 @@ double ToDateTime(const QDateTime& time) {
     const QDate d = local.date();
     const QTime t = local.time();
     return EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second(), t.msec());
-}
-
-// The date the picture was taken, by its EXIF block; `fallback` when it has none that reads.
-double DateTakenOf(const QString& path, double fallback) {
-    try {
-        TExifInfo info;
-        info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
-        TFileStream stream(path.toStdString(), TFileStream::Mode::fmOpenRead);
-        if (!ReadPictureExif(stream, info)) return fallback;
-        for (const String& text : {info.DateTimeOriginalText(), info.DateTimeDigitizedText()}) {
-            try {
-                return ExifTextToDateTime(text);
-            } catch (const std::exception&) {
-                // An empty or placeholder date: the next one.
-            }
-        }
-    } catch (const std::exception&) {
-        // Not readable: the file's time.
-    }
-    return fallback;
 }
 
 // How many thumbnails the workers make ahead of the one to be placed, for `threads` workers:
@@ -93,8 +74,7 @@ struct TFolderSession::TScan {
     bool stepPosted = false;
 };
 
-TFolderSession::TFolderSession(QScrollArea* area, TScanState& scan, bool writeSharedCache, QObject* parent)
-    : QObject(parent), FScan(scan) {
+TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QObject* parent) : QObject(parent) {
     // Thumbnails: from the desktop's shared cache, the embedded EXIF thumbnail or a reduced
     // decode, made on one worker a core.
     FCache = std::make_shared<const TThumbnailCache>(QString(), writeSharedCache);
@@ -119,6 +99,13 @@ TFolderSession::TFolderSession(QScrollArea* area, TScanState& scan, bool writeSh
     FRetryTimer = new QTimer(this);
     FRetryTimer->setInterval(kRetryIntervalMs);
     connect(FRetryTimer, &QTimer::timeout, this, &TFolderSession::RetryFailedFiles);
+    FSearchTimer = new QTimer(this);
+    FSearchTimer->setObjectName("Timer_Search");
+    FSearchTimer->setInterval(kSearchIntervalMs);
+    connect(FSearchTimer, &QTimer::timeout, this, [this] {
+        FSearchTimer->stop();
+        Change(FChosen);
+    });
 }
 
 TFolderSession::~TFolderSession() {
@@ -133,7 +120,9 @@ TSortFacts TFolderSession::FactsOf(const QFileInfo& file, TSortKey key) {
     facts.modified = ToDateTime(file.lastModified());
     facts.size = file.size();
     facts.dateTaken =
-        key == TSortKey::DateTaken ? DateTakenOf(file.absoluteFilePath(), facts.modified) : facts.modified;
+        key == TSortKey::DateTaken
+            ? DateTakenOf(QFile::encodeName(file.absoluteFilePath()).toStdString()).value_or(facts.modified)
+            : facts.modified;
     return facts;
 }
 
@@ -161,13 +150,14 @@ void TFolderSession::SetMaker(TThumbnailMaker maker) {
 // ---- the scan ----
 
 void TFolderSession::Change(const QString& folder) {
+    FChosen = folder;
     FRestartPending = false;
     const bool isDirectory = !folder.isEmpty() && QFileInfo(folder).isDir();
     const TScanState::Actions actions{[this] { ClearThumbnails(); },
                                       [this, folder](const std::function<bool()>&) { BeginListing(folder); },
                                       [this] {
                                           FRestartPending = true;
-                                          emit RestartWanted();
+                                          FSearchTimer->start();
                                       }};
     if (FScan.Change(isDirectory, actions)) {
         emit ScanBegun();
@@ -177,7 +167,25 @@ void TFolderSession::Change(const QString& folder) {
     }
 }
 
+void TFolderSession::ListLater(const QString& folder) {
+    FChosen = folder;
+    if (FListingHeld) return;
+    if (!FSearchTimer->isActive()) FSearchTimer->start();
+}
+
+void TFolderSession::HoldListing() {
+    if (!FSearchTimer->isActive()) return;
+    FSearchTimer->stop();
+    FListingHeld = true;
+}
+
+void TFolderSession::ReleaseListing() {
+    if (std::exchange(FListingHeld, false)) FSearchTimer->start();
+}
+
 void TFolderSession::Stop() {
+    FSearchTimer->stop();
+    FListingHeld = false;
     if (!FRunning) return;
     FScan.RequestStop();
     EndScan();
@@ -286,7 +294,6 @@ void TFolderSession::Step(quint64 number) {
         scan.jobs[scan.next++].reset();
         SubmitJobs();
         if (FList->Append(job->path, job->made)) {
-            FScan.ThumbnailPlaced();
             emit ThumbnailPlaced(job->path);
         } else {
             NoteFailed(job->path, job->made.size, job->made.modified);

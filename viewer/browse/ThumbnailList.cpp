@@ -1,7 +1,8 @@
-#include "ThumbnailList.h"
+#include "viewer/browse/ThumbnailList.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFrame>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThreadPool>
@@ -9,6 +10,7 @@
 #include <cmath>
 
 #include "dragdrop/DragPanelImage.h"
+#include "rtl/Threads.h"
 
 namespace tarvelo {
 
@@ -21,6 +23,9 @@ QImage Compact(const QImage& image) {
                : image.convertToFormat(QImage::Format_RGB888);
 }
 
+// How far the shown picture's mark stands out around its thumbnail.
+constexpr int kMarkMargin = 3;
+
 }  // namespace
 
 TThumbnailList::TThumbnailList(QScrollArea* area, QThreadPool* pool, TThumbnailMaker maker, QObject* parent)
@@ -29,7 +34,10 @@ TThumbnailList::TThumbnailList(QScrollArea* area, QThreadPool* pool, TThumbnailM
       FViewport(area->viewport()),
       FHolder(area->widget()),
       FPool(pool),
-      FMaker(std::move(maker)) {
+      FMaker(std::move(maker)),
+      FMark(new QFrame(FHolder)) {
+    FMark->setObjectName("ShownMark");
+    FMark->hide();
     FViewport->installEventFilter(this);
     connect(FArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &TThumbnailList::UpdateView);
     Resize();
@@ -118,7 +126,8 @@ void TThumbnailList::MakeControl(int i) {
     e.control = control;
     ShowOn(control, e);
     if (e.made.image.isNull() && e.made.source != TThumbnailSource::Animated) RequestRemake(i);
-    if (FOnControlMade) FOnControlMade(control);
+    connect(control, &TImage::Clicked, this,
+            [this, control] { emit Chosen(QString::fromStdU16String(control->FileName())); });
     control->show();
 }
 
@@ -218,6 +227,9 @@ bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made)
         Reindex(at);
         UpdateEntries(0, Count());
     }
+    PlaceMark();
+    // The picture on show has its place now: the list goes to it.
+    if (path == FShown) EnsureVisible(at);
     return true;
 }
 
@@ -231,6 +243,7 @@ void TThumbnailList::Remove(int i) {
     Reindex(i);
     Resize();
     UpdateEntries(0, Count());
+    PlaceMark();
 }
 
 void TThumbnailList::Clear() {
@@ -243,6 +256,7 @@ void TThumbnailList::Clear() {
     FHeldBytes = 0;
     ++FGeneration;
     Resize();
+    PlaceMark();
 }
 
 void TThumbnailList::Reindex(int from) {
@@ -263,6 +277,27 @@ std::vector<TDDImage*> TThumbnailList::Controls() const {
 void TThumbnailList::EnsureVisible(int i) {
     const QRect place = Place(i);
     FArea->ensureVisible(place.center().x(), place.center().y(), 0, place.height() / 2 + kThumbnailMargin);
+}
+
+void TThumbnailList::EnsureVisible(const QString& path) {
+    if (const int i = IndexOf(path); i >= 0) EnsureVisible(i);
+}
+
+void TThumbnailList::SetShown(const QString& path) {
+    FShown = path;
+    PlaceMark();
+    EnsureVisible(path);
+}
+
+void TThumbnailList::PlaceMark() {
+    const int i = FShown.isEmpty() ? -1 : IndexOf(FShown);
+    if (i < 0) {
+        FMark->hide();
+        return;
+    }
+    FMark->setGeometry(Place(i).adjusted(-kMarkMargin, -kMarkMargin, kMarkMargin, kMarkMargin));
+    FMark->show();
+    FMark->lower();
 }
 
 void TThumbnailList::SetHeldBudget(qint64 bytes) {

@@ -2,7 +2,7 @@
 // a copy or a move to another folder, an EXIF row edited in place, and undo of each; what came of
 // it is said on the status line at the bottom of the window (a failure never in a dialog). The
 // prompts are dialogs unless tests give others. The operations themselves are
-// TPictureOperations'; the window says which picture is shown and shows what this part asks for.
+// TPictureOperations'; the picture session says which picture is shown, and shows what follows.
 #pragma once
 
 #include <QLabel>
@@ -13,9 +13,10 @@
 #include <functional>
 #include <memory>
 
-#include "PictureOperations.h"
-#include "Settings.h"
-#include "ThumbnailMaker.h"
+#include "viewer/acting/PictureOperations.h"
+#include "viewer/app/Settings.h"
+#include "viewer/picture/PictureSession.h"
+#include "viewer/thumbnails/ThumbnailMaker.h"
 
 class QWidget;
 
@@ -25,18 +26,11 @@ class TPictureActing : public QObject {
     Q_OBJECT
 
   public:
-    // What the window gives this part.
-    struct TWindowSide {
-        std::function<QString()> shown;                          // the picture on show (empty: none)
-        std::function<QString(const QString& shown)> neighbour;  // what shows when it leaves the list
-        std::function<void(const QString& path)> showAgain;      // shows a file again though on show
-        std::function<void(const QString& path)> showInstead;    // shows it, or nothing when empty
-        std::function<void(const QString& path)> fillExif;       // the rows as the file has them
-    };
     // How long the status line says what came of acting on a picture.
     static constexpr int kStatusMs = 10000;
 
-    TPictureActing(QWidget* window, TSettings& settings, bool writeSharedCache, TWindowSide side);
+    // The status line is placed in `window`, whose dialogs the prompts are.
+    TPictureActing(QWidget* window, TSettings& settings, bool writeSharedCache, TPictureSession& session);
 
     // The status line, for the window to place at its bottom; its text (empty while it is hidden).
     QLabel* StatusLine() const { return FStatus; }
@@ -61,11 +55,15 @@ class TPictureActing : public QObject {
         FConfirmReplace = std::move(confirm);
     }
 
+  signals:
+    // An EXIF edit was refused: the rows are to show what the file has.
+    void EditRefused(const QString& path);
+
   private:
     void Report(const TOperationResult& result, const QString& done);
 
     TSettings& FSettings;
-    TWindowSide FSide;
+    TPictureSession& FSession;
     TThumbnailCache FSharedCache;
     TPictureOperations FOperations;
     QLabel* FStatus;

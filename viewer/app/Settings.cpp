@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "viewer/app/Settings.h"
 
 #include <utility>
 
@@ -21,11 +21,6 @@ constexpr const char* kSlideshowSeconds = "view/slideshowSeconds";
 constexpr double kDefaultSlideshowSeconds = 4;
 constexpr const char* kSort = "browse/sort";
 constexpr const char* kDescending = "browse/descending";
-// The order's names in the file.
-constexpr std::pair<TSortKey, const char*> kSortNames[] = {{TSortKey::Name, "name"},
-                                                           {TSortKey::DateTaken, "dateTaken"},
-                                                           {TSortKey::Modified, "modified"},
-                                                           {TSortKey::Size, "size"}};
 }  // namespace
 
 TSettings::TSettings(QObject* parent)
@@ -89,13 +84,13 @@ void TSettings::SetLastFolder(const QString& folder) {
 }
 TSortKey TSettings::SortKey() const {
     const QString name = FStore.value(kSort).toString();
-    for (const auto& [key, text] : kSortNames)
-        if (name == QLatin1String(text)) return key;
+    for (const TSortKeyNames& k : kSortKeys)
+        if (name == QLatin1String(k.setting)) return k.key;
     return TSortKey::Name;
 }
 void TSettings::SetSortKey(TSortKey key) {
-    for (const auto& [k, text] : kSortNames)
-        if (k == key) Set(kSort, QString::fromLatin1(text));
+    for (const TSortKeyNames& k : kSortKeys)
+        if (k.key == key) Set(kSort, QString::fromLatin1(k.setting));
 }
 bool TSettings::SortDescending() const {
     return FStore.value(kDescending, false).toBool();

@@ -1,4 +1,4 @@
-#include "PictureActing.h"
+#include "viewer/acting/PictureActing.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -11,10 +11,11 @@
 
 namespace tarvelo {
 
-TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeSharedCache, TWindowSide side)
+TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeSharedCache,
+                               TPictureSession& session)
     : QObject(window),
       FSettings(settings),
-      FSide(std::move(side)),
+      FSession(session),
       FSharedCache(QString(), writeSharedCache),
       FOperations(&FSharedCache),
       FStatus(new QLabel(window)),
@@ -75,40 +76,40 @@ void TPictureActing::Report(const TOperationResult& result, const QString& done)
 }
 
 void TPictureActing::Turn(bool clockwise) {
-    const QString shown = FSide.shown();
+    const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;
     const TOperationResult r = FOperations.Turn(shown, clockwise);
     Report(r, QStringLiteral("回転しました（Ctrl+Z で元に戻せます）"));
     // The list's thumbnail follows through the folder's watch, as for any written file.
-    if (r.done) FSide.showAgain(shown);
+    if (r.done) FSession.ShowAgain(shown);
 }
 
 void TPictureActing::Delete(bool forGood) {
-    const QString shown = FSide.shown();
+    const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;
     const QString name = QFileInfo(shown).fileName();
     if (forGood && !FConfirmDelete(name)) return;
-    const QString instead = FSide.neighbour(shown);
+    const QString instead = FSession.Neighbour(shown);
     const TOperationResult r = forGood ? FOperations.Delete(shown) : FOperations.Trash(shown);
     Report(r, forGood ? QStringLiteral("「%1」を削除しました").arg(name)
                       : QStringLiteral("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
-    if (r.done) FSide.showInstead(instead);
+    if (r.done) FSession.ShowInstead(instead);
 }
 
 void TPictureActing::EditExifRow(const QString& property, const QString& value) {
-    const QString shown = FSide.shown();
+    const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;
     const TOperationResult r = FOperations.SetExif(shown, property, value);
     Report(r, QStringLiteral("%1 を書き込みました（Ctrl+Z で元に戻せます）").arg(property));
     // The rows as the file has them now (a refused edit goes back to the value the file has).
     if (r.done)
-        FSide.showAgain(shown);
+        FSession.ShowAgain(shown);
     else
-        FSide.fillExif(shown);
+        emit EditRefused(shown);
 }
 
 void TPictureActing::CopyOrMove(bool move) {
-    const QString shown = FSide.shown();
+    const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;
     const QString folder = FAskFolder(FSettings.RecentFolders());
     if (folder.isEmpty()) return;
@@ -122,7 +123,7 @@ void TPictureActing::CopyOrMove(bool move) {
         Report(refused, {});
         return;
     }
-    const QString instead = FSide.neighbour(shown);
+    const QString instead = FSession.Neighbour(shown);
     const TOperationResult r =
         move ? FOperations.Move(shown, folder, taken) : FOperations.Copy(shown, folder, taken);
     Report(r, (move ? QStringLiteral("「%1」を %2 に移動しました")
@@ -131,23 +132,23 @@ void TPictureActing::CopyOrMove(bool move) {
     if (!r.done) return;
     FSettings.AddRecentFolder(QDir(folder).absolutePath());
     if (move && QFileInfo(folder).absoluteFilePath() != QFileInfo(shown).absolutePath())
-        FSide.showInstead(instead);
+        FSession.ShowInstead(instead);
 }
 
 void TPictureActing::Rename() {
-    const QString shown = FSide.shown();
+    const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;
     const QString to = FAskName(QFileInfo(shown).fileName());
     if (to.isEmpty()) return;
     const TOperationResult r = FOperations.Rename(shown, to);
     Report(r, QStringLiteral("名前を「%1」に変えました").arg(QFileInfo(r.path).fileName()));
-    if (r.done) FSide.showAgain(r.path);
+    if (r.done) FSession.ShowAgain(r.path);
 }
 
 void TPictureActing::Undo() {
     const TOperationResult r = FOperations.Undo();
     Report(r, QStringLiteral("元に戻しました"));
-    if (r.done && QFileInfo::exists(r.path)) FSide.showAgain(r.path);
+    if (r.done && QFileInfo::exists(r.path)) FSession.ShowAgain(r.path);
 }
 
 }  // namespace tarvelo

@@ -1,11 +1,12 @@
-#include "PicturePreparer.h"
+#include "viewer/picture/PicturePreparer.h"
 
 #include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
 #include <utility>
 
-#include "ThumbnailMaker.h"
+#include "rtl/Threads.h"
+#include "viewer/thumbnails/ThumbnailMaker.h"
 
 namespace tarvelo {
 
@@ -61,10 +62,10 @@ void TPicturePreparer::PrepareFirst(const QString& path, QSize fit) {
     const QString before = std::exchange(FFirst, QString());
     if (!before.isEmpty() && before != path) Prepare(FWanted, FFit);
     FFirst = path;
-    // Being decoded already for this size or a larger one (a neighbour): kept, and its end waited
-    // for, sooner than it could be decoded again.
+    // Being decoded already for this size or a larger one (a neighbour), or queued as the first
+    // for it: kept, and its end waited for, sooner than it could be decoded again.
     if (std::any_of(FJobs.begin(), FJobs.end(), [&](const auto& job) {
-            return job->path == path && job->started.load() && Covers(job->fit, fit);
+            return job->path == path && (job->started.load() || job->first) && Covers(job->fit, fit);
         }))
         return;
     std::erase_if(FHeld, [&](const TPreparedPicture& p) { return p.path == path; });
@@ -100,9 +101,7 @@ void TPicturePreparer::Start(const QString& path, QSize fit, bool first) {
             {
                 std::lock_guard lock(job->mutex);
                 job->result = std::move(result);
-                job->done = true;
             }
-            job->ended.notify_all();
             if (!job->cancelled.load())
                 QMetaObject::invokeMethod(
                     this, [this, job] { Finished(job); }, Qt::QueuedConnection);
@@ -129,43 +128,39 @@ void TPicturePreparer::Finished(const std::shared_ptr<TJob>& job) {
 
 void TPicturePreparer::Trim() {
     // The farthest from the shown picture go first (the order of the request).
-    auto rank = [&](const TPreparedPicture& p) { return p.path == FFirst ? -1 : FWanted.indexOf(p.path); };
-    std::sort(FHeld.begin(), FHeld.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
+    // The first picture is kept, and what is no longer asked for goes before anything asked for.
+    auto rank = [&](const TPreparedPicture& p) {
+        if (p.path == FFirst) return qsizetype{-1};
+        const qsizetype at = FWanted.indexOf(p.path);
+        return at < 0 ? FWanted.size() : at;
+    };
+    std::stable_sort(FHeld.begin(), FHeld.end(),
+                     [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
     while (FHeld.size() > static_cast<size_t>(kMostPictures) ||
            (FHeld.size() > 1 && HeldBytes() > kMostBytes))
         FHeld.pop_back();
 }
 
-std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, const QDateTime& modified,
-                                                       QSize fit) {
-    // A picture is being shown: the first one is kept no longer than that.
-    FFirst.clear();
-    // Being decoded: waited for (the rest of one decoding, sooner than decoding it again here).
-    const auto running =
-        std::find_if(FJobs.begin(), FJobs.end(), [&](const auto& j) { return j->path == path; });
-    if (running != FJobs.end() && !(*running)->started.load()) {
-        (*running)->cancelled.store(true);
-        FJobs.erase(running);
-    } else if (running != FJobs.end()) {
-        const std::shared_ptr<TJob> job = *running;
-        bool done = false;
-        {
-            std::unique_lock lock(job->mutex);
-            done = job->ended.wait_for(lock, std::chrono::seconds(kLongestWaitSeconds),
-                                       [&] { return job->done; });
-        }
-        if (done) Finished(job);
-    }
+std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path) {
     const auto it = std::find_if(FHeld.begin(), FHeld.end(), [&](const auto& p) { return p.path == path; });
     if (it == FHeld.end()) return std::nullopt;
+    // A picture is being shown: the first one is kept no longer than that.
+    FFirst.clear();
     TPreparedPicture prepared = std::move(*it);
     FHeld.erase(it);
-    // Written since it was prepared, prepared for a smaller size or for another display's
-    // colours: not used.
-    if (prepared.modified != modified || !Covers(prepared.fit, fit) ||
-        prepared.picture.displayGeneration != DisplayGeneration())
-        return std::nullopt;
     return prepared;
+}
+
+std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, const QDateTime& modified,
+                                                       QSize fit) {
+    std::optional<TPreparedPicture> prepared = Take(path);
+    if (prepared && !Serves(*prepared, modified, fit)) return std::nullopt;
+    return prepared;
+}
+
+bool TPicturePreparer::Serves(const TPreparedPicture& prepared, const QDateTime& modified, QSize fit) {
+    return prepared.modified == modified && Covers(prepared.fit, fit) &&
+           prepared.picture.displayGeneration == DisplayGeneration();
 }
 
 void TPicturePreparer::Clear() {

@@ -1,4 +1,4 @@
-#include "WindowActions.h"
+#include "viewer/app/WindowActions.h"
 
 #include <QAction>
 #include <QKeyEvent>

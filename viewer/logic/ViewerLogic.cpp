@@ -1,4 +1,4 @@
-#include "ViewerLogic.h"
+#include "viewer/logic/ViewerLogic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +95,22 @@ std::vector<int> PrepareAround(int shown, int count, int direction) {
     return around;
 }
 
+int SteppedIndex(int at, int step, int count) {
+    if (count <= 0) return -1;
+    if (at < 0 || at >= count) return step < 0 ? count - 1 : 0;
+    return std::clamp(at + step, 0, count - 1);
+}
+
+int LoopedNext(int at, int count) {
+    if (count <= 0) return -1;
+    return at < 0 || at + 1 >= count ? 0 : at + 1;
+}
+
+int IndexAfterLeaving(int at, int count) {
+    if (at < 0 || at >= count) return -1;
+    return at + 1 < count ? at + 1 : at - 1;
+}
+
 int CompareBy(const TSortFacts& a, const TSortFacts& b, TSortKey key) {
     const auto compare = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (key) {
@@ -150,7 +166,6 @@ bool TScanState::Change(bool isDirectory, const Actions& actions) {
 void TScanState::Ended() {
     if (FPhase == TScanPhase::Idle) return;
     const bool again = FPhase == TScanPhase::StopRequested;
-    FImgCounter = 0;
     FPhase = TScanPhase::Idle;
     if (again && FStartTimer) FStartTimer();
 }

@@ -1,4 +1,4 @@
-#include "ExifPane.h"
+#include "viewer/picture/ExifPane.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,11 +7,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QScrollBar>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <map>
 
 namespace tarvelo {
 
@@ -84,7 +84,9 @@ void TExifPane::FitLabelColumn() {
 
 int TExifPane::InitialWidth() const {
     const QMargins margins = layout()->contentsMargins();
-    return margins.left() + margins.right() + 2 * VLE->frameWidth() + VLE->columnWidth(0) + kFirstValueWidth;
+    // The 29 rows are taller than the first window: the list's scroll bar stands beside them.
+    return margins.left() + margins.right() + 2 * VLE->frameWidth() + VLE->columnWidth(0) + kFirstValueWidth +
+           VLE->verticalScrollBar()->sizeHint().width();
 }
 
 void TExifPane::Reset() {
@@ -107,12 +109,7 @@ void TExifPane::Show(const TExifSummary& summary) {
 }
 
 QString TExifPane::PropertyOf(int row) {
-    // The rows' places in the summary, with the names the engine's setters take (dates as dates).
-    static const std::map<int, QString> properties{
-        {0, "Make"},      {1, "Model"},       {2, "Software"},         {3, "Artist"},
-        {4, "Copyright"}, {8, "UserComment"}, {9, "DateTimeOriginal"}, {10, "DateTimeDigitized"}};
-    const auto found = properties.find(row);
-    return found == properties.end() ? QString() : found->second;
+    return QString::fromLatin1(TExifSummary::EditableProperty(row));
 }
 
 bool TExifPane::eventFilter(QObject* watched, QEvent* event) {

@@ -56,6 +56,15 @@ int ScrollKeeping(double fraction, int start, int length, int at);
 // ahead in the direction the person is moving (+1 or -1), then one behind.
 std::vector<int> PrepareAround(int shown, int count, int direction);
 
+// Moving through a list of `count` pictures from the one at `at` (-1: none of the list is shown):
+// `step` places on, within the list; from none, the first for a step forward and the last for a
+// step back. -1 for an empty list.
+int SteppedIndex(int at, int step, int count);
+// The slideshow's next picture: the one after `at`, the first after the last or from none.
+int LoopedNext(int at, int count);
+// What shows when picture `at` leaves the list: the next one, else the one before; -1 for none.
+int IndexAfterLeaving(int at, int count);
+
 // The orders the thumbnail list can be in. Ties, and the name order itself, follow the file
 // manager's order of the names.
 enum class TSortKey { Name, DateTaken, Modified, Size };
@@ -66,6 +75,16 @@ struct TSortFacts {
     double modified = 0;
     long long size = 0;
 };
+// Every order, with its name in the settings file and its text in the list's menu.
+struct TSortKeyNames {
+    TSortKey key;
+    const char* setting;
+    const char* menu;  // UTF-8
+};
+inline constexpr TSortKeyNames kSortKeys[] = {{TSortKey::Name, "name", "名前順"},
+                                              {TSortKey::DateTaken, "dateTaken", "撮影日時順"},
+                                              {TSortKey::Modified, "modified", "更新日時順"},
+                                              {TSortKey::Size, "size", "サイズ順"}};
 // How two pictures compare by `key` alone: negative, zero or positive (Name: always zero).
 int CompareBy(const TSortFacts& a, const TSortFacts& b, TSortKey key);
 // The list's order for pictures given in name order: a stable sort by the key, the whole order
@@ -90,13 +109,13 @@ bool IsPictureFileName(const std::string& name);
 // panel, the recycle bin, a .zip/.cab/.lzh archive).
 bool CanAddFolder(bool isFolder, const std::string& parsingName, const std::string& displayName);
 
-// The folder scan's phase. A choice during a scan asks it to stop at its next step; the window's
+// The folder scan's phase. A choice during a scan asks it to stop at its next step; the session's
 // timer then starts the scan of the last choice.
 enum class TScanPhase { Idle, Running, StopRequested };
 
-// The folder scan's state: its phase and the thumbnails placed by the running scan. The window
-// supplies what a scan does. A scan runs as steps that the event loop calls one after another,
-// never from inside each other: the listing begins in Change and reports its end with Ended.
+// The folder scan's state: its phase, and a new scan once the running one stopped for a later
+// choice. The folder session supplies what a scan does. A scan runs as steps that the event loop calls one
+// after another, never from inside each other: the listing begins in Change and reports its end with Ended.
 class TScanState {
   public:
     struct Actions {
@@ -121,14 +140,8 @@ class TScanState {
     bool Running() const { return FPhase == TScanPhase::Running; }
     TScanPhase Phase() const { return FPhase; }
 
-    // The thumbnails the running scan has placed, and where the next one goes.
-    int ImgCounter() const { return FImgCounter; }
-    TSize NextPlace() const { return ThumbnailPlace(FImgCounter, 0); }
-    void ThumbnailPlaced() { ++FImgCounter; }
-
   private:
     TScanPhase FPhase = TScanPhase::Idle;
-    int FImgCounter = 0;
     std::function<void()> FStartTimer;
 };
 

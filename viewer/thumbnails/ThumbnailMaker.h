@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <mutex>
 
-#include "ViewerLogic.h"
+#include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
 
@@ -71,10 +71,6 @@ struct TThumbnail {
     QDateTime modified;
     qint64 size = -1;
 };
-
-// Gives the calling worker thread a lower priority than the window's (once per thread): the
-// window stays responsive while every core makes thumbnails.
-void LowerWorkerPriority();
 
 // Whether an embedded thumbnail of tw x th shows all of a picture of pw x ph: the same
 // proportions within one pixel of rounding either way (not 160 x 120 with black bars for 3:2).

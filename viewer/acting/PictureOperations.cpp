@@ -1,4 +1,4 @@
-#include "PictureOperations.h"
+#include "viewer/acting/PictureOperations.h"
 
 #include <sys/stat.h>
 
@@ -23,6 +23,16 @@ namespace {
 QString TrashInfoOf(const QString& trashed) {
     const QFileInfo file(trashed);
     return file.dir().absolutePath() + "/../info/" + file.fileName() + ".trashinfo";
+}
+
+// Moves a file to `to`, on another file system by a copy and the original's removal; false, and
+// nothing left at `to`, when it cannot be done whole.
+bool MoveFile(const QString& from, const QString& to) {
+    if (QFile::rename(from, to)) return true;
+    if (!QFile::copy(from, to)) return false;
+    if (QFile::remove(from)) return true;
+    QFile::remove(to);
+    return false;
 }
 
 }  // namespace
@@ -188,11 +198,7 @@ TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QStri
     }
     bool done = false;
     if (move) {
-        done = QFile::rename(path, to);  // another file system: copied, then removed
-        if (!done && QFile::copy(path, to)) {
-            done = QFile::remove(path);
-            if (!done) QFile::remove(to);
-        }
+        done = MoveFile(path, to);
     } else {
         done = QFile::copy(path, to);
     }
@@ -253,9 +259,7 @@ TOperationResult TPictureOperations::Undo() {
             r.path = move ? step.other : step.path;
             if (move && QFileInfo::exists(step.other)) {
                 r.message = QStringLiteral("元の場所に別のファイルがあるため戻せません");
-            } else if (move ? !QFile::rename(step.path, step.other) &&
-                                  !(QFile::copy(step.path, step.other) && QFile::remove(step.path))
-                            : !QFile::remove(step.path)) {
+            } else if (move ? !MoveFile(step.path, step.other) : !QFile::remove(step.path)) {
                 r.message =
                     move ? QStringLiteral("元に戻せません") : QStringLiteral("コピーを削除できません");
             } else {

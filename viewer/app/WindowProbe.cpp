@@ -1,16 +1,16 @@
-#include "WindowProbe.h"
+#include "viewer/app/WindowProbe.h"
 
-#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
 
-#include "Unit1.h"
+#include "viewer/Unit1.h"
 
 namespace tarvelo {
 
@@ -97,7 +97,7 @@ void TWindowProbe::WriteStateFile() {
     const QString shown = QString::fromStdU16String(FWindow.ImageMain->FileName());
     for (TDDImage* t : list.Controls()) {
         rightmost = std::max(rightmost, t->geometry().right());
-        if (t->toolTip() == shown && FWindow.ShownMark()->isVisible() &&
+        if (QString::fromStdU16String(t->FileName()) == shown && FWindow.ShownMark()->isVisible() &&
             FWindow.ShownMark()->geometry().contains(t->geometry()))
             markAroundShown = true;
     }
@@ -127,7 +127,7 @@ void TWindowProbe::WriteStateFile() {
     state["mapX"] = button.x();
     state["mapY"] = button.y();
     // 0 idle, 1 running, 2 asked to stop.
-    state["searching"] = static_cast<int>(FWindow.scan.Phase());
+    state["searching"] = static_cast<int>(FWindow.Scan().Phase());
     state["maxGapMs"] = FMaxGap;
     state["firstThumbnailMs"] = FFirstThumbnailAt;
     state["lastThumbnailMs"] = FLastThumbnailAt;
@@ -139,13 +139,11 @@ void TWindowProbe::WriteStateFile() {
             if (!metrics.inFont(c)) drawable = false;
     state["labelsDrawable"] = drawable;
     state["font"] = QFontInfo(FWindow.VLE->font()).family();
-    // Replaced in one step (the system's rename), so that a reader never finds it missing.
-    const QString temporary = FStateFile + ".tmp";
-    QFile f(temporary);
+    // Replaced in one step, so that a reader never finds it missing or half written.
+    QSaveFile f(FStateFile);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(QJsonDocument(state).toJson());
-        f.close();
-        ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(FStateFile).constData());
+        f.commit();
     }
 }
 

@@ -1,17 +1,14 @@
-#include "Colours.h"
+#include "DisplayProfile.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
 
 #include "codec/ColourProfile.h"
 #include "codec/ColourTransform.h"
-#include "exif/ExifInfo.h"
-#include "rtl/Stream.h"
 
 namespace tarvelo {
 
@@ -41,21 +38,6 @@ xcb_atom_t Atom(xcb_connection_t* c, int screen) {
 }
 
 }  // namespace
-
-void InstallExifColourRule() {
-    SetUnstatedColourRule([](const QString& fileName) {
-        try {
-            TExifInfo info;
-            info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
-            TFileStream stream(QFile::encodeName(fileName).toStdString(), TFileStream::Mode::fmOpenRead);
-            if (!info.IsExif(stream)) return false;
-            info.ReadExifData(stream);
-            return info.ColorSpace() == 0xFFFF && info.InteroperabilityIndex() == u"R03";
-        } catch (...) {
-            return false;
-        }
-    });
-}
 
 QByteArray ReadDisplayProfile(int screen) {
     xcb_connection_t* c = Connection();

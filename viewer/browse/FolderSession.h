@@ -4,7 +4,9 @@
 // and changed files in their places one at a time, and tries again the files that could not be
 // read while they are still being written. Every step is a continuation of a finished job (a
 // queued call), never a nested event loop: a close, a folder change or a drop runs between two
-// steps, not inside one. What happened is told through signals.
+// steps, not inside one. A folder chosen while another is being listed stops that listing, and the
+// session's timer (Timer_Search) lists the last one chosen once it has stopped. What happened is
+// told through signals.
 #pragma once
 
 #include <QDateTime>
@@ -17,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "ThumbnailList.h"
-#include "ViewerLogic.h"
+#include "viewer/browse/ThumbnailList.h"
+#include "viewer/logic/ViewerLogic.h"
 
 class QFileSystemWatcher;
 class QScrollArea;
@@ -41,19 +43,29 @@ class TFolderSession : public QObject {
     // (repainting the list after each of thousands of small pictures would cost more).
     static constexpr int kPlaceSliceMs = 15;
 
-    // The thumbnails are shown in `area`; `scan` is the window's scan state, which this session
-    // drives. The thumbnails made here are written to the desktop's shared cache when
-    // `writeSharedCache` holds.
-    TFolderSession(QScrollArea* area, TScanState& scan, bool writeSharedCache, QObject* parent = nullptr);
+    // The scan timer's interval: a listing asked for later begins with its first tick.
+    static constexpr int kSearchIntervalMs = 10;
+
+    // The thumbnails are shown in `area`. The thumbnails made here are written to the desktop's
+    // shared cache when `writeSharedCache` holds.
+    TFolderSession(QScrollArea* area, bool writeSharedCache, QObject* parent = nullptr);
     ~TFolderSession() override;
 
     // The folder chosen (empty or not a folder: a virtual node): the scan state's decision, a
     // listing begun, the list cleared, or the running scan asked to stop.
     void Change(const QString& folder);
-    // Ends a running scan now (the window closes).
+    // The folder listed with the timer's next tick (at start, or once a picture is on show).
+    void ListLater(const QString& folder);
+    // A listing asked for later waits until ReleaseListing (the picture the program starts with is
+    // decoded meanwhile, on the cores the listing would take).
+    void HoldListing();
+    void ReleaseListing();
+    // Ends a running scan now, and none follows (the window closes).
     void Stop();
-    // Whether a new scan is to follow the one that stopped (the window's timer starts it).
-    bool RestartPending() const { return FRestartPending; }
+
+    // The scan's phase, and the timer that begins the next listing.
+    const TScanState& Scan() const { return FScan; }
+    QTimer* SearchTimer() const { return FSearchTimer; }
 
     // Every listed picture, in list order.
     TThumbnailList& List() const { return *FList; }
@@ -77,8 +89,6 @@ class TFolderSession : public QObject {
     // A scan has begun, or has ended (done or stopped).
     void ScanBegun();
     void ScanEnded();
-    // A scan stopped for a later choice: the window starts its timer for it.
-    void RestartWanted();
     // A thumbnail has been placed in the list (by a scan, or as a new file in the folder).
     void ThumbnailPlaced(const QString& path);
     // Thumbnails have been taken out or moved (the list cleared, a file gone or changed).
@@ -105,7 +115,10 @@ class TFolderSession : public QObject {
     void WatchShownFile();
     void NoteFailed(const QString& path, qint64 size, const QDateTime& modified);
 
-    TScanState& FScan;
+    TScanState FScan;
+    QTimer* FSearchTimer = nullptr;  // lists FChosen at its tick
+    QString FChosen;                 // the folder chosen last
+    bool FListingHeld = false;
     QThreadPool* FPool = nullptr;  // the thumbnails' workers, one a core
     std::unique_ptr<TThumbnailList> FList;
     std::shared_ptr<const TThumbnailCache> FCache;
@@ -113,7 +126,7 @@ class TFolderSession : public QObject {
     std::atomic<bool> FFullDecode{false};
     std::unique_ptr<TScan> FRunning;  // the listing in progress
     quint64 FScans = 0;               // numbers the listings; a late result of an earlier one is dropped
-    bool FRestartPending = false;
+    bool FRestartPending = false;     // a new scan follows the one that stopped
     TSortKey FSortKey = TSortKey::Name;
     bool FDescending = false;
     QHash<QString, TSortFacts> FFacts;  // of the listed pictures, when not ordered by name

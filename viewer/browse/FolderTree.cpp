@@ -1,4 +1,4 @@
-#include "FolderTree.h"
+#include "viewer/browse/FolderTree.h"
 
 #include <QCollator>
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ViewerLogic.h"
+#include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
 

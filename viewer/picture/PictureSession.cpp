@@ -1,0 +1,140 @@
+#include "viewer/picture/PictureSession.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <utility>
+
+#include "viewer/logic/ViewerLogic.h"
+
+namespace tarvelo {
+
+namespace {
+// How often the awaited picture is decoded again when what came does not serve the pane (it grew
+// meanwhile, or the file was written): then it is shown as it came.
+constexpr int kMostTries = 2;
+}  // namespace
+
+TPictureSession::TPictureSession(QObject* parent) : QObject(parent), FPreparer(new TPicturePreparer(this)) {
+    connect(FPreparer, &TPicturePreparer::Ended, this, &TPictureSession::Ended);
+}
+
+void TPictureSession::Show(const QString& path) {
+    // Another picture asked for takes the place of the one awaited.
+    FAwaited.clear();
+    FTries = 0;
+    const QFileInfo file(path);
+    if (!IsPictureFileName(path.toStdString()) || !file.isFile()) {
+        emit Settled();
+        return;
+    }
+    // The same file (exact path: names keep their case) is not shown again, unless it has been
+    // written since it was read.
+    const QDateTime modified = file.lastModified();
+    if (path == FShown && modified == FShownModified) {
+        emit Settled();
+        return;
+    }
+    const QSize fit = FFitBox();
+    if (std::optional<TPreparedPicture> prepared = FPreparer->Take(path, modified, fit)) {
+        Put(std::move(*prepared));
+        return;
+    }
+    FAwaited = path;
+    FPreparer->PrepareFirst(path, fit);
+}
+
+void TPictureSession::Ended(const QString& path) {
+    if (path != FAwaited) return;
+    std::optional<TPreparedPicture> prepared = FPreparer->Take(path);
+    if (!prepared) {
+        // Not a picture that can be read: what is on show stays.
+        FAwaited.clear();
+        emit Settled();
+        return;
+    }
+    const QSize fit = FFitBox();
+    if (!TPicturePreparer::Serves(*prepared, QFileInfo(path).lastModified(), fit) && ++FTries < kMostTries) {
+        FPreparer->PrepareFirst(path, fit);
+        return;
+    }
+    Put(std::move(*prepared));
+}
+
+void TPictureSession::Put(TPreparedPicture prepared) {
+    FAwaited.clear();
+    FTries = 0;
+    FShown = prepared.path;
+    FShownModified = prepared.modified;
+    emit PictureShown(FShown, prepared);
+    PrepareNeighbours();
+    emit Settled();
+}
+
+void TPictureSession::ShowListed(int i) {
+    if (i < 0) return;
+    const QString path = FList->Path(i);
+    emit ListedAsked(path);
+    Show(path);
+}
+
+void TPictureSession::Step(int step) {
+    if (Count() == 0) return;
+    FDirection = step < 0 ? -1 : 1;
+    ShowListed(SteppedIndex(IndexOf(Current()), step, Count()));
+}
+
+void TPictureSession::ShowEnd(bool last) {
+    if (Count() == 0) return;
+    FDirection = last ? -1 : 1;
+    ShowListed(last ? Count() - 1 : 0);
+}
+
+void TPictureSession::StepLooping() {
+    FDirection = 1;
+    ShowListed(LoopedNext(IndexOf(Current()), Count()));
+}
+
+void TPictureSession::ShowAgain(const QString& path) {
+    if (path == FShown) FShownModified = QDateTime();  // read again, not taken for the one on show
+    Show(path);
+}
+
+void TPictureSession::ShowInstead(const QString& instead) {
+    if (!instead.isEmpty()) {
+        // Most often a neighbour prepared ahead: shown at once.
+        Show(instead);
+        return;
+    }
+    FPreparer->Clear();
+    FShown.clear();
+    FShownModified = QDateTime();
+    FAwaited.clear();
+    emit NothingShown();
+    emit Settled();
+}
+
+QString TPictureSession::Neighbour(const QString& shown) const {
+    const int i = IndexAfterLeaving(IndexOf(shown), Count());
+    return i < 0 ? QString() : FList->Path(i);
+}
+
+void TPictureSession::RemakeForDisplay() {
+    FPreparer->Clear();
+    if (!FShown.isEmpty() && FAwaited.isEmpty()) ShowAgain(FShown);
+}
+
+void TPictureSession::BeginFirst(const QString& path, QSize fit) {
+    FPreparer->PrepareFirst(path, fit);
+}
+
+void TPictureSession::PrepareNeighbours() {
+    QStringList paths;
+    for (const int i : PrepareAround(IndexOf(FShown), Count(), FDirection)) paths << FList->Path(i);
+    FPreparer->Prepare(paths, FFitBox());
+}
+
+void TPictureSession::Clear() {
+    FPreparer->Clear();
+}
+
+}  // namespace tarvelo
