@@ -1,11 +1,9 @@
 #include "viewer/Unit1.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -25,34 +23,12 @@ namespace {
 constexpr QSize kFirstSize(984, 512);
 constexpr int kLeftColumnWidth = 249;
 constexpr int kMiddleColumnWidth = 480;
-// The tree and the thumbnails' first heights.
-constexpr int kTreeHeight = 232;
-constexpr int kListHeight = 275;
 constexpr int kSplitterHandle = 3;
-// The tree's change event comes this long after the selection settles.
-constexpr int kChangeDelayMs = 50;
 // How long the pane's size must hold still before the neighbours are prepared for it.
 constexpr int kRefitDelayMs = 150;
 
 bool WriteSharedCache(const TSettings& settings) {
     return settings.WriteSharedCache() && qgetenv("TARVELO_NO_CACHE_WRITE") != "1";
-}
-
-// The actions that act on the shown picture.
-bool ActsOnPicture(TWindowAction action) {
-    switch (action) {
-        case TWindowAction::TurnClockwise:
-        case TWindowAction::TurnCounterClockwise:
-        case TWindowAction::Trash:
-        case TWindowAction::DeleteForGood:
-        case TWindowAction::Rename:
-        case TWindowAction::CopyTo:
-        case TWindowAction::MoveTo:
-        case TWindowAction::Undo:
-            return true;
-        default:
-            return false;
-    }
 }
 
 // What the picture the program starts with is decoded for before the window is laid out: the
@@ -111,7 +87,11 @@ void TForm1::BuildLayout() {
     Splitter3->setChildrenCollapsible(false);
     top->addWidget(Splitter3, 1);
 
-    BuildFolderColumn();
+    Panel2 = FColumn = new TFolderColumn(Splitter3);
+    Splitter1 = FColumn->Splitter1;
+    ShellTreeView1 = FColumn->ShellTreeView1;
+    SB_Imgs = FColumn->SB_Imgs;
+    folders = FColumn->folders;
     Panel1 = FPane = new TPicturePane(Splitter3);
     Panel3 = FPane->Panel3;
     sc_size = FPane->sc_size;
@@ -139,61 +119,8 @@ void TForm1::BuildLayout() {
     top->addWidget(FActing->StatusLine(), 0);
 }
 
-void TForm1::BuildFolderColumn() {
-    // The tree above the thumbnails.
-    Panel2 = new QWidget(Splitter3);
-    Panel2->setObjectName("Panel2");
-    Panel2->setAutoFillBackground(true);
-    auto* left = new QVBoxLayout(Panel2);
-    left->setContentsMargins(1, 1, 1, 1);
-    Splitter1 = new QSplitter(Qt::Vertical, Panel2);
-    Splitter1->setObjectName("Splitter1");
-    Splitter1->setHandleWidth(kSplitterHandle);
-    left->addWidget(Splitter1);
-    ShellTreeView1 = new QTreeView(Splitter1);
-    ShellTreeView1->setObjectName("ShellTreeView1");
-    ShellTreeView1->setHeaderHidden(true);
-    ShellTreeView1->setIndentation(19);
-    ShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);  // no renaming
-    ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    folders = new TFolderTreeModel(this);
-    ShellTreeView1->setModel(folders);
-    SB_Imgs = new QScrollArea(Splitter1);
-    SB_Imgs->setObjectName("SB_Imgs");
-    auto* holder = new QWidget;
-    holder->resize(245, ThumbnailListHeight(0));
-    SB_Imgs->setWidget(holder);
-    SB_Imgs->setWidgetResizable(false);
-    // The list's two columns and its scroll bar fit side by side: never a horizontal bar.
-    SB_Imgs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Room for the two columns, the margin on both sides and the vertical bar beside them.
-    SB_Imgs->setMinimumWidth(2 * kThumbnailMargin + kThumbnailColumns * kThumbnailCell -
-                             (kThumbnailCell - kThumbnailBox) +
-                             SB_Imgs->verticalScrollBar()->sizeHint().width() + 2 * SB_Imgs->frameWidth());
-    Splitter1->setSizes({kTreeHeight, kListHeight});
-    // At start the desktop is expanded and selected (its scan comes with the timer's first tick).
-    const QModelIndex root = folders->RootIndex();
-    ShellTreeView1->expand(root);
-    ShellTreeView1->selectionModel()->blockSignals(true);
-    ShellTreeView1->setCurrentIndex(root);
-    ShellTreeView1->selectionModel()->blockSignals(false);
-}
-
 void TForm1::ConnectParts() {
-    // The tree.
-    FChangeDelay = new QTimer(this);
-    FChangeDelay->setSingleShot(true);
-    FChangeDelay->setInterval(kChangeDelayMs);
-    connect(FChangeDelay, &QTimer::timeout, this, &TForm1::ShellTreeView1Change);
-    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { FChangeDelay->start(); });
-    connect(ShellTreeView1, &QTreeView::expanded, this,
-            [this](const QModelIndex& i) { folders->EnsureLoaded(i); });
-    connect(ShellTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        // A right click selects the folder it hits.
-        const QModelIndex i = ShellTreeView1->indexAt(p);
-        if (i.isValid()) ShellTreeView1->setCurrentIndex(i);
-    });
+    connect(FColumn, &TFolderColumn::Chosen, this, &TForm1::ShellTreeView1Change);
 
     // The folder session.
     connect(FSession.get(), &TFolderSession::ScanBegun, this, [this] {
@@ -220,12 +147,7 @@ void TForm1::ConnectParts() {
     connect(FSession.get(), &TFolderSession::ShownFileChanged, this, [this](const QString& path) {
         if (FPicture->Awaited().isEmpty()) FPicture->ShowAgain(path);
     });
-    // The list's order, from its context menu (over the thumbnails or the space below them).
-    for (QWidget* list : {SB_Imgs->viewport(), SB_Imgs->widget()}) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this,
-                [this, list](const QPoint& p) { ShowOrderMenu(list->mapToGlobal(p)); });
-    }
+    connect(FSession.get(), &TFolderSession::OrderAsked, this, &TForm1::SetListOrder);
     connect(&FSession->List(), &TThumbnailList::Chosen, this, [this](const QString& path) {
         SetSlideshow(false);
         FPicture->Show(path);
@@ -303,26 +225,21 @@ void TForm1::ConnectPicture() {
 void TForm1::RunAction(TWindowAction action) {
     // A key that moves through the list, or acts on the picture, takes over from the slideshow.
     if (action == TWindowAction::Next || action == TWindowAction::Previous ||
-        action == TWindowAction::First || action == TWindowAction::Last || ActsOnPicture(action))
+        action == TWindowAction::First || action == TWindowAction::Last || TPictureActing::ActsOn(action))
         SetSlideshow(false);
+    if (FActing->Act(action)) return;
     switch (action) {
         case TWindowAction::Next:
-            FPicture->Step(1);
-            break;
         case TWindowAction::Previous:
-            FPicture->Step(-1);
+            FPicture->Step(action == TWindowAction::Next ? 1 : -1);
             break;
         case TWindowAction::First:
-            FPicture->ShowEnd(false);
-            break;
         case TWindowAction::Last:
-            FPicture->ShowEnd(true);
+            FPicture->ShowEnd(action == TWindowAction::Last);
             break;
         case TWindowAction::ZoomIn:
-            FPane->StepZoom(1);
-            break;
         case TWindowAction::ZoomOut:
-            FPane->StepZoom(-1);
+            FPane->StepZoom(action == TWindowAction::ZoomIn ? 1 : -1);
             break;
         case TWindowAction::ActualSize:
             FPane->SetZoom(100);
@@ -334,10 +251,8 @@ void TForm1::RunAction(TWindowAction action) {
             ShellTreeView1Change();
             break;
         case TWindowAction::FullScreen:
-            SetFullScreen(!FFullScreen);
-            break;
         case TWindowAction::LeaveFullScreen:
-            SetFullScreen(false);
+            SetFullScreen(action == TWindowAction::FullScreen && !FFullScreen);
             break;
         case TWindowAction::Slideshow:
             SetSlideshow(!Slideshow());
@@ -348,47 +263,17 @@ void TForm1::RunAction(TWindowAction action) {
         case TWindowAction::CopyRows:
             FExif->CopyRows();
             break;
-        case TWindowAction::TurnClockwise:
-        case TWindowAction::TurnCounterClockwise:
-            FActing->Turn(action == TWindowAction::TurnClockwise);
-            break;
-        case TWindowAction::Trash:
-        case TWindowAction::DeleteForGood:
-            FActing->Delete(action == TWindowAction::DeleteForGood);
-            break;
-        case TWindowAction::Rename:
-            FActing->Rename();
-            break;
-        case TWindowAction::CopyTo:
-        case TWindowAction::MoveTo:
-            FActing->CopyOrMove(action == TWindowAction::MoveTo);
-            break;
-        case TWindowAction::Undo:
-            FActing->Undo();
+        default:
             break;
     }
-}
-
-QString TForm1::SelectedFolderPath() const {
-    return ShellTreeView1->currentIndex().data(TFolderTreeModel::PathRole).toString();
-}
-
-void TForm1::SelectFolder(const QString& path) {
-    const QModelIndex i = folders->FindPath(path);
-    if (!i.isValid()) return;
-    for (QModelIndex up = i.parent(); up.isValid(); up = up.parent()) ShellTreeView1->expand(up);
-    ShellTreeView1->setCurrentIndex(i);
-    ShellTreeView1->scrollTo(i);
 }
 
 bool TForm1::OpenPath(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isReadable()) return false;
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    if (!folders->FindPath(folder).isValid()) return false;
-    SelectFolder(folder);
-    // Listed by the scan timer (as at start), not a second time by the change's own delay.
-    FChangeDelay->stop();
+    // Listed by the scan timer (as at start), not a second time by the tree's change.
+    if (!FColumn->SelectQuietly(folder)) return false;
     FSession->ListLater(folder);
     if (info.isFile()) {
         // Before the window is first shown its pane has no size yet: the picture is asked for once
@@ -474,32 +359,6 @@ void TForm1::SetListOrder(TSortKey key, bool descending) {
     if (key == FSession->OrderKey() && descending == FSession->OrderDescending()) return;
     FSession->SetOrder(key, descending);
     ShellTreeView1Change();
-}
-
-void TForm1::ShowOrderMenu(QPoint global) {
-    // Shown without waiting for it (no nested event loop): it deletes itself once closed.
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    auto* keys = new QActionGroup(menu);
-    for (const TSortKeyNames& order : kSortKeys) {
-        QAction* action = menu->addAction(QString::fromUtf8(order.menu));
-        action->setCheckable(true);
-        action->setChecked(FSession->OrderKey() == order.key);
-        action->setActionGroup(keys);
-        connect(action, &QAction::triggered, this,
-                [this, key = order.key] { SetListOrder(key, FSession->OrderDescending()); });
-    }
-    menu->addSeparator();
-    auto* ways = new QActionGroup(menu);
-    for (const bool descending : {false, true}) {
-        QAction* action = menu->addAction(QString::fromUtf8(descending ? "降順" : "昇順"));
-        action->setCheckable(true);
-        action->setChecked(FSession->OrderDescending() == descending);
-        action->setActionGroup(ways);
-        connect(action, &QAction::triggered, this,
-                [this, descending] { SetListOrder(FSession->OrderKey(), descending); });
-    }
-    menu->popup(global);
 }
 
 void TForm1::RestoreSettings() {

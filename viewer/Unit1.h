@@ -16,6 +16,7 @@
 #include "viewer/acting/PictureActing.h"
 #include "viewer/app/Settings.h"
 #include "viewer/app/WindowActions.h"
+#include "viewer/browse/FolderColumn.h"
 #include "viewer/browse/FolderSession.h"
 #include "viewer/browse/FolderTree.h"
 #include "viewer/browse/ThumbnailList.h"
@@ -79,8 +80,8 @@ class TForm1 : public QWidget {
     // the file shown. False (nothing changes) when there is no such file or folder.
     bool OpenPath(const QString& path);
     // The folder the tree has selected (empty for a virtual node), and selecting one.
-    QString SelectedFolderPath() const;
-    void SelectFolder(const QString& path);
+    QString SelectedFolderPath() const { return FColumn->SelectedFolderPath(); }
+    void SelectFolder(const QString& path) { FColumn->SelectFolder(path); }
     // Full screen: the picture alone on black, fitted, with the same keys (F11, a double click on
     // the picture, Esc to leave).
     void SetFullScreen(bool on);
@@ -133,7 +134,6 @@ class TForm1 : public QWidget {
 
   private:
     void BuildLayout();
-    void BuildFolderColumn();
     void ConnectParts();
     void ConnectPicture();
     void RunAction(TWindowAction action);
@@ -143,8 +143,8 @@ class TForm1 : public QWidget {
     void KeepGeometry();
     // The caption: the program's name, then the shown picture's name and place in the list.
     void UpdateTitle();
-    void ShowOrderMenu(QPoint global);
 
+    TFolderColumn* FColumn = nullptr;
     TPictureSession* FPicture = nullptr;
     TPicturePane* FPane = nullptr;
     TExifPane* FExif = nullptr;
@@ -154,8 +154,7 @@ class TForm1 : public QWidget {
     TPictureActing* FActing = nullptr;
     // Not a child: a member, it goes before the scroll area its list shows in.
     std::unique_ptr<TFolderSession> FSession;
-    QTimer* FChangeDelay = nullptr;  // the tree's change comes once its selection has settled
-    QTimer* FRefit = nullptr;        // a resize settles before the neighbours are prepared again
+    QTimer* FRefit = nullptr;  // a resize settles before the neighbours are prepared again
     QTimer* FSlideshow = nullptr;
     bool FFollowingScreen = false;
     bool FFullScreen = false;

@@ -75,6 +75,47 @@ void TPictureActing::Report(const TOperationResult& result, const QString& done)
     FStatusClear->start();
 }
 
+bool TPictureActing::ActsOn(TWindowAction action) {
+    switch (action) {
+        case TWindowAction::TurnClockwise:
+        case TWindowAction::TurnCounterClockwise:
+        case TWindowAction::Trash:
+        case TWindowAction::DeleteForGood:
+        case TWindowAction::Rename:
+        case TWindowAction::CopyTo:
+        case TWindowAction::MoveTo:
+        case TWindowAction::Undo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TPictureActing::Act(TWindowAction action) {
+    switch (action) {
+        case TWindowAction::TurnClockwise:
+        case TWindowAction::TurnCounterClockwise:
+            Turn(action == TWindowAction::TurnClockwise);
+            return true;
+        case TWindowAction::Trash:
+        case TWindowAction::DeleteForGood:
+            Delete(action == TWindowAction::DeleteForGood);
+            return true;
+        case TWindowAction::Rename:
+            Rename();
+            return true;
+        case TWindowAction::CopyTo:
+        case TWindowAction::MoveTo:
+            CopyOrMove(action == TWindowAction::MoveTo);
+            return true;
+        case TWindowAction::Undo:
+            Undo();
+            return true;
+        default:
+            return false;
+    }
+}
+
 void TPictureActing::Turn(bool clockwise) {
     const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;

@@ -15,6 +15,7 @@
 
 #include "viewer/acting/PictureOperations.h"
 #include "viewer/app/Settings.h"
+#include "viewer/app/WindowActions.h"
 #include "viewer/picture/PictureSession.h"
 #include "viewer/thumbnails/ThumbnailMaker.h"
 
@@ -35,6 +36,11 @@ class TPictureActing : public QObject {
     // The status line, for the window to place at its bottom; its text (empty while it is hidden).
     QLabel* StatusLine() const { return FStatus; }
     QString StatusText() const;
+
+    // Whether an action of the keys acts on the shown picture, and acting on it: false for any
+    // other action.
+    static bool ActsOn(TWindowAction action);
+    bool Act(TWindowAction action);
 
     void Turn(bool clockwise);
     void Delete(bool forGood);

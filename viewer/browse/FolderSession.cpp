@@ -4,10 +4,12 @@
 #include <malloc.h>
 #endif
 
+#include <QActionGroup>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSet>
 #include <QThread>
@@ -84,6 +86,12 @@ TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QObject
     FPool = new QThreadPool(this);
     FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     FList = std::make_unique<TThumbnailList>(area, FPool, FMaker);
+    // The list's order, from its context menu (over the thumbnails or the space below them).
+    for (QWidget* list : {area->viewport(), area->widget()}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list](const QPoint& p) { ShowOrderMenu(list, p); });
+    }
 
     FWatcher = new QFileSystemWatcher(this);
     FFolderChanged = new QTimer(this);
@@ -145,6 +153,32 @@ bool TFolderSession::Before(const QString& a, const TSortFacts& fa, const QStrin
 void TFolderSession::SetMaker(TThumbnailMaker maker) {
     FMaker = std::move(maker);
     FList->SetMaker(FMaker);
+}
+
+void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
+    // Shown without waiting for it (no nested event loop): it deletes itself once closed.
+    auto* menu = new QMenu(over->window());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto* keys = new QActionGroup(menu);
+    for (const TSortKeyNames& order : kSortKeys) {
+        QAction* action = menu->addAction(QString::fromUtf8(order.menu));
+        action->setCheckable(true);
+        action->setChecked(FSortKey == order.key);
+        action->setActionGroup(keys);
+        connect(action, &QAction::triggered, this,
+                [this, key = order.key] { emit OrderAsked(key, FDescending); });
+    }
+    menu->addSeparator();
+    auto* ways = new QActionGroup(menu);
+    for (const bool descending : {false, true}) {
+        QAction* action = menu->addAction(QString::fromUtf8(descending ? "降順" : "昇順"));
+        action->setCheckable(true);
+        action->setChecked(FDescending == descending);
+        action->setActionGroup(ways);
+        connect(action, &QAction::triggered, this,
+                [this, descending] { emit OrderAsked(FSortKey, descending); });
+    }
+    menu->popup(over->mapToGlobal(at));
 }
 
 // ---- the scan ----

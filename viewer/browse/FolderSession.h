@@ -6,7 +6,7 @@
 // queued call), never a nested event loop: a close, a folder change or a drop runs between two
 // steps, not inside one. A folder chosen while another is being listed stops that listing, and the
 // session's timer (Timer_Search) lists the last one chosen once it has stopped. What happened is
-// told through signals.
+// told through signals. The list's context menu offers its orders.
 #pragma once
 
 #include <QDateTime>
@@ -95,6 +95,8 @@ class TFolderSession : public QObject {
     void ListChanged();
     // The picture on show was written since it was read.
     void ShownFileChanged(const QString& path);
+    // Another order was chosen from the list's context menu.
+    void OrderAsked(TSortKey key, bool descending);
 
   private:
     struct TScan;
@@ -114,6 +116,7 @@ class TFolderSession : public QObject {
     void RetryFailedFiles();
     void WatchShownFile();
     void NoteFailed(const QString& path, qint64 size, const QDateTime& modified);
+    void ShowOrderMenu(QWidget* over, QPoint at);
 
     TScanState FScan;
     QTimer* FSearchTimer = nullptr;  // lists FChosen at its tick

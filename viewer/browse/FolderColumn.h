@@ -1,0 +1,46 @@
+// The folder column, the window's left one: the folder tree above the thumbnail list's scroll
+// area. A folder chosen in the tree (a click, the keys, a right click on it) is told once the
+// selection has settled; the tree's folders are read as they are opened. The list itself is the
+// folder session's, shown in SB_Imgs.
+#pragma once
+
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+
+#include "viewer/browse/FolderTree.h"
+
+namespace tarvelo {
+
+class TFolderColumn : public QWidget {
+    Q_OBJECT
+
+  public:
+    // The tree's change comes this long after its selection settles.
+    static constexpr int kChangeDelayMs = 50;
+
+    explicit TFolderColumn(QWidget* parent = nullptr);
+
+    QSplitter* Splitter1 = nullptr;
+    QTreeView* ShellTreeView1 = nullptr;
+    QScrollArea* SB_Imgs = nullptr;
+    TFolderTreeModel* folders = nullptr;
+
+    // The folder the tree has selected (empty for a virtual node), and selecting one (its
+    // parents opened, scrolled to). False when the tree does not reach it.
+    QString SelectedFolderPath() const;
+    bool SelectFolder(const QString& path);
+    // The same, told by no Chosen: the program lists the folder itself.
+    bool SelectQuietly(const QString& path);
+
+  signals:
+    // The person chose another folder in the tree.
+    void Chosen();
+
+  private:
+    QTimer* FChangeDelay;
+};
+
+}  // namespace tarvelo
