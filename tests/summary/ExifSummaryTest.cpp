@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "exif/ExifInfo.h"
 #include "summary/ExifSummary.h"
+#include "summary/SetProperty.h"
 #include "support/ExifBuilder.h"
 #include "support/TestFiles.h"
 
@@ -60,6 +62,30 @@ TEST_F(Summary, LabelsInOrder) {
     ASSERT_EQ(s.Rows().size(), 29u);
     EXPECT_EQ(s.Rows()[5].label, u"Exifバージョン");
     EXPECT_TRUE(s.Rows()[5].value.empty());
+}
+
+// The rows the window edits in place name the property each one shows: written by that name, the
+// value comes back in that row and in no other.
+TEST_F(Summary, AnEditableRowNamesThePropertyItShows) {
+    std::vector<int> editable;
+    for (int row = 0; row < TExifSummary::kRowCount; ++row) {
+        const std::string property = TExifSummary::EditableProperty(row);
+        if (property.empty()) continue;
+        SCOPED_TRACE(property);
+        editable.push_back(row + 1);
+        const bool date = property.rfind("DateTime", 0) == 0;
+        TExifInfo info;
+        SetProperty(info, property, date ? "2021:03:04 05:06:07" : "Row " + std::to_string(row));
+        TExifSummary s;
+        s.Fill(info);
+        EXPECT_EQ(FilledRows(s), std::vector<int>{row + 1});
+        if (!date) {
+            EXPECT_EQ(Value(s, row + 1), FromUtf8("Row " + std::to_string(row)));
+        }
+    }
+    EXPECT_EQ(editable, (std::vector<int>{1, 2, 3, 4, 5, 9, 10, 11}));
+    EXPECT_STREQ(TExifSummary::EditableProperty(-1), "");
+    EXPECT_STREQ(TExifSummary::EditableProperty(TExifSummary::kRowCount), "");
 }
 
 TEST_F(Summary, ACameraPictureFillsEveryRowItHas) {

@@ -12,7 +12,7 @@ static void InitResources() {
 namespace tarvelo {
 
 namespace {
-// The description's font: Tahoma at a character height of 11 pixels.
+// The window's font: a character height of 11 pixels.
 constexpr int kFontPixels = 11;
 }  // namespace
 
