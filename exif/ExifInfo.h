@@ -323,7 +323,8 @@ class TExifInfo : public TRationalOwner {
     void SetSubsecTimeDigitized(int32_t v) { SetNumberOf(tags::SubsecTimeDigitized, v); }
     void SetFileSource(int32_t v) { SetNumberOf(tags::FileSource, v); }
     void SetSceneType(int32_t v) { SetNumberOf(tags::SceneType, v); }
-    // Keeps the comment's character code (a missing or unknown one is written as ucUndefined).
+    // Keeps the comment's character code for an ASCII comment (a missing or unknown one is written
+    // as ucUndefined); one beyond ASCII is written as ucUnicode unless the block names ucJIS.
     void SetUserComment(const String& v);
     void SetThmImageDescription(const String& v) { SetTextOf(tags::ThmImageDescription, v); }
     void SetThmMake(const String& v) { SetTextOf(tags::ThmMake, v); }

@@ -36,8 +36,26 @@ void TExifInfo::SetNumberOf(const TTagRow& row, int32_t value) {
     }
 }
 
+namespace {
+
+// Whether the 8-bit code page the block's texts are written in holds every character of the text
+// (a character it does not hold would be written as "?").
+bool CodePageHolds(const String& text) {
+    return CodePageToUnicode(UnicodeToCodePage(text, CP_ACP), CP_ACP) == text;
+}
+
+bool IsAscii(const String& text) {
+    for (const char16_t c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
 void TExifInfo::SetAsciiText(const TTagRow& row, const String& value, bool textTest) {
-    if (textTest && !IsSingleByteText(value)) {
+    // Characters from 256 up where the property takes single bytes only, and any character the
+    // code page cannot hold, are refused: nothing is written in place of what was typed.
+    if ((textTest && !IsSingleByteText(value)) || !CodePageHolds(value)) {
         DoError(EXIF_ERR_NOT_ASCII);
         return;
     }
@@ -83,11 +101,15 @@ void TExifInfo::SetUserComment(const String& value) {
     } catch (const EReadError&) {
         // A block too short for a character code: written anew as ucUndefined.
     }
+    // A comment beyond ASCII is written as Unicode, which every reader decodes as typed, unless
+    // the block names JIS; the character code a block had is kept for an ASCII comment.
+    if (!IsAscii(value) && style != ucJIS) style = ucUnicode;
     WriteUserComment(value, style);
 }
 
 void TExifInfo::WriteUserComment(const String& comment, TExifUserCommentStyle code) {
-    if (code == ucAscii && !IsSingleByteText(comment)) {
+    if ((code == ucAscii && !IsSingleByteText(comment)) ||
+        ((code == ucAscii || code == ucUndefined || code == ucUnknown) && !CodePageHolds(comment))) {
         DoError(EXIF_ERR_NOT_ASCII);
         return;
     }

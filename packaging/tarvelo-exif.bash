@@ -15,15 +15,16 @@ _tarvelo_exif() {
             COMPREPLY=($(compgen -W "90 180 270" -- "$cur"))
             return
             ;;
-        -r)
+        -r|--recursive)
             compopt -o dirnames 2>/dev/null
             COMPREPLY=($(compgen -d -- "$cur"))
             return
             ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--json --entries -r --thumbnail --set --with-thumbnail --break-links
-                                 --rotate --auto-rotate --list-settable --version --help" -- "$cur"))
+        COMPREPLY=($(compgen -W "--json --tags --entries -r --recursive --thumbnail --force --set
+                                 --with-thumbnail --without-thumbnail --break-links --rotate
+                                 --auto-rotate --list-settable --version --help -h" -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -1,8 +1,11 @@
 // tarvelo-exif: the command-line face of the EXIF engine.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +16,11 @@
 #include "exif/ExifInfo.h"
 #include "exif/LosslessTurn.h"
 #include "rtl/Exceptions.h"
+#include "rtl/FileSystem.h"
 #include "summary/ExifSummary.h"
 #include "summary/PictureFile.h"
 #include "summary/SetProperty.h"
+#include "summary/TagListing.h"
 
 using namespace tarvelo;
 
@@ -23,10 +28,11 @@ namespace {
 
 const char* const kUsage =
     "usage: tarvelo-exif [--json] FILE...\n"
+    "       tarvelo-exif --tags [--json] FILE...\n"
     "       tarvelo-exif --entries FILE...\n"
-    "       tarvelo-exif -r [--json|--entries] FOLDER...\n"
-    "       tarvelo-exif --thumbnail OUT FILE\n"
-    "       tarvelo-exif --set NAME=VALUE... [--with-thumbnail] [--break-links] FILE\n"
+    "       tarvelo-exif -r [--json|--tags|--entries] FOLDER...\n"
+    "       tarvelo-exif --thumbnail OUT [--force] FILE\n"
+    "       tarvelo-exif --set NAME=VALUE... [--without-thumbnail] [--break-links] FILE...\n"
     "       tarvelo-exif --rotate 90|180|270 [--break-links] FILE...\n"
     "       tarvelo-exif --auto-rotate [--break-links] FILE...\n"
     "\n"
@@ -34,22 +40,38 @@ const char* const kUsage =
     "                      shows them, then map=ADDRESS when the picture has a GPS position\n"
     "  --json FILE...      the same as one JSON array: {\"file\", \"rows\": [[label, value], ...],\n"
     "                      \"map\": address or null} per file\n"
+    "  --tags FILE...      every entry by its tag name, GROUP:NAME=VALUE a line, with the groups,\n"
+    "                      names and values exiftool gives the standard EXIF tags with its\n"
+    "                      options -g1 -n (IFD0, ExifIFD, GPS, InteropIFD, IFD1); the maker's note\n"
+    "                      is left out\n"
+    "  --tags --json FILE...\n"
+    "                      the same as one JSON array, an object per file: {\"SourceFile\",\n"
+    "                      \"IFD0\": {...}, ...}, numbers as numbers; \"Error\" when the file\n"
+    "                      cannot be read, \"Warnings\" when it was read only in part\n"
     "  --entries FILE...   every directory entry of the main image, then of the thumbnail:\n"
     "                      main|thumb, directory kind, tag, type code, count\n"
-    "  -r FOLDER...        walks the folders (depth first, in name order) and reads every picture\n"
-    "                      found, recognised by its content, in any of the faces above\n"
-    "  --thumbnail OUT FILE\n"
+    "  -r, --recursive FOLDER...\n"
+    "                      walks the folders (depth first, in the viewer's natural order) and\n"
+    "                      reads every picture found, recognised by its content, in any of the\n"
+    "                      faces above; what it skips is said on standard error\n"
+    "  --thumbnail OUT [--force] FILE\n"
     "                      writes the file's thumbnail to OUT as JPEG: the embedded one, or the\n"
-    "                      picture reduced to fit 160 x 120\n"
-    "  --set NAME=VALUE... [--with-thumbnail] [--break-links] FILE\n"
+    "                      picture reduced to fit 160 x 120. An existing OUT is left alone unless\n"
+    "                      --force is given; FILE itself never\n"
+    "  --set NAME=VALUE... [--without-thumbnail] [--break-links] FILE...\n"
     "                      sets properties (Make, Model, Software, Artist, Copyright,\n"
-    "                      ImageDescription, DateTimeText, DateTimeOriginalText, UserComment, ...;\n"
-    "                      --list-settable names them all) and writes the EXIF block back into\n"
-    "                      FILE, with a thumbnail made anew when asked. The file is replaced\n"
-    "                      whole by a new one (name, permissions and, where allowed, owner and\n"
-    "                      group kept), or left as it was when anything fails. A file with other\n"
-    "                      names (hard links) is refused: the other names would keep the old\n"
-    "                      content; --break-links writes it all the same\n"
+    "                      ImageDescription, DateTimeOriginal, UserComment, XPTitle, XPAuthor, ...;\n"
+    "                      --list-settable names them all; --set may be given several times)\n"
+    "                      and writes the EXIF block back into each FILE, its thumbnail made\n"
+    "                      again from the written picture (--without-thumbnail removes it).\n"
+    "                      A value that cannot be written as given (a character the text's code\n"
+    "                      page lacks, a date that is no date, a number outside its field) is\n"
+    "                      refused and the file left as it was. The file is replaced whole by a\n"
+    "                      new one (name, permissions and, where allowed, owner and group kept),\n"
+    "                      or left as it was when anything fails. A file with other names (hard\n"
+    "                      links) is refused: the other names would keep the old content;\n"
+    "                      --break-links writes it all the same; --with-thumbnail, which older\n"
+    "                      scripts give, changes nothing\n"
     "  --rotate 90|180|270 [--break-links] FILE...\n"
     "                      turns JPEG pictures clockwise as they are shown, without loss (the\n"
     "                      picture's blocks moved, not decoded again), Orientation set to 1, the\n"
@@ -61,10 +83,11 @@ const char* const kUsage =
     "                      upright file is left untouched. Both replace files as --set does\n"
     "  --list-settable     the property names --set takes, one a line\n"
     "  --version           the program's version\n"
-    "  --help              this text\n"
+    "  -h, --help          this text\n"
     "\n"
-    "With several files a line \"== FILE\" starts each block. Exit status: 0 when every file was\n"
-    "read, 1 when one could not be, 2 for a usage error.\n";
+    "Options may come before or after the files; -- ends them. With several files a line\n"
+    "\"== FILE\" starts each block. Exit status: 0 when every file was read (or written), 1 when\n"
+    "one could not be or the output could not be written, 2 for a usage error.\n";
 
 void Error(const std::string& file, const std::string& message) {
     std::fflush(stdout);
@@ -117,7 +140,7 @@ struct TReport {
     std::string out;
     std::string err;
     bool ok = true;
-    bool skipped = false;  // -r: no picture, left out silently
+    bool skipped = false;  // -r: no picture, left out (said on stderr)
     void Error(const std::string& file, const std::string& message) {
         err += "tarvelo-exif: " + file + ": " + message + "\n";
         ok = false;
@@ -188,41 +211,9 @@ void AppendSummary(std::string& out, const TExifSummary& summary) {
     }
 }
 
-std::string JsonString(const std::string& utf8) {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
 // File names reach JSON as UTF-8; bytes that are not UTF-8 become U+FFFD.
 std::string JsonFileName(const std::string& file) {
-    return JsonString(ToUtf8(FromUtf8(file)));
+    return JsonString(file);
 }
 
 void AppendJsonSummary(std::string& out, const std::string& file, const TExifSummary& summary) {
@@ -244,7 +235,115 @@ void AppendJsonSummary(std::string& out, const std::string& file, const TExifSum
     out += '}';
 }
 
-int WriteThumbnail(const std::string& out, const std::string& file) {
+// ---- every entry by its tag name ----
+
+// The reason an exception gives, as a person reads it: without the engine's class name, and a
+// file the engine made beside the picture named as such rather than by its temporary name.
+std::string Reason(const std::exception& e, const std::string& file) {
+    if (const auto* open = dynamic_cast<const EFOpenError*>(&e); open && open->FileName() != file)
+        return std::string("cannot be written: no new file can be made beside it (") +
+               std::strerror(open->ErrorNumber()) + ")";
+    std::string text = e.what();
+    for (const char* prefix : {"TExifInfo: "})
+        if (text.rfind(prefix, 0) == 0) text.erase(0, std::strlen(prefix));
+    return text;
+}
+
+// What one file's --tags gives: its entries, or why it gives none, and what was read only in part.
+struct TTagRecord {
+    std::vector<TTagValue> tags;
+    std::string error;
+    std::vector<std::string> warnings;
+};
+
+TTagRecord ReadTags(const std::string& file) {
+    TTagRecord record;
+    try {
+        TFileStream stream(file, TFileStream::Mode::fmOpenRead);
+        if (PictureKindByContent(stream) == TPictureKind::None) {
+            record.error = "not a picture file";
+            return record;
+        }
+        TExifInfo info;
+        bool partial = false;
+        info.SetOnError([&partial](TExifInfo&, int32_t code, bool& allow) {
+            if (code == EXIF_ERR_INVALID_STREAM) partial = true;
+            allow = false;
+        });
+        if (ReadPictureExif(stream, info)) record.tags = ListTags(info);
+        if (partial)
+            record.warnings.push_back(
+                "the EXIF block is damaged or cut short: only what could be read is shown");
+    } catch (const std::exception& e) {
+        record.error = Reason(e, file);
+    }
+    return record;
+}
+
+// One line an entry, GROUP:NAME=VALUE, a value's line breaks (and backslashes) escaped.
+void AppendTags(std::string& out, const TTagRecord& record) {
+    for (const TTagValue& t : record.tags) {
+        out += t.group;
+        out += ':';
+        out += t.name;
+        out += '=';
+        for (const char c : t.value) {
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\r')
+                out += "\\r";
+            else if (c == '\\')
+                out += "\\\\";
+            else
+                out += c;
+        }
+        out += '\n';
+    }
+}
+
+void AppendJsonTags(std::string& out, const std::string& file, const TTagRecord& record) {
+    out += "{\"SourceFile\": " + JsonFileName(file);
+    if (!record.error.empty()) out += ", \"Error\": " + JsonString(record.error);
+    if (!record.warnings.empty()) {
+        out += ", \"Warnings\": [";
+        for (size_t i = 0; i < record.warnings.size(); ++i)
+            out += (i ? ", " : "") + JsonString(record.warnings[i]);
+        out += ']';
+    }
+    // The groups in the order they come; within one, a name given twice keeps its first value.
+    std::vector<std::string> groups;
+    for (const TTagValue& t : record.tags)
+        if (std::find(groups.begin(), groups.end(), t.group) == groups.end()) groups.push_back(t.group);
+    for (const std::string& group : groups) {
+        out += ", \"" + group + "\": {";
+        std::vector<std::string> seen;
+        for (const TTagValue& t : record.tags) {
+            if (t.group != group || std::find(seen.begin(), seen.end(), t.name) != seen.end()) continue;
+            out += seen.empty() ? "" : ", ";
+            seen.push_back(t.name);
+            out += JsonString(t.name) + ": " + (IsJsonNumber(t.value) ? t.value : JsonString(t.value));
+        }
+        out += '}';
+    }
+    out += '}';
+}
+
+// ---- the thumbnail ----
+
+// Writes the thumbnail of FILE to OUT: never over FILE, over another existing file only with
+// `force`. Written whole beside OUT first, so that a failure leaves no half file.
+int WriteThumbnail(const std::string& out, const std::string& file, bool force) {
+    struct stat in {
+    }, there{};
+    const bool exists = ::stat(out.c_str(), &there) == 0;
+    if (exists && ::stat(file.c_str(), &in) == 0 && in.st_dev == there.st_dev && in.st_ino == there.st_ino) {
+        Error(out, "is the picture itself; its thumbnail is not written over it");
+        return 1;
+    }
+    if (exists && !force) {
+        Error(out, "already exists; nothing was written (--force writes over it)");
+        return 1;
+    }
     try {
         TExifInfo info;
         info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
@@ -256,15 +355,32 @@ int WriteThumbnail(const std::string& out, const std::string& file) {
         info.SetImageFileName(file);
         TJPEGImage thumb;
         info.GetThumbnail(thumb);
-        TFileStream stream(out, TFileStream::Mode::fmCreate);
-        thumb.SaveToStream(stream);
-        stream.Flush();
+        TScratchFile scratch(out);
+        {
+            TFileStream stream(scratch.Path(), TFileStream::Mode::fmCreate);
+            thumb.SaveToStream(stream);
+            stream.Flush();
+        }
+        // The mode of any new file, as the user's mask gives it.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(scratch.Path().c_str(), 0666 & ~mask);
+        // Without --force, put in place only while nothing stands there (link refuses a name taken).
+        const int placed = force ? ::rename(scratch.Path().c_str(), out.c_str())
+                                 : ::link(scratch.Path().c_str(), out.c_str());
+        if (placed != 0) {
+            Error(out, errno == EEXIST ? "already exists; nothing was written (--force writes over it)"
+                                       : std::string("cannot be written: ") + std::strerror(errno));
+            return 1;
+        }
     } catch (const std::exception& e) {
-        Error(file, e.what());
+        Error(file, Reason(e, file));
         return 1;
     }
     return 0;
 }
+
+// ---- writing files ----
 
 // The file is replaced by a new one: other hard links to it would keep the old content. False
 // (and said) when it has other names and they are not to be broken.
@@ -290,57 +406,25 @@ void ReportReplaced(const std::string& file, const struct stat& before) {
                         std::to_string(before.st_uid) + ":" + std::to_string(before.st_gid) + ")");
 }
 
-// --rotate 90|180|270 or --auto-rotate, [--break-links], FILE...
-int TurnFiles(const std::vector<std::string>& args) {
-    bool upright = false, breakLinks = false, turnGiven = false;
-    TJpegTransform turn = TJpegTransform::None;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--rotate" && i + 1 < args.size() && !turnGiven) {
-            const std::string& degrees = args[++i];
-            turnGiven = true;
-            turn = degrees == "90"    ? TJpegTransform::Rotate90
-                   : degrees == "180" ? TJpegTransform::Rotate180
-                   : degrees == "270" ? TJpegTransform::Rotate270
-                                      : TJpegTransform::None;
-            if (turn == TJpegTransform::None) {
-                std::fprintf(stderr, "tarvelo-exif: --rotate takes 90, 180 or 270, not %s\n",
-                             degrees.c_str());
-                return 2;
-            }
-        } else if (args[i] == "--auto-rotate") {
-            upright = true;
-        } else if (args[i] == "--break-links") {
-            breakLinks = true;
-        } else if (args[i].rfind("--", 0) != 0) {
-            files.push_back(args[i]);
-        } else {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
+// A JPEG to be written, or the reason it is not one (said).
+bool IsJpegToWrite(const std::string& file, const char* what) {
+    try {
+        const TPictureKind kind = PictureKindByContent(file);
+        if (kind == TPictureKind::Jpeg) return true;
+        Error(file, kind == TPictureKind::None
+                        ? std::string("no picture that can be read")
+                        : std::string(what) + " JPEG files only; this is a " + KindName(kind) + " picture");
+    } catch (const std::exception& e) {
+        Error(file, Reason(e, file));
     }
-    if (upright == turnGiven || files.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    return false;
+}
+
+int TurnFiles(const std::vector<std::string>& files, TJpegTransform turn, bool upright, bool breakLinks) {
     int status = 0;
     for (const std::string& file : files) {
-        try {
-            const TPictureKind kind = PictureKindByContent(file);
-            if (kind != TPictureKind::Jpeg) {
-                Error(file, kind == TPictureKind::None ? "no picture that can be read"
-                                                       : std::string("turns JPEG files only; this is a ") +
-                                                             KindName(kind) + " picture");
-                status = 1;
-                continue;
-            }
-        } catch (const std::exception& e) {
-            Error(file, e.what());
-            status = 1;
-            continue;
-        }
         struct stat before {};
-        if (!MayReplace(file, breakLinks, before)) {
+        if (!IsJpegToWrite(file, "turns") || !MayReplace(file, breakLinks, before)) {
             status = 1;
             continue;
         }
@@ -359,78 +443,54 @@ int TurnFiles(const std::vector<std::string>& args) {
             if (outcome == TTurnOutcome::Turned || outcome == TTurnOutcome::Tagged)
                 ReportReplaced(file, before);
         } catch (const std::exception& e) {
-            Error(file, e.what());
+            Error(file, Reason(e, file));
             status = 1;
         }
     }
     return status;
 }
 
-int SetProperties(const std::vector<std::string>& args) {
-    std::vector<std::pair<std::string, std::string>> settings;
-    bool withThumbnail = false, breakLinks = false;
-    std::string file;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--set" && i + 1 < args.size()) {
-            const std::string& s = args[++i];
-            const size_t eq = s.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                std::fprintf(stderr, "tarvelo-exif: --set takes NAME=VALUE, not %s\n", s.c_str());
-                return 2;
-            }
-            settings.emplace_back(s.substr(0, eq), s.substr(eq + 1));
-        } else if (args[i] == "--with-thumbnail") {
-            withThumbnail = true;
-        } else if (args[i] == "--break-links") {
-            breakLinks = true;
-        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
-            file = args[i];
-        } else {
-            std::fputs(kUsage, stderr);
-            return 2;
+int SetProperties(const std::vector<std::string>& files,
+                  const std::vector<std::pair<std::string, std::string>>& settings, bool withoutThumbnail,
+                  bool breakLinks) {
+    int status = 0;
+    for (const std::string& file : files) {
+        struct stat before {};
+        if (!IsJpegToWrite(file, "--set writes") || !MayReplace(file, breakLinks, before)) {
+            status = 1;
+            continue;
         }
-    }
-    if (settings.empty() || file.empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    // Only a JPEG is written: another kind of picture keeps its EXIF block elsewhere.
-    try {
-        const TPictureKind kind = PictureKindByContent(file);
-        if (kind != TPictureKind::Jpeg && kind != TPictureKind::None) {
-            std::fprintf(stderr, "tarvelo-exif: %s: --set writes JPEG files only; this is a %s picture\n",
-                         file.c_str(), KindName(kind));
-            return 2;
+        try {
+            TExifInfo info;
+            info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
+                if (code == EXIF_ERR_NOT_EXIF) allow = false;  // a picture without EXIF gets a new block
+            });
+            info.SetImageFileName(file);
+            info.SetOnError(nullptr);
+            // The thumbnail is made again from the written picture, as the viewer's edits do.
+            const bool thumbnail = !withoutThumbnail && info.ThmEntrys().Count() > 0;
+            for (const auto& [name, value] : settings) SetProperty(info, name, value);
+            info.WriteExif(file, thumbnail);
+        } catch (const std::exception& e) {
+            Error(file, Reason(e, file));
+            status = 1;
+            continue;
         }
-    } catch (const std::exception&) {
-        // What cannot be opened is reported by the read below.
+        ReportReplaced(file, before);
     }
-    struct stat before {};
-    if (!MayReplace(file, breakLinks, before)) return 1;
-    try {
-        TExifInfo info;
-        info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
-            if (code == EXIF_ERR_NOT_EXIF) allow = false;  // a picture without EXIF gets a new block
-        });
-        info.SetImageFileName(file);
-        info.SetOnError(nullptr);
-        for (const auto& [name, value] : settings) SetProperty(info, name, value);
-        info.WriteExif(file, withThumbnail);
-    } catch (const std::exception& e) {
-        Error(file, e.what());
-        return 1;
-    }
-    ReportReplaced(file, before);
-    return 0;
+    return status;
 }
 
-// One file's output. With -r (`walked`), a file that holds no picture is left out silently.
+// ---- reading files ----
+
+// One file's output. With -r (`walked`), a file that holds no picture is left out, said on stderr.
 TReport DescribeFile(const std::string& file, const std::string& mode, bool walked) {
     TReport report;
     if (walked) {
         try {
             if (PictureKindByContent(file) == TPictureKind::None) {
                 report.skipped = true;
+                report.err = "tarvelo-exif: " + file + ": skipped: not a picture file\n";
                 return report;
             }
         } catch (const std::exception&) {
@@ -439,6 +499,17 @@ TReport DescribeFile(const std::string& file, const std::string& mode, bool walk
     }
     if (mode == "entries") {
         ListEntries(file, report);
+        return report;
+    }
+    if (mode == "tags" || mode == "tags-json") {
+        const TTagRecord record = ReadTags(file);
+        if (!record.error.empty()) report.Error(file, record.error);
+        for (const std::string& warning : record.warnings)
+            report.err += "tarvelo-exif: " + file + ": " + warning + "\n";
+        if (mode == "tags-json")
+            AppendJsonTags(report.out, file, record);
+        else
+            AppendTags(report.out, record);
         return report;
     }
     TExifSummary summary;
@@ -450,7 +521,34 @@ TReport DescribeFile(const std::string& file, const std::string& mode, bool walk
     return report;
 }
 
-// Adds the files under `folder`, depth first, each folder's entries in name order. Symbolic
+// Whether name a comes before name b in the viewer's natural order: case aside, runs of digits by
+// their value (IMG_2 before IMG_10); equal names by their bytes.
+bool NaturallyBefore(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
+        if (std::isdigit(ca) && std::isdigit(cb)) {
+            size_t ei = i, ej = j;
+            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
+            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
+            // By value: fewer digits once leading zeros are off is smaller.
+            size_t zi = i, zj = j;
+            while (zi + 1 < ei && a[zi] == '0') ++zi;
+            while (zj + 1 < ej && b[zj] == '0') ++zj;
+            if (ei - zi != ej - zj) return ei - zi < ej - zj;
+            if (const int c = a.compare(zi, ei - zi, b, zj, ej - zj); c != 0) return c < 0;
+            i = ei, j = ej;
+            continue;
+        }
+        const int la = std::tolower(ca), lb = std::tolower(cb);
+        if (la != lb) return la < lb;
+        ++i, ++j;
+    }
+    if ((i < a.size()) != (j < b.size())) return j < b.size();
+    return a < b;
+}
+
+// Adds the files under `folder`, depth first, each folder's entries in natural order. Symbolic
 // links to folders are not followed (no loops); links to files are. False when a folder could not
 // be read (reported; the walk goes on).
 bool Walk(const std::filesystem::path& folder, std::vector<std::string>& files) {
@@ -462,11 +560,11 @@ bool Walk(const std::filesystem::path& folder, std::vector<std::string>& files) 
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
     if (ec) {
         std::fflush(stdout);
-        std::fprintf(stderr, "tarvelo-exif: %s: %s\n", folder.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "tarvelo-exif: %s: skipped: %s\n", folder.c_str(), ec.message().c_str());
         ok = false;
     }
     std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return a.path().filename() < b.path().filename();
+        return NaturallyBefore(a.path().filename().string(), b.path().filename().string());
     });
     for (const fs::directory_entry& entry : entries) {
         std::error_code e;
@@ -479,63 +577,139 @@ bool Walk(const std::filesystem::path& folder, std::vector<std::string>& files) 
     return ok;
 }
 
-}  // namespace
+// ---- the command line ----
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (!args.empty() && args[0] == "--version") {
-        std::printf("tarvelo-exif %s\n", TARVELO_VERSION);
-        return 0;
-    }
-    if (!args.empty() && args[0] == "--list-settable") {
-        for (const std::string& name : SettableProperties()) std::printf("%s\n", name.c_str());
-        return 0;
-    }
-    if (!args.empty() && args[0] == "--thumbnail") {
-        if (args.size() != 3) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        return WriteThumbnail(args[1], args[2]);
-    }
-    if (std::find(args.begin(), args.end(), "--rotate") != args.end() ||
-        std::find(args.begin(), args.end(), "--auto-rotate") != args.end())
-        return TurnFiles(args);
-    if (!args.empty() && (args[0] == "--set" || args[0] == "--with-thumbnail" || args[0] == "--break-links"))
-        return SetProperties(args);
-    std::string mode = "summary";
+struct TOptions {
+    std::string mode = "summary";  // summary, json, entries, tags, tags-json
     bool recursive = false;
-    while (!args.empty() && (args[0] == "--entries" || args[0] == "--json" || args[0] == "-r")) {
-        if (args[0] == "-r")
-            recursive = true;
-        else
-            mode = args[0].substr(2);
-        args.erase(args.begin());
-    }
-    if (args.empty() || (args[0].rfind("--", 0) == 0 && args[0] != "--")) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    if (args[0] == "--") args.erase(args.begin());
-
-    int status = 0;
-    // The files: as given, or with -r each folder walked (depth first, in name order).
+    std::string thumbnailOut;
+    bool thumbnail = false, force = false;
+    std::vector<std::pair<std::string, std::string>> settings;
+    bool withoutThumbnail = false, breakLinks = false;
+    bool rotate = false, upright = false;
+    TJpegTransform turn = TJpegTransform::None;
+    bool help = false, version = false, listSettable = false;
+    bool json = false, tags = false, entries = false;
     std::vector<std::string> files;
-    for (const std::string& arg : args) {
+};
+
+// A usage error: what was wrong in one line, then where help is.
+int Usage(const std::string& what) {
+    std::fprintf(stderr, "tarvelo-exif: %s\nTry 'tarvelo-exif --help' for more information.\n", what.c_str());
+    return 2;
+}
+
+// Reads the options wherever they stand before "--" (an option's value after it or after "=");
+// 0 when they make sense, else the exit status of a usage error (said).
+int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "--") {
+            o.files.insert(o.files.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') {
+            o.files.push_back(arg);
+            continue;
+        }
+        std::string value;
+        bool inlineValue = false;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            inlineValue = true;
+        }
+        const bool takesValue = arg == "--set" || arg == "--rotate" || arg == "--thumbnail";
+        if (takesValue && !inlineValue) {
+            if (i + 1 >= args.size()) return Usage(arg + " needs a value");
+            value = args[++i];
+        } else if (!takesValue && inlineValue) {
+            return Usage(arg + " takes no value");
+        }
+        if (arg == "-h" || arg == "--help") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--list-settable") {
+            o.listSettable = true;
+        } else if (arg == "--json") {
+            o.json = true;
+        } else if (arg == "--tags") {
+            o.tags = true;
+        } else if (arg == "--entries") {
+            o.entries = true;
+        } else if (arg == "-r" || arg == "--recursive") {
+            o.recursive = true;
+        } else if (arg == "--thumbnail") {
+            o.thumbnail = true;
+            o.thumbnailOut = value;
+        } else if (arg == "--force") {
+            o.force = true;
+        } else if (arg == "--set") {
+            const size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) return Usage("--set takes NAME=VALUE, not " + value);
+            o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (arg == "--with-thumbnail") {
+            // The thumbnail is made again anyway; kept for the scripts that ask for it.
+        } else if (arg == "--without-thumbnail") {
+            o.withoutThumbnail = true;
+        } else if (arg == "--break-links") {
+            o.breakLinks = true;
+        } else if (arg == "--rotate") {
+            if (o.rotate) return Usage("--rotate is given twice");
+            o.rotate = true;
+            o.turn = value == "90"    ? TJpegTransform::Rotate90
+                     : value == "180" ? TJpegTransform::Rotate180
+                     : value == "270" ? TJpegTransform::Rotate270
+                                      : TJpegTransform::None;
+            if (o.turn == TJpegTransform::None) return Usage("--rotate takes 90, 180 or 270, not " + value);
+        } else if (arg == "--auto-rotate") {
+            o.upright = true;
+        } else {
+            return Usage("unknown option " + arg);
+        }
+    }
+    if (o.help || o.version || o.listSettable) return 0;
+    // One thing to do.
+    const int writes =
+        (o.thumbnail ? 1 : 0) + (o.settings.empty() ? 0 : 1) + (o.rotate ? 1 : 0) + (o.upright ? 1 : 0);
+    if (writes > 1) return Usage("--thumbnail, --set, --rotate and --auto-rotate go one at a time");
+    if (writes == 1 && (o.json || o.tags || o.entries || o.recursive))
+        return Usage("--json, --tags, --entries and -r read files; they do not go with a write");
+    if (o.entries && (o.json || o.tags)) return Usage("--entries goes without --json and --tags");
+    if (o.force && !o.thumbnail) return Usage("--force goes with --thumbnail");
+    if ((o.withoutThumbnail) && o.settings.empty()) return Usage("--without-thumbnail goes with --set");
+    if (o.breakLinks && o.settings.empty() && !o.rotate && !o.upright)
+        return Usage("--break-links goes with --set, --rotate or --auto-rotate");
+    if (o.files.empty()) return Usage(o.recursive ? "no folder given" : "no file given");
+    if (o.thumbnail && o.files.size() != 1) return Usage("--thumbnail writes the thumbnail of one file");
+    o.mode = o.entries ? "entries" : o.tags ? (o.json ? "tags-json" : "tags") : o.json ? "json" : "summary";
+    return 0;
+}
+
+// Standard output written whole: false (said) when it could not be, a full disk or a closed pipe.
+bool OutputWritten() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "tarvelo-exif: standard output: %s\n", std::strerror(errno ? errno : EIO));
+    return false;
+}
+
+int Describe(const TOptions& o) {
+    int status = 0;
+    // The files: as given, or with -r each folder walked (depth first, in natural order).
+    std::vector<std::string> files;
+    for (const std::string& arg : o.files) {
         std::error_code ec;
-        if (recursive && std::filesystem::is_directory(arg, ec)) {
+        if (o.recursive && std::filesystem::is_directory(arg, ec)) {
             if (!Walk(arg, files)) status = 1;
         } else {
             files.push_back(arg);
         }
     }
-    const bool headers = recursive || files.size() > 1;
+    const bool json = o.mode == "json" || o.mode == "tags-json";
+    const bool headers = o.recursive || files.size() > 1;
     bool first = true;
-    if (mode == "json") std::fputs("[", stdout);
+    if (json) std::fputs("[", stdout);
     // Read on every core, a batch at a time; written in the files' order.
     const size_t threads = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), 64));
     const size_t batch = 32 * threads;
@@ -545,7 +719,8 @@ int main(int argc, char** argv) {
         reports.assign(count, TReport{});
         std::atomic<size_t> next{0};
         auto work = [&] {
-            for (size_t i; (i = next++) < count;) reports[i] = DescribeFile(files[from + i], mode, recursive);
+            for (size_t i; (i = next++) < count;)
+                reports[i] = DescribeFile(files[from + i], o.mode, o.recursive);
         };
         std::vector<std::thread> workers;
         for (size_t t = 1; t < std::min(threads, count); ++t) workers.emplace_back(work);
@@ -553,13 +728,13 @@ int main(int argc, char** argv) {
         for (std::thread& w : workers) w.join();
         for (size_t i = 0; i < count; ++i) {
             const TReport& report = reports[i];
-            if (report.skipped) continue;
-            if (!report.ok) status = 1;
             if (!report.err.empty()) {
                 std::fflush(stdout);
                 std::fputs(report.err.c_str(), stderr);
             }
-            if (mode == "json") {
+            if (report.skipped) continue;
+            if (!report.ok) status = 1;
+            if (json) {
                 if (!first) std::fputs(",\n", stdout);
             } else if (headers) {
                 std::printf("== %s\n", files[from + i].c_str());
@@ -567,8 +742,31 @@ int main(int argc, char** argv) {
             first = false;
             std::fwrite(report.out.data(), 1, report.out.size(), stdout);
         }
-        std::fflush(stdout);
+        if (!OutputWritten()) return 1;
     }
-    if (mode == "json") std::fputs("]\n", stdout);
-    return status;
+    if (json) std::fputs("]\n", stdout);
+    return OutputWritten() ? status : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TOptions o;
+    if (const int usage = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), o)) return usage;
+    if (o.help) {
+        std::fputs(kUsage, stdout);
+        return OutputWritten() ? 0 : 1;
+    }
+    if (o.version) {
+        std::printf("tarvelo-exif %s\n", TARVELO_VERSION);
+        return OutputWritten() ? 0 : 1;
+    }
+    if (o.listSettable) {
+        for (const std::string& name : SettableProperties()) std::printf("%s\n", name.c_str());
+        return OutputWritten() ? 0 : 1;
+    }
+    if (o.thumbnail) return WriteThumbnail(o.thumbnailOut, o.files.front(), o.force);
+    if (o.rotate || o.upright) return TurnFiles(o.files, o.turn, o.upright, o.breakLinks);
+    if (!o.settings.empty()) return SetProperties(o.files, o.settings, o.withoutThumbnail, o.breakLinks);
+    return Describe(o);
 }

@@ -15,7 +15,9 @@ EWriteError::EWriteError(const std::string& reason)
 
 EFOpenError::EFOpenError(const std::string& fileName, int errnoValue)
     : EStreamError(u"ファイル " + FromUtf8(fileName) + u" を開けません。" +
-                   FromUtf8(std::strerror(errnoValue))) {}
+                   FromUtf8(std::strerror(errnoValue))),
+      FFileName(fileName),
+      FErrno(errnoValue) {}
 
 EListIndexError::EListIndexError(int64_t index)
     : EListError(u"リストのインデックスが範囲を超えています (" + FromUtf8(std::to_string(index)) + u")") {}

@@ -48,6 +48,12 @@ class EWriteError : public EStreamError {
 class EFOpenError : public EStreamError {
   public:
     EFOpenError(const std::string& fileName, int errnoValue);
+    const std::string& FileName() const noexcept { return FFileName; }
+    int ErrorNumber() const noexcept { return FErrno; }
+
+  private:
+    std::string FFileName;
+    int FErrno;
 };
 // An index outside a list.
 class EListIndexError : public EListError {

@@ -434,6 +434,39 @@ TEST(Setters, UserComments) {
     EXPECT_FALSE(refused.TagExists(0x9286, eiExif));
 }
 
+// A text the code page cannot hold is refused as characters from 256 up are, never written with
+// "?" in its place; a comment beyond ASCII goes as Unicode.
+TEST(Setters, TextsTheCodePageCannotHoldAreRefused) {
+    struct Case {
+        String text;
+        bool written;
+    } cases[] = {
+        {u"Zoe Angstrom (c)", true},
+        {u"撮影者", true},                               // the Japanese code page holds it
+        {u"Zo\u00eb \u00c5ngstr\u00f6m \u00a9", false},  // below 256, but not in code page 932
+        {u"\u00e9t\u00e9", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.text));
+        TExifInfo info;
+        test::Recorder r;
+        r.suppress = true;
+        r.Attach(info);
+        info.SetModel(c.text);
+        EXPECT_EQ(info.TagExists(0x0110, eiTIFF), c.written);
+        EXPECT_EQ(r.codes, c.written ? std::vector<int32_t>{} : std::vector<int32_t>{-4});
+        if (c.written) {
+            EXPECT_EQ(info.Model(), c.text);
+        }
+    }
+    TExifInfo comment;
+    comment.SetUserComment(u"日本語のコメント");
+    EXPECT_EQ(comment.UserCommentStyle(), ucUnicode);
+    EXPECT_EQ(comment.UserComment(), u"日本語のコメント");
+    comment.SetUserComment(u"plain");
+    EXPECT_EQ(comment.UserCommentStyle(), ucUnicode) << "an ASCII comment keeps the block's code";
+}
+
 TEST(Setters, MakerNote) {
     TExifInfo info;
     TMemoryStream twenty(Bytes(20, 7));

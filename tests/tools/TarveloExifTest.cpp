@@ -206,8 +206,8 @@ TEST_F(Tool, ThumbnailAndSet) {
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(
         test::Run({"exiftool", "-s", "-s", "-s", "-Make", "-UserComment", "-DateTimeOriginal", picture}).out,
-        "Tarvelo\n\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\n2012:05:06 07:08:09\n")
-        << "a new comment has the undefined character code: its text in code page 932";
+        "Tarvelo\nこんにちは\n2012:05:06 07:08:09\n")
+        << "a comment beyond ASCII is written as Unicode: exiftool reads it as typed";
     EXPECT_EQ(test::Run({"identify", "-format", "%wx%h", picture}).out, "640x480");
 
     const Bytes before = test::ReadFile(picture);
@@ -257,7 +257,7 @@ TEST_F(Tool, OtherKindsOfPictureShowTheirRowsAndAreNotWritten) {
         EXPECT_NE(Exif({"--entries", file}).out.find("main eiTIFF 0x010f 2 10\n"), std::string::npos);
         const Bytes before = test::ReadFile(file);
         const test::RunResult set = Exif({"--set", "Artist=someone", file});
-        EXPECT_EQ(set.status, 2);
+        EXPECT_EQ(set.status, 1) << "a file that cannot be written, not a usage error";
         EXPECT_NE(set.err.find("--set writes JPEG files only"), std::string::npos) << set.err;
         EXPECT_EQ(test::ReadFile(file), before);
     }
@@ -367,7 +367,8 @@ TEST_F(Tool, RecursiveWalksInNameOrderAndReportsWhatCannotBeRead) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find(root + "/c: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(root + "/d.jpg: "), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("notes.txt"), std::string::npos) << "what holds no picture is left out silently";
+    EXPECT_NE(r.err.find(root + "/b/notes.txt: skipped: not a picture file"), std::string::npos)
+        << "what holds no picture is left out, and said";
     std::vector<std::string> heads;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);)

@@ -1,0 +1,561 @@
+#include "TagListing.h"
+
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "exif/ExifInfo.h"
+#include "rtl/Text.h"
+
+namespace tarvelo {
+
+namespace {
+
+// exiftool's names of the standard tags of IFD0, the Exif directory, IFD1 and the
+// Interoperability directory (their numbers do not overlap), and of the GPS directory's.
+const std::unordered_map<unsigned, const char*>& MainNames() {
+    static const std::unordered_map<unsigned, const char*> names = {
+        {0x000b, "ProcessingSoftware"},
+        {0x00fe, "SubfileType"},
+        {0x00ff, "OldSubfileType"},
+        {0x0100, "ImageWidth"},
+        {0x0101, "ImageHeight"},
+        {0x0102, "BitsPerSample"},
+        {0x0103, "Compression"},
+        {0x0106, "PhotometricInterpretation"},
+        {0x0107, "Thresholding"},
+        {0x010a, "FillOrder"},
+        {0x010d, "DocumentName"},
+        {0x010e, "ImageDescription"},
+        {0x010f, "Make"},
+        {0x0110, "Model"},
+        {0x0111, "StripOffsets"},
+        {0x0112, "Orientation"},
+        {0x0115, "SamplesPerPixel"},
+        {0x0116, "RowsPerStrip"},
+        {0x0117, "StripByteCounts"},
+        {0x0118, "MinSampleValue"},
+        {0x0119, "MaxSampleValue"},
+        {0x011a, "XResolution"},
+        {0x011b, "YResolution"},
+        {0x011c, "PlanarConfiguration"},
+        {0x011d, "PageName"},
+        {0x011e, "XPosition"},
+        {0x011f, "YPosition"},
+        {0x0122, "GrayResponseUnit"},
+        {0x0128, "ResolutionUnit"},
+        {0x0129, "PageNumber"},
+        {0x012d, "TransferFunction"},
+        {0x0131, "Software"},
+        {0x0132, "ModifyDate"},
+        {0x013b, "Artist"},
+        {0x013c, "HostComputer"},
+        {0x013d, "Predictor"},
+        {0x013e, "WhitePoint"},
+        {0x013f, "PrimaryChromaticities"},
+        {0x0141, "HalftoneHints"},
+        {0x0142, "TileWidth"},
+        {0x0143, "TileLength"},
+        {0x014a, "SubIFD"},
+        {0x0201, "ThumbnailOffset"},
+        {0x0202, "ThumbnailLength"},
+        {0x0211, "YCbCrCoefficients"},
+        {0x0212, "YCbCrSubSampling"},
+        {0x0213, "YCbCrPositioning"},
+        {0x0214, "ReferenceBlackWhite"},
+        {0x02bc, "ApplicationNotes"},
+        {0x1000, "RelatedImageFileFormat"},
+        {0x1001, "RelatedImageWidth"},
+        {0x1002, "RelatedImageHeight"},
+        {0x4746, "Rating"},
+        {0x4749, "RatingPercent"},
+        {0x8298, "Copyright"},
+        {0x829a, "ExposureTime"},
+        {0x829d, "FNumber"},
+        {0x83bb, "IPTC-NAA"},
+        {0x8769, "ExifOffset"},
+        {0x8773, "ICC_Profile"},
+        {0x8822, "ExposureProgram"},
+        {0x8824, "SpectralSensitivity"},
+        {0x8825, "GPSInfo"},
+        {0x8827, "ISO"},
+        {0x8828, "Opto-ElectricConvFactor"},
+        {0x8830, "SensitivityType"},
+        {0x8831, "StandardOutputSensitivity"},
+        {0x8832, "RecommendedExposureIndex"},
+        {0x8833, "ISOSpeed"},
+        {0x8834, "ISOSpeedLatitudeyyy"},
+        {0x8835, "ISOSpeedLatitudezzz"},
+        {0x9000, "ExifVersion"},
+        {0x9003, "DateTimeOriginal"},
+        {0x9004, "CreateDate"},
+        {0x9010, "OffsetTime"},
+        {0x9011, "OffsetTimeOriginal"},
+        {0x9012, "OffsetTimeDigitized"},
+        {0x9101, "ComponentsConfiguration"},
+        {0x9102, "CompressedBitsPerPixel"},
+        {0x9201, "ShutterSpeedValue"},
+        {0x9202, "ApertureValue"},
+        {0x9203, "BrightnessValue"},
+        {0x9204, "ExposureCompensation"},
+        {0x9205, "MaxApertureValue"},
+        {0x9206, "SubjectDistance"},
+        {0x9207, "MeteringMode"},
+        {0x9208, "LightSource"},
+        {0x9209, "Flash"},
+        {0x920a, "FocalLength"},
+        {0x9211, "ImageNumber"},
+        {0x9214, "SubjectArea"},
+        {0x9286, "UserComment"},
+        {0x9290, "SubSecTime"},
+        {0x9291, "SubSecTimeOriginal"},
+        {0x9292, "SubSecTimeDigitized"},
+        {0x9400, "AmbientTemperature"},
+        {0x9401, "Humidity"},
+        {0x9402, "Pressure"},
+        {0x9403, "WaterDepth"},
+        {0x9404, "Acceleration"},
+        {0x9405, "CameraElevationAngle"},
+        {0x9c9b, "XPTitle"},
+        {0x9c9c, "XPComment"},
+        {0x9c9d, "XPAuthor"},
+        {0x9c9e, "XPKeywords"},
+        {0x9c9f, "XPSubject"},
+        {0xa000, "FlashpixVersion"},
+        {0xa001, "ColorSpace"},
+        {0xa002, "ExifImageWidth"},
+        {0xa003, "ExifImageHeight"},
+        {0xa004, "RelatedSoundFile"},
+        {0xa005, "InteropOffset"},
+        {0xa20b, "FlashEnergy"},
+        {0xa20c, "SpatialFrequencyResponse"},
+        {0xa20e, "FocalPlaneXResolution"},
+        {0xa20f, "FocalPlaneYResolution"},
+        {0xa210, "FocalPlaneResolutionUnit"},
+        {0xa214, "SubjectLocation"},
+        {0xa215, "ExposureIndex"},
+        {0xa217, "SensingMethod"},
+        {0xa300, "FileSource"},
+        {0xa301, "SceneType"},
+        {0xa302, "CFAPattern"},
+        {0xa401, "CustomRendered"},
+        {0xa402, "ExposureMode"},
+        {0xa403, "WhiteBalance"},
+        {0xa404, "DigitalZoomRatio"},
+        {0xa405, "FocalLengthIn35mmFormat"},
+        {0xa406, "SceneCaptureType"},
+        {0xa407, "GainControl"},
+        {0xa408, "Contrast"},
+        {0xa409, "Saturation"},
+        {0xa40a, "Sharpness"},
+        {0xa40b, "DeviceSettingDescription"},
+        {0xa40c, "SubjectDistanceRange"},
+        {0xa420, "ImageUniqueID"},
+        {0xa430, "OwnerName"},
+        {0xa431, "SerialNumber"},
+        {0xa432, "LensInfo"},
+        {0xa433, "LensMake"},
+        {0xa434, "LensModel"},
+        {0xa435, "LensSerialNumber"},
+        {0xa460, "CompositeImage"},
+        {0xa461, "CompositeImageCount"},
+        {0xa462, "CompositeImageExposureTimes"},
+        {0xa500, "Gamma"},
+        {0xc4a5, "PrintIM"},
+        {0xea1c, "Padding"},
+        {0xea1d, "OffsetSchema"},
+    };
+    return names;
+}
+
+const std::unordered_map<unsigned, const char*>& GpsNames() {
+    static const std::unordered_map<unsigned, const char*> names = {
+        {0x00, "GPSVersionID"},       {0x01, "GPSLatitudeRef"},
+        {0x02, "GPSLatitude"},        {0x03, "GPSLongitudeRef"},
+        {0x04, "GPSLongitude"},       {0x05, "GPSAltitudeRef"},
+        {0x06, "GPSAltitude"},        {0x07, "GPSTimeStamp"},
+        {0x08, "GPSSatellites"},      {0x09, "GPSStatus"},
+        {0x0a, "GPSMeasureMode"},     {0x0b, "GPSDOP"},
+        {0x0c, "GPSSpeedRef"},        {0x0d, "GPSSpeed"},
+        {0x0e, "GPSTrackRef"},        {0x0f, "GPSTrack"},
+        {0x10, "GPSImgDirectionRef"}, {0x11, "GPSImgDirection"},
+        {0x12, "GPSMapDatum"},        {0x13, "GPSDestLatitudeRef"},
+        {0x14, "GPSDestLatitude"},    {0x15, "GPSDestLongitudeRef"},
+        {0x16, "GPSDestLongitude"},   {0x17, "GPSDestBearingRef"},
+        {0x18, "GPSDestBearing"},     {0x19, "GPSDestDistanceRef"},
+        {0x1a, "GPSDestDistance"},    {0x1b, "GPSProcessingMethod"},
+        {0x1c, "GPSAreaInformation"}, {0x1d, "GPSDateStamp"},
+        {0x1e, "GPSDifferential"},    {0x1f, "GPSHPositioningError"},
+    };
+    return names;
+}
+
+const char* GroupOf(TExifIFD ifd, bool thumbnail) {
+    switch (ifd) {
+        case eiTIFF:
+            return thumbnail ? "IFD1" : "IFD0";
+        case eiExif:
+            return "ExifIFD";
+        case eiGPS:
+            return "GPS";
+        case eiInteroperability:
+            return "InteropIFD";
+    }
+    return "IFD0";
+}
+
+// A number as exiftool (Perl) prints it: integers whole, others to 15 significant digits.
+std::string Number(double v) {
+    if (std::isnan(v)) return "undef";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+// The entry's i-th value as a number.
+double ValueAt(const TEntryItem& e, int32_t i) {
+    const uint64_t raw = std::get<uint64_t>(e.Data(i));
+    switch (e.Format()) {
+        case ftSByte:
+            return static_cast<int8_t>(raw);
+        case ftSShort:
+            return static_cast<int16_t>(raw);
+        case ftSLong:
+            return static_cast<int32_t>(raw);
+        case ftFloat:
+            return std::bit_cast<float>(static_cast<uint32_t>(raw));
+        case ftDouble:
+            return std::bit_cast<double>(raw);
+        case ftRational:
+        case ftSRational: {
+            const bool sign = e.Format() == ftSRational;
+            const double num =
+                sign ? static_cast<double>(RationalNamerator(raw)) : static_cast<uint32_t>(raw);
+            const double den =
+                sign ? static_cast<double>(RationalDenominator(raw)) : static_cast<uint32_t>(raw >> 32);
+            if (den == 0) return num == 0 ? std::nan("") : (num > 0 ? HUGE_VAL : -HUGE_VAL);
+            // exiftool reads a rational to 10 significant digits.
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.10g", num / den);
+            return std::strtod(buf, nullptr);
+        }
+        default:
+            return static_cast<double>(raw);
+    }
+}
+
+bool IsNumeric(uint8_t format) {
+    return format != ftAscii && format != ftUndefined && format != ftNone;
+}
+
+// The bytes an entry holds: an ASCII or UNDEFINED block, or BYTE values.
+std::string BytesOf(const TEntryItem& e) {
+    std::string bytes;
+    for (int32_t i = 0; i < e.DataCount(); ++i) {
+        const TEntryValue& v = e.Data(i);
+        if (const auto* text = std::get_if<AnsiString>(&v)) {
+            bytes += *text;
+        } else if (const auto* block = std::get_if<std::unique_ptr<TMemoryStream>>(&v)) {
+            if (*block)
+                bytes.append(reinterpret_cast<const char*>((*block)->Memory()), (*block)->Bytes().size());
+        } else {
+            bytes += static_cast<char>(std::get<uint64_t>(v) & 0xFF);
+        }
+    }
+    return bytes;
+}
+
+bool IsUtf8(const std::string& s) {
+    return ToUtf8(FromUtf8(s)) == s;
+}
+
+// A text written in the block: UTF-8 as it is, else in the system's 8-bit code page.
+std::string Text(std::string bytes) {
+    if (const size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
+    return IsUtf8(bytes) ? bytes : ToUtf8(CodePageToUnicode(bytes));
+}
+
+// UTF-16 of the given byte order to UTF-8, up to the first zero character.
+std::string Utf16Text(const std::string& bytes, bool little) {
+    String text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto lo = static_cast<uint8_t>(bytes[i + (little ? 0 : 1)]);
+        const auto hi = static_cast<uint8_t>(bytes[i + (little ? 1 : 0)]);
+        const char16_t c = static_cast<char16_t>(lo | (hi << 8));
+        if (c == 0) break;
+        text += c;
+    }
+    return ToUtf8(text);
+}
+
+// A text with its 8-byte character code first (UserComment, GPSProcessingMethod): the code
+// taken off, trailing zero bytes and spaces with it.
+std::string CodedText(const std::string& bytes, uint16_t order) {
+    if (bytes.size() < 8) return Text(bytes);
+    const std::string code = bytes.substr(0, 8);
+    const std::string body = bytes.substr(8);
+    std::string text;
+    if (code.rfind("UNICODE", 0) == 0) {
+        // UCS-2 in the block's byte order, unless a byte-order mark says otherwise.
+        bool little = order == kLittleEndian;
+        std::string rest = body;
+        if (rest.size() >= 2 && static_cast<uint8_t>(rest[0]) == 0xFF &&
+            static_cast<uint8_t>(rest[1]) == 0xFE) {
+            little = true;
+            rest.erase(0, 2);
+        } else if (rest.size() >= 2 && static_cast<uint8_t>(rest[0]) == 0xFE &&
+                   static_cast<uint8_t>(rest[1]) == 0xFF) {
+            little = false;
+            rest.erase(0, 2);
+        }
+        text = Utf16Text(rest, little);
+    } else if (code.rfind("JIS", 0) == 0) {
+        text = ToUtf8(CodePageToUnicode(body.substr(0, body.find('\0')), 50220));
+    } else {
+        text = Text(body);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+std::string Joined(const TEntryItem& e, double (*convert)(double) = nullptr, double add = 0) {
+    std::string out;
+    for (int32_t i = 0; i < e.DataCount(); ++i) {
+        if (i) out += ' ';
+        const double v = ValueAt(e, i);
+        out += Number((convert ? convert(v) : v) + add);
+    }
+    return out;
+}
+
+std::string BytesJoined(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i) out += ' ';
+        out += std::to_string(static_cast<uint8_t>(bytes[i]));
+    }
+    return out;
+}
+
+std::string Binary(size_t size) {
+    return "(Binary data " + std::to_string(size) + " bytes, use -b option to extract)";
+}
+
+// Degrees, minutes and seconds as decimal degrees.
+std::string Degrees(const TEntryItem& e) {
+    double degrees = 0, scale = 1;
+    for (int32_t i = 0; i < e.DataCount() && i < 3; ++i, scale *= 60) degrees += ValueAt(e, i) / scale;
+    return Number(degrees);
+}
+
+// Hours, minutes and seconds as "HH:MM:SS" (seconds with their fraction, trailing zeros off).
+std::string TimeStamp(const TEntryItem& e) {
+    double total = 0;
+    for (int32_t i = 0; i < e.DataCount() && i < 3; ++i) total = total * 60 + ValueAt(e, i);
+    for (int32_t i = e.DataCount(); i < 3; ++i) total *= 60;
+    if (!std::isfinite(total)) return Joined(e);
+    const long hours = static_cast<long>(total / 3600);
+    total -= hours * 3600.0;
+    const long minutes = static_cast<long>(total / 60);
+    total -= minutes * 60.0;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%09.6f", total);
+    std::string s = seconds;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    char out[64];
+    std::snprintf(out, sizeof out, "%02ld:%02ld:%s", hours, minutes, s.c_str());
+    return out;
+}
+
+// exiftool's decoding of the CFA pattern: its width and height (in the block's byte order, or the
+// other where that one does not fit the size), then the colours.
+std::string CfaPattern(const std::string& bytes, uint16_t order) {
+    if (bytes.size() < 4) return BytesJoined(bytes);
+    for (const bool little : {order == kLittleEndian, order != kLittleEndian}) {
+        const auto at = [&](size_t i) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[i])); };
+        const unsigned w = little ? at(0) | at(1) << 8 : at(0) << 8 | at(1);
+        const unsigned h = little ? at(2) | at(3) << 8 : at(2) << 8 | at(3);
+        if (w * h + 4 == bytes.size())
+            return std::to_string(w) + " " + std::to_string(h) + " " + BytesJoined(bytes.substr(4));
+    }
+    return BytesJoined(bytes);
+}
+
+std::string ValueOf(const TEntryItem& e, const char* group, int64_t base) {
+    const unsigned tag = e.Tag();
+    const uint16_t order = e.ByteOrder();
+    const bool gps = std::strcmp(group, "GPS") == 0;
+    if (e.DataCount() == 0) return "";
+    if (gps) {
+        switch (tag) {
+            case 0x02:
+            case 0x04:
+            case 0x14:
+            case 0x16:
+                if (IsNumeric(e.Format())) return Degrees(e);
+                break;
+            case 0x07:
+                if (IsNumeric(e.Format())) return TimeStamp(e);
+                break;
+            case 0x1b:
+            case 0x1c:
+                return CodedText(BytesOf(e), order);
+            default:
+                break;
+        }
+    } else {
+        switch (tag) {
+            case 0x9201:  // ShutterSpeedValue: seconds
+                if (IsNumeric(e.Format()))
+                    return Joined(e, [](double v) { return std::abs(v) < 100 ? std::pow(2.0, -v) : 0.0; });
+                break;
+            case 0x9202:  // ApertureValue, MaxApertureValue: F-numbers
+            case 0x9205:
+                if (IsNumeric(e.Format())) return Joined(e, [](double v) { return std::pow(2.0, v / 2); });
+                break;
+            case 0x9286:
+                return CodedText(BytesOf(e), order);
+            case 0x9c9b:
+            case 0x9c9c:
+            case 0x9c9d:
+            case 0x9c9e:
+            case 0x9c9f:
+                return Utf16Text(BytesOf(e), true);
+            case 0xa302:
+                if (e.Format() == ftUndefined) return CfaPattern(BytesOf(e), order);
+                break;
+            case 0x0111:  // StripOffsets, ThumbnailOffset: from the file's start, as exiftool gives them
+            case 0x0201:
+                if (e.Format() == ftLong || e.Format() == ftShort)
+                    return Joined(e, nullptr, static_cast<double>(base));
+            default:
+                break;
+        }
+    }
+    switch (e.Format()) {
+        case ftAscii: {
+            std::string text = BytesOf(e);
+            if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+            // UTF-8 as it is; else as the engine reads its texts (the code page, or Latin-1 bytes
+            // that are no Japanese text).
+            if (!IsUtf8(text)) text = ToUtf8(e.GetStringData());
+            // exiftool takes the trailing blanks off these four.
+            if (!gps && (tag == 0x010f || tag == 0x0110 || tag == 0x0131 || tag == 0x8298))
+                while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+                    text.pop_back();
+            return text;
+        }
+        case ftUndefined: {
+            const std::string bytes = BytesOf(e);
+            // Versions are their text; one or a few bytes are numbers; more are binary data.
+            const bool version = (!gps && (tag == 0x9000 || tag == 0xa000)) ||
+                                 (std::strcmp(group, "InteropIFD") == 0 && tag == 0x0002);
+            if (version) return Text(bytes);
+            if (bytes.size() <= 4) return BytesJoined(bytes);
+            return Binary(bytes.size());
+        }
+        default:
+            return Joined(e);
+    }
+}
+
+}  // namespace
+
+std::string TagName(const char* group, unsigned tag) {
+    const auto& names = std::strcmp(group, "GPS") == 0 ? GpsNames() : MainNames();
+    if (std::strcmp(group, "InteropIFD") == 0 && tag == 0x0001) return "InteropIndex";
+    if (std::strcmp(group, "InteropIFD") == 0 && tag == 0x0002) return "InteropVersion";
+    if (const auto it = names.find(tag); it != names.end()) return it->second;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "Tag0x%04x", tag);
+    return buf;
+}
+
+std::vector<TTagValue> ListTags(const TExifInfo& info) {
+    std::vector<TTagValue> tags;
+    for (const bool thumbnail : {false, true}) {
+        const TEntryItems& items = thumbnail ? info.ThmEntrys() : info.Entrys();
+        for (const TExifIFD ifd : {eiTIFF, eiExif, eiGPS, eiInteroperability}) {
+            for (int32_t i = 0; i < items.Count(); ++i) {
+                const TEntryItem& e = items[i];
+                if (e.IFDNumber() != ifd) continue;
+                // The maker's note is a world of its own, left out.
+                if (ifd == eiExif && e.Tag() == 0x927c) continue;
+                const char* group = GroupOf(ifd, thumbnail);
+                tags.push_back(
+                    {group, TagName(group, e.Tag()), ValueOf(e, group, info.OffsetCardinalPoint())});
+            }
+        }
+    }
+    // The thumbnail itself, as exiftool notes it.
+    const TEntryItem* length = info.ThmEntrys().Find(0x0202, eiTIFF);
+    if (info.ThmEntrys().Find(0x0201, eiTIFF) && length && length->DataCount() > 0 &&
+        IsNumeric(length->Format()))
+        tags.push_back({"IFD1", "ThumbnailImage", Binary(static_cast<size_t>(ValueAt(*length, 0)))});
+    return tags;
+}
+
+bool IsJsonNumber(const std::string& v) {
+    // -?(\d|[1-9]\d{1,14})(\.\d{1,16})?(e[-+]?\d{1,3})?
+    size_t i = 0;
+    const size_t n = v.size();
+    if (i < n && v[i] == '-') ++i;
+    const size_t intStart = i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(v[i]))) ++i;
+    const size_t intDigits = i - intStart;
+    if (intDigits == 0 || intDigits > 15 || (intDigits > 1 && v[intStart] == '0')) return false;
+    if (i < n && v[i] == '.') {
+        const size_t fracStart = ++i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(v[i]))) ++i;
+        if (i == fracStart || i - fracStart > 16) return false;
+    }
+    if (i < n && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < n && (v[i] == '+' || v[i] == '-')) ++i;
+        const size_t expStart = i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(v[i]))) ++i;
+        if (i == expStart || i - expStart > 3) return false;
+    }
+    return i == n;
+}
+
+std::string JsonString(const std::string& bytes) {
+    const std::string utf8 = ToUtf8(FromUtf8(bytes));
+    std::string out = "\"";
+    for (const unsigned char c : utf8) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7f) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace tarvelo
