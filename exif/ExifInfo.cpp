@@ -358,8 +358,84 @@ bool TExifInfo::ReadTiffStructure(TStream& stream) {
             if (const uint32_t pointer = DirectoryOffsetOf(FThmEntrys, *SubDirectoryPointer(kind)))
                 ReadDirectoryAt(stream, base + pointer, kind, true);
     }
+    try {
+        KeepMakerNoteReach(stream, base);
+    } catch (const std::exception&) {
+        // The note stays as its entry gives it.
+    }
     DoUpdate();
     return FReadComplete;
+}
+
+namespace {
+
+// The furthest byte, relative to `origin`, that the directory at `at` (relative to `origin`) and
+// the values its entries hold out of line reach; with `depth` left, the same for the directories
+// its pointer tags name. 0 when the directory cannot be read.
+uint32_t DirectoryReach(TMemoryStream& bytes, uint32_t origin, uint32_t at, uint16_t order, int depth) {
+    const auto size = static_cast<uint64_t>(bytes.Size());
+    if (origin + uint64_t{at} + 2 > size) return 0;
+    bytes.SetPosition(origin + at);
+    const uint16_t n = ReadUShort(bytes, order);
+    // A table that does not fit what is there is no directory to keep.
+    if (origin + uint64_t{at} + 2 + 12ull * n + 4 > size) return 0;
+    uint64_t reach = at + 2 + 12ull * n + 4;
+    for (uint16_t i = 0; i < n; ++i) {
+        bytes.SetPosition(origin + at + 2 + 12 * i);
+        const uint16_t tag = ReadUShort(bytes, order);
+        const uint16_t type = ReadUShort(bytes, order);
+        const uint32_t count = ReadULong(bytes, order);
+        const uint32_t value = ReadULong(bytes, order);
+        const uint64_t length = uint64_t{FormatSize(static_cast<uint8_t>(type))} * count;
+        if (length > 4) reach = std::max(reach, uint64_t{value} + length);
+        // Nikon's preview (0x0011) and scan (0x0e10) directories; a preview's picture by its start
+        // (0x0201) and length (0x0202) is reached through the directory that holds both.
+        if (depth > 0 && (tag == 0x0011 || tag == 0x0e10) && (type == ftLong || type == 13) && count == 1)
+            reach = std::max<uint64_t>(reach, DirectoryReach(bytes, origin, value, order, depth - 1));
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>(reach, UINT32_MAX));
+}
+
+}  // namespace
+
+void TExifInfo::KeepMakerNoteReach(TStream& stream, int64_t base) {
+    // Nikon's notes from the D1 on: "Nikon\0", a version, then a TIFF header of their own, every
+    // offset in the note counted from it. Their preview and scan directories often lie after the
+    // size the entry states: kept with the note, they are found wherever the note is written.
+    TEntryItem* note = FEntrys.Find(tags::MakerNote);
+    if (!note || note->DataCount() != 1 || note->Offset() == 0) return;
+    auto* block = std::get_if<std::unique_ptr<TMemoryStream>>(&note->Data(0));
+    if (!block || !*block || (*block)->Size() < 18) return;
+    TMemoryStream& bytes = **block;
+    const uint8_t* b = bytes.Memory();
+    if (std::memcmp(b, "Nikon\0", 6) != 0 || b[6] != 2) return;
+    const bool intel = b[10] == 'I' && b[11] == 'I';
+    if (!intel && !(b[10] == 'M' && b[11] == 'M')) return;
+    const uint16_t order = intel ? kLittleEndian : kBigEndian;
+    // What the note's directories reach, read from the file where the note lies.
+    constexpr uint32_t kMostKept = 256 * 1024;
+    const int64_t noteAt = base + note->Offset();
+    // Within the block: in a JPEG file its APP1 segment (the marker, the length, the bytes).
+    int64_t blockEnd = stream.Size();
+    if (FApp1Position >= 0) {
+        stream.SetPosition(FApp1Position + 2);
+        blockEnd = std::min<int64_t>(blockEnd, FApp1Position + 2 + ReadUShort(stream, kBigEndian));
+    }
+    const int64_t available = std::min<int64_t>(blockEnd - noteAt, kMostKept);
+    if (available <= bytes.Size()) return;
+    TMemoryStream reachable;
+    stream.SetPosition(noteAt);
+    reachable.CopyFrom(stream, available);
+    reachable.SetPosition(14);
+    const uint32_t first = ReadULong(reachable, order);
+    const uint64_t reach = 10 + uint64_t{DirectoryReach(reachable, 10, first, order, 1)};
+    if (reach <= static_cast<uint64_t>(bytes.Size()) || reach > static_cast<uint64_t>(available)) return;
+    FEntrys.ChargeRead(reach - static_cast<uint64_t>(bytes.Size()));
+    reachable.SetSize(static_cast<int64_t>(reach));
+    reachable.SetPosition(0);
+    bytes.Clear();
+    bytes.CopyFrom(reachable, static_cast<int64_t>(reach));
+    bytes.SetPosition(0);
 }
 
 // ---- directory pointers ----

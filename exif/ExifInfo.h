@@ -388,6 +388,8 @@ class TExifInfo : public TRationalOwner {
     bool ReadExifBlock(TStream& stream);
     // Reads the TIFF structure whose header is at the stream's position.
     bool ReadTiffStructure(TStream& stream);
+    // A maker note whose own directories reach past its stated size keeps the bytes they reach.
+    void KeepMakerNoteReach(TStream& stream, int64_t base);
     uint32_t ReadTiffHeader(TStream& stream);
     uint32_t ReadIFD(TStream& stream, TExifIFD ifd);
     void ReadThmIFD(TStream& stream, TExifIFD ifd);
@@ -445,6 +447,9 @@ class TExifInfo : public TRationalOwner {
     TSegmentPlan PlanSegment();
     // Thumbnail: a reduced copy of the file's picture as JPEG bytes; false when there is none.
     bool BuildThumbnailJpeg(const std::string& fileName, TMemoryStream& thumb);
+    // The JPEG thumbnail the block read describes, as it stands in the file (empty when there is
+    // none, or it is not a whole JPEG picture there).
+    std::vector<uint8_t> StoredThumbnail(const std::string& fileName);
     // Takes the thumbnail into the plan when the segment can hold it (first giving up the maker
     // note's offset); otherwise leaves the thumbnail entries as they were.
     void FitThumbnail(TSegmentPlan& plan, const TMemoryStream& thumb);

@@ -1,5 +1,6 @@
 // Changing the collections and writing the EXIF block into a JPEG file.
 #include <stdexcept>
+#include <vector>
 
 #include "ByteOrder.h"
 #include "ExifInfo.h"
@@ -283,6 +284,29 @@ bool TExifInfo::BuildThumbnailJpeg(const std::string& fileName, TMemoryStream& t
     }
 }
 
+std::vector<uint8_t> TExifInfo::StoredThumbnail(const std::string& fileName) {
+    try {
+        const TEntryItem* offsetEntry = FThmEntrys.Find(tags::ThmJPEGInterchangeFormat);
+        const TEntryItem* lengthEntry = FThmEntrys.Find(tags::ThmJPEGInterchangeFormatLength);
+        if (!offsetEntry || !lengthEntry) return {};
+        const uint32_t offset = offsetEntry->GetULongData(0);
+        const uint32_t length = lengthEntry->GetULongData(0);
+        if (offset == 0 || length < 4 || length > kMaxSegmentLength) return {};
+        TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
+        const int64_t at = OffsetCardinalPoint() + offset;
+        if (at + length > file.Size()) return {};
+        std::vector<uint8_t> bytes(length);
+        file.SetPosition(at);
+        file.ReadBuffer(bytes.data(), length);
+        // A JPEG picture whole, or nothing.
+        if (bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[length - 2] != 0xFF || bytes[length - 1] != 0xD9)
+            return {};
+        return bytes;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 void TExifInfo::FitThumbnail(TSegmentPlan& plan, const TMemoryStream& thumb) {
     // Only where the block fits with the maker note at its offset (the plan keeps it whenever the
     // block alone can): a thumbnail is given up before the maker note's offset is.
@@ -327,9 +351,15 @@ bool TExifInfo::WriteExif(const std::string& destFileName, bool includeThumbnail
     if (!FileExists(destFileName)) return false;
     const int64_t app1 = FindApp1InFile(destFileName);
     const int64_t oldEnd = OldSegmentEnd(destFileName, app1);
+    // The thumbnail the file has, read before the layout moves its offset: kept when the picture
+    // cannot be decoded (damaged), so that a thumbnail is not lost for a change of text.
+    const std::vector<uint8_t> stored =
+        includeThumbnail ? StoredThumbnail(destFileName) : std::vector<uint8_t>();
     TSegmentPlan plan = PlanSegment();
     TMemoryStream thumb;
-    if (includeThumbnail && BuildThumbnailJpeg(destFileName, thumb)) FitThumbnail(plan, thumb);
+    if (includeThumbnail && !BuildThumbnailJpeg(destFileName, thumb) && !stored.empty())
+        thumb.WriteBuffer(stored.data(), static_cast<int64_t>(stored.size()));
+    if (includeThumbnail && thumb.Size() > 0) FitThumbnail(plan, thumb);
     const TMemoryStream segment = SegmentBytes(plan, thumb);
     ReplaceFile(destFileName, SplicedFile(destFileName, app1, oldEnd, segment));
     return true;

@@ -74,6 +74,50 @@ class Thumbnails : public ::testing::Test {
     int n = 0;
 };
 
+// A picture that cannot be decoded (here: a process libjpeg-turbo lacks) keeps the thumbnail it has when
+// its block is written with one: it is not lost for a change of text.
+TEST_F(Thumbnails, APictureThatCannotBeDecodedKeepsItsThumbnail) {
+    const Bytes embedded = Picture(40, 30);
+    TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Make")};
+    b.ifd1 = {Entry::Short(0x0103, {6}), Entry::Long(0x0201, {0}), Entry::Long(0x0202, {0})};
+    b.trailer = embedded;
+    Bytes tiff = b.Build();
+    // The offset and length entries of IFD1 take the trailer's place and size (looked for before
+    // the trailer: its picture's bytes hold the same patterns).
+    for (size_t i = 0; i + 12 <= b.TrailerOffset(); ++i) {
+        if (tiff[i] == 0x01 && tiff[i + 1] == 0x02 && tiff[i + 2] == 4)
+            for (int k = 0; k < 4; ++k) tiff[i + 8 + k] = static_cast<uint8_t>(b.TrailerOffset() >> (8 * k));
+        if (tiff[i] == 0x02 && tiff[i + 1] == 0x02 && tiff[i + 2] == 4)
+            for (int k = 0; k < 4; ++k) tiff[i + 8 + k] = static_cast<uint8_t>(embedded.size() >> (8 * k));
+    }
+    // The main frame's marker made one libjpeg-turbo does not decode (lossless): the last SOF0 of
+    // the file, after the block with the thumbnail's own.
+    Bytes jpeg = test::JpegWithExif(tiff);
+    for (size_t i = jpeg.size() - 1; i > 0; --i)
+        if (jpeg[i - 1] == 0xFF && jpeg[i] == 0xC0) {
+            jpeg[i] = 0xC3;
+            break;
+        }
+    const std::string f = Write(jpeg);
+    TExifInfo info;
+    info.SetImageFileName(f);
+    ASSERT_EQ(info.ThmJPEGInterchangeFormatLength(), embedded.size());
+    info.SetArtist(u"Someone");
+    ASSERT_TRUE(info.WriteExif(f, true));
+    TExifInfo after;
+    after.SetImageFileName(f);
+    EXPECT_EQ(after.Artist(), u"Someone");
+    ASSERT_EQ(after.ThmJPEGInterchangeFormatLength(), embedded.size());
+    const Bytes file = test::ReadFile(f);
+    const auto at = static_cast<size_t>(after.OffsetCardinalPoint() + after.ThmJPEGInterchangeFormat());
+    const Bytes kept(file.begin() + static_cast<std::ptrdiff_t>(at),
+                     file.begin() + static_cast<std::ptrdiff_t>(at + embedded.size()));
+    size_t differs = 0;
+    while (differs < kept.size() && kept[differs] == embedded[differs]) ++differs;
+    EXPECT_EQ(differs, embedded.size()) << "the same bytes";
+}
+
 TEST_F(Thumbnails, EmbeddedJpegIsReadAtItsOffsetWhateverItsLengthSays) {
     const Bytes embedded = Picture(40, 30);
     TiffBuilder b;

@@ -397,3 +397,226 @@ TEST_F(Tool, RecursiveWalksInNameOrderAndReportsWhatCannotBeRead) {
 
 }  // namespace
 }  // namespace tarvelo
+
+namespace tarvelo {
+namespace {
+
+class Tags : public Tool {
+  protected:
+    // A block with values of every shape the names and typed values are checked on.
+    std::string Camera() {
+        test::TiffBuilder b;
+        b.ifd0 = {Entry::Ascii(0x010F, "Maker   "),    // Make: trailing blanks off, as exiftool
+                  Entry::Ascii(0x010E, "two\nlines"),  // ImageDescription, kept as it is
+                  Entry::Ascii(0x0132, "2020:01:02 03:04:05"),
+                  Entry::Short(0x0112, {6}),
+                  Entry::Rational(0x011A, {{300, 1}}),
+                  Entry::Byte(0x9C9D, {0x71, 0x5C, 0x30, 0x75, 0, 0}),  // XPAuthor 山田 in UTF-16LE
+                  Entry::Short(0x9999, {7})};                           // no known name
+        b.exif = {Entry::Rational(0x829A, {{1, 3}}),
+                  Entry::Short(0x8827, {200}),
+                  Entry::SRational(0x9204, {{-2, 3}}),
+                  Entry::Rational(0x9202, {{4, 1}}),  // ApertureValue 4: F4
+                  Entry::Undefined(0x9000, test::FromString("0230")),
+                  Entry::Undefined(0x9286, test::FromString("ASCII\0\0\0hello  "s)),
+                  Entry::Undefined(0xA301, {1}),
+                  Entry::Ascii(0xA434, "Lens \"Pro\" \\ 50mm")};
+        b.gps = {Entry::Byte(0x0000, {2, 3, 0, 0}), Entry::Ascii(0x0001, "N"),
+                 Entry::Rational(0x0002, {{35, 1}, {30, 1}, {36, 1}}),
+                 Entry::Rational(0x0007, {{9, 1}, {5, 1}, {7, 2}})};
+        b.interop = {Entry::Ascii(0x0001, "R98")};
+        return Write("camera.jpg", test::JpegWithExif(b.Build()));
+    }
+};
+
+TEST_F(Tags, EveryEntryByItsExiftoolNameAndTypedValue) {
+    const std::string file = Camera();
+    const test::RunResult r = Exif({"--tags", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"IFD0:Make=Maker\n",
+                             "IFD0:ImageDescription=two\\nlines\n",
+                             "IFD0:ModifyDate=2020:01:02 03:04:05\n",
+                             "IFD0:Orientation=6\n",
+                             "IFD0:XResolution=300\n",
+                             "IFD0:XPAuthor=山田\n",
+                             "IFD0:Tag0x9999=7\n",
+                             "ExifIFD:ExposureTime=0.3333333333\n",
+                             "ExifIFD:ISO=200\n",
+                             "ExifIFD:ExposureCompensation=-0.6666666667\n",
+                             "ExifIFD:ApertureValue=4\n",
+                             "ExifIFD:ExifVersion=0230\n",
+                             "ExifIFD:UserComment=hello\n",
+                             "ExifIFD:SceneType=1\n",
+                             "ExifIFD:LensModel=Lens \"Pro\" \\\\ 50mm\n",
+                             "GPS:GPSVersionID=2 3 0 0\n",
+                             "GPS:GPSLatitudeRef=N\n",
+                             "GPS:GPSLatitude=35.51\n",
+                             "GPS:GPSTimeStamp=09:05:03.5\n",
+                             "InteropIFD:InteropIndex=R98\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // JSON: numbers as numbers, texts as strings, escaped; the groups each an object.
+    const test::RunResult j = Exif({"--json", file, "--tags"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    for (const char* part :
+         {"\"SourceFile\": ", "\"IFD0\": {\"Make\": \"Maker\"", "\"ImageDescription\": \"two\\nlines\"",
+          "\"Orientation\": 6", "\"ExposureTime\": 0.3333333333", "\"ExifVersion\": \"0230\"",
+          "\"LensModel\": \"Lens \\\"Pro\\\" \\\\ 50mm\"", "\"GPS\": {\"GPSVersionID\": \"2 3 0 0\"",
+          "\"GPSLatitude\": 35.51", "\"InteropIFD\": {\"InteropIndex\": \"R98\"}"})
+        EXPECT_NE(j.out.find(part), std::string::npos) << part << "\n" << j.out;
+    EXPECT_EQ(j.out.find("Error"), std::string::npos);
+}
+
+TEST_F(Tags, AnUnreadableFileHasAnErrorAndADamagedOneWarnings) {
+    const std::string good = Camera();
+    const std::string text = Write("notes.jpg", test::FromString("not a picture"));
+    // A block whose Exif directory lies past the end: IFD0 is read, the rest is not.
+    test::TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "Cut"), Entry::Long(0x8769, {60000})};
+    const std::string cut = Write("cut.jpg", test::JpegWithExif(b.Build()));
+    const test::RunResult r = Exif({"--tags", "--json", good, text, dir.File("missing.jpg"), cut});
+    EXPECT_EQ(r.status, 1);
+    const std::string records = r.out;
+    EXPECT_NE(records.find("notes.jpg\", \"Error\": \"not a picture file\"}"), std::string::npos) << records;
+    EXPECT_NE(records.find("missing.jpg\", \"Error\": \""), std::string::npos) << records;
+    EXPECT_NE(records.find("cut.jpg\", \"Warnings\": [\""), std::string::npos) << records;
+    EXPECT_NE(records.find("\"Make\": \"Cut\""), std::string::npos) << "what could be read is shown";
+    EXPECT_EQ(records.find("TExifInfo"), std::string::npos) << "no internals";
+    EXPECT_NE(r.err.find(text + ": not a picture file"), std::string::npos) << r.err;
+}
+
+TEST_F(Tags, AFailedStandardOutputIsAnError) {
+    const std::string file = Camera();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--tags", "--json", file}, {file}, {"--entries", file}, {"--help"}}) {
+        SCOPED_TRACE(args[0]);
+        const test::RunResult r =
+            test::Run({"sh", "-c", "\"$0\" \"$@\" > /dev/full", TARVELO_EXIF_TOOL, args[0],
+                       args.size() > 1 ? args[1] : "", args.size() > 2 ? args[2] : ""});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Tags, OptionsStandAnywhereAndUsageErrorsSayWhatWasWrong) {
+    const std::string file = Camera();
+    EXPECT_EQ(Exif({file, "--json"}).out, Exif({"--json", file}).out) << "an option after the file";
+    EXPECT_EQ(Exif({"--tags", "--", file}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--bogus", file}, "unknown option --bogus"},
+        {{"--rotate", "45", file}, "--rotate takes 90, 180 or 270, not 45"},
+        {{"--set", "Make", file}, "--set takes NAME=VALUE, not Make"},
+        {{"--thumbnail"}, "--thumbnail needs a value"},
+        {{"--json"}, "no file given"},
+        {{"--force", file}, "--force goes with --thumbnail"},
+        {{"--set", "Make=A", "--rotate", "90", file}, "one at a time"},
+        {{"--json=yes", file}, "--json takes no value"},
+    };
+    for (const Case& c : cases) {
+        const test::RunResult r = Exif(c.args);
+        EXPECT_EQ(r.status, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2)
+            << "one line, then where help is: " << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+TEST_F(Tags, ARecursiveWalkIsInNaturalOrder) {
+    ASSERT_EQ(::mkdir(dir.File("walk").c_str(), 0755), 0);
+    for (const char* name : {"IMG_10.jpg", "img_2.jpg", "IMG_1.jpg", "IMG_002a.jpg"})
+        Write(std::string("walk/") + name, test::JpegWithoutExif());
+    const test::RunResult r = Exif({"-r", "--tags", dir.File("walk")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> heads;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("== ", 0) == 0) heads.push_back(line.substr(line.rfind('/') + 1));
+    EXPECT_EQ(heads, (std::vector<std::string>{"IMG_1.jpg", "img_2.jpg", "IMG_002a.jpg", "IMG_10.jpg"}));
+}
+
+class Writes : public Tool {
+  protected:
+    void SetUp() override {
+        if (!test::HaveProgram("convert") || !test::HaveProgram("exiftool"))
+            GTEST_SKIP() << "ImageMagick and exiftool are needed (scripts/deps.sh installs them)";
+    }
+    // A picture with a thumbnail, as a camera writes it.
+    std::string Photo(const std::string& name) {
+        const std::string file = dir.File(name);
+        EXPECT_EQ(test::Run({"convert", "-size", "320x240", "gradient:green-yellow", file}).status, 0);
+        const std::string thumb = dir.File(name + ".thumb.jpg");
+        EXPECT_EQ(test::Run({"convert", "-size", "160x120", "gradient:green-yellow", thumb}).status, 0);
+        EXPECT_EQ(test::Run({"exiftool", "-q", "-overwrite_original", "-Make=Cam",
+                             "-ThumbnailImage<=" + thumb, file})
+                      .status,
+                  0);
+        return file;
+    }
+    std::string Read(const std::string& file, const std::string& tag) {
+        std::string out = test::Run({"exiftool", "-s", "-s", "-s", "-" + tag, file}).out;
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+};
+
+TEST_F(Writes, TheThumbnailIsNeverWrittenOverAFile) {
+    const std::string picture = Photo("p.jpg");
+    const std::string out = dir.File("out.jpg");
+    const Bytes before = test::ReadFile(picture);
+    // The two names swapped by mistake: the picture itself is never written over.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--thumbnail", picture, picture},
+                                                 {"--thumbnail", picture, "--force", picture}}) {
+        const test::RunResult r = Exif(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(test::ReadFile(picture), before);
+    }
+    ASSERT_EQ(Exif({"--thumbnail", out, picture}).status, 0);
+    const Bytes first = test::ReadFile(out);
+    test::WriteFile(out, test::FromString("mine"));
+    const test::RunResult again = Exif({"--thumbnail", out, picture});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+    EXPECT_EQ(test::ReadFile(out), test::FromString("mine"));
+    EXPECT_EQ(Exif({"--thumbnail", out, "--force", picture}).status, 0);
+    EXPECT_EQ(test::ReadFile(out), first);
+}
+
+TEST_F(Writes, SetKeepsTheThumbnailAndAppliesToEveryFile) {
+    const std::string a = Photo("a.jpg"), b = Photo("b.jpg");
+    const test::RunResult r = Exif({a, "--set", "Artist=Someone", b, "--set", "XPAuthor=山田太郎", "--set",
+                                    "UserComment=日本語のコメント"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& file : {a, b}) {
+        EXPECT_EQ(Read(file, "Artist"), "Someone");
+        EXPECT_EQ(Read(file, "XPAuthor"), "山田太郎");
+        EXPECT_EQ(Read(file, "UserComment"), "日本語のコメント");
+        EXPECT_NE(Read(file, "ThumbnailLength"), "") << "the thumbnail is kept";
+        EXPECT_EQ(Read(file, "Make"), "Cam");
+    }
+    ASSERT_EQ(Exif({"--set", "Artist=Other", "--without-thumbnail", a}).status, 0);
+    EXPECT_EQ(Read(a, "ThumbnailLength"), "") << "removed when asked";
+}
+
+TEST_F(Writes, WhatCannotBeWrittenAsGivenIsRefusedAndTheFileLeftAsItWas) {
+    const std::string picture = Photo("p.jpg");
+    const Bytes before = test::ReadFile(picture);
+    for (const char* bad : {"Artist=Zoë Ångström ©", "Model=été", "DateTimeOriginalText=garbage",
+                            "DateTimeOriginal=2020:13:40 25:00:00", "DateTimeText=2020-01-02 03:04:05",
+                            "SceneType=-5", "SceneType=300", "FileSource=256"}) {
+        const test::RunResult r = Exif({"--set", bad, picture});
+        EXPECT_EQ(r.status, 1) << bad;
+        EXPECT_FALSE(r.err.empty()) << bad;
+        EXPECT_EQ(r.err.find("TExifInfo"), std::string::npos) << r.err;
+        EXPECT_EQ(test::ReadFile(picture), before) << bad;
+    }
+    ASSERT_EQ(
+        Exif({"--set", "SceneType=1", "--set", "DateTimeOriginalText=2021:02:03 04:05:06", picture}).status,
+        0);
+    EXPECT_EQ(Read(picture, "DateTimeOriginal"), "2021:02:03 04:05:06");
+}
+
+}  // namespace
+}  // namespace tarvelo
