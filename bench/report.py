@@ -213,6 +213,24 @@ if os.path.exists(os.path.join(work, "recursive.json")):
                 recursive_goal.append((f"`tarvelo-exif -r --json` at least {goal}x faster than `{peer}`",
                                        rec[peer] / ours >= goal, f"{rec[peer] / ours:.1f}x"))
 
+# 10. Every tag by its name over the corpus's camera files (bench/cli-tags.sh), beside exiftool
+# and exiv2; placed after section 9 below.
+tags_lines = []
+if os.path.exists(os.path.join(work, "tags.json")):
+    tags = hyper("tags.json")
+    tags_lines += ["", "## 10. Every tag by its name over real camera files (hyperfine medians)", "",
+                   "The camera files of ../shared/corpus/cameras (88 JPEGs from some 40 makers): "
+                   "`tarvelo-exif --tags --json` beside the output it is shaped like "
+                   "(`exiftool -j -g1 -n`) and `exiv2 -pa`.", "",
+                   "| command | ms |", "|---|---|"]
+    for k, v in tags.items():
+        tags_lines.append(f"| `{k}` | {v * 1000:.1f} |")
+    ours = next((v for k, v in tags.items() if k.startswith("tarvelo-exif")), None)
+    if ours:
+        for peer in ("exiftool -j -g1 -n -r", "exiv2 -pa"):
+            if peer in tags:
+                ratios[f"--tags --json over the camera files: {peer} / tarvelo-exif"] = tags[peer] / ours
+
 # 8. The next picture, key press to pixels in real windows (bench/next-picture.sh).
 browsing_goal = []
 next_path = os.path.join(work, "next.txt")
@@ -303,6 +321,7 @@ if os.path.exists(colour_path):
     colour_goal.append(("Colour conversion: at most a tenth of showing a 24-MP JPEG", share <= 0.1,
                         f"{share * 100:.1f} % ({max(tagged - plain, alone):.1f} of {plain:.1f} ms)"))
 
+lines += tags_lines
 lines += ["", "## Ratios", "", "| ratio | value |", "|---|---|"]
 for k, v in ratios.items():
     lines.append(f"| {k} | {v:.2f} |")

@@ -82,6 +82,9 @@ build/bench/bench/bench-colour "$work/colour24.jpg" 15 >"$work/colour.txt"
 hyperfine -N --warmup 1 --runs 5 --export-json "$work/colour-peer.json" \
   -n jpgicc "jpgicc -q 92 $work/colour24.jpg-adobe.jpg $work/jpgicc-out.jpg" >/dev/null 2>&1
 
+# 10. Every tag by its name over the corpus's camera files, beside exiftool -j -g1 -n and exiv2.
+bench/cli-tags.sh "$work/tags.json" || true
+
 # The raw results stay in build/bench/results: bench/report.py can turn them into the report again.
 rm -rf build/bench/results && cp -r "$work" build/bench/results &&
   rm -rf build/bench/results/folder build/bench/results/readmem build/bench/results/show build/bench/results/*.jpg

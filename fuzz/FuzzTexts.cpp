@@ -1,9 +1,12 @@
-// Fuzz target: the date-time parser and the user-comment decoders on arbitrary bytes.
+// Fuzz target: the date-time parser and the user-comment decoders on arbitrary bytes; the bytes as
+// UTF-16 written into a Windows text and read back by its name, the same up to a first zero.
 #include <cstring>
 
 #include "exif/ByteOrder.h"
 #include "exif/ExifInfo.h"
 #include "rtl/Text.h"
+#include "summary/SetProperty.h"
+#include "summary/TagListing.h"
 
 using namespace tarvelo;
 
@@ -48,5 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const std::exception&) {
         }
     }
+    // A Windows text (XPTitle) of any UTF-16, unpaired surrogates included, written as --set writes
+    // it and read back as --tags lists it.
+    TExifInfo xp;
+    SetWindowsText(xp, 0x9c9b, utf16);
+    const String shown = utf16.substr(0, utf16.find(u'\0'));
+    bool found = false;
+    for (const TTagValue& t : ListTags(xp))
+        if (t.name == "XPTitle") {
+            found = true;
+            if (t.value != ToUtf8(shown)) __builtin_trap();
+        }
+    if (found != !utf16.empty()) __builtin_trap();
     return 0;
 }

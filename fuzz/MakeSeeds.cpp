@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
                  Entry::Rational(2, {{35, 1}, {39, 1}, {309, 10}}), Entry::Ascii(3, "W"),
                  Entry::Rational(4, {{139, 1}, {44, 1}, {4356, 100}})};
         b.interop = {Entry::Ascii(1, "R98"), Entry::Undefined(2, FromString("0100"))};
+        // The Windows texts (UTF-16LE bytes) and a Unicode user comment, as --set writes them.
+        b.ifd0.push_back(Entry::Byte(0x9C9B, {0x71, 0x5C, 0x30, 0x75, 0x0A, 0x00, 0x22, 0x00, 0, 0}));
+        b.ifd0.push_back(Entry::Byte(0x9C9D, {0x41, 0x00, 0x00, 0xD8, 0x5C, 0x00}));
+        b.exif.push_back(Entry::Undefined(0x9286, FromString("UNICODE\0\xFF\xFEh\0i\0"s)));
         b.ifd1 = {Entry::Short(0x0103, {6}), Entry::Long(0x0201, {0}), Entry::Long(0x0202, {100})};
         b.thmExif = {Entry::Short(0xA002, {160})};
         const Bytes tiff = b.Build();

@@ -61,8 +61,8 @@ const std::map<std::string, Setter>& Setters() {
             {"DateTimeOriginal", &TExifInfo::SetDateTimeOriginal},
             {"DateTimeDigitized", &TExifInfo::SetDateTimeDigitized},
             {"ThmDateTime", &TExifInfo::SetThmDateTime}};
-        for (const auto& [name, f] : dates)
-            m[name] = [f, name](TExifInfo& i, const std::string& v) {
+        for (const auto& date : dates)
+            m[date.first] = [f = date.second, name = date.first](TExifInfo& i, const std::string& v) {
                 if (!IsExifDate(v) || v.find_first_not_of(" :") == std::string::npos)
                     throw std::invalid_argument(std::string(name) +
                                                 ": not a date as YYYY:MM:DD HH:MM:SS: " + v);
@@ -75,8 +75,10 @@ const std::map<std::string, Setter>& Setters() {
                                                             {"XPAuthor", 0x9c9d},
                                                             {"XPKeywords", 0x9c9e},
                                                             {"XPSubject", 0x9c9f}};
-        for (const auto& [name, tag] : windows)
-            m[name] = [tag](TExifInfo& i, const std::string& v) { SetWindowsText(i, tag, FromUtf8(v)); };
+        for (const auto& text : windows)
+            m[text.first] = [tag = text.second](TExifInfo& i, const std::string& v) {
+                SetWindowsText(i, tag, FromUtf8(v));
+            };
         return m;
     }();
     return setters;
