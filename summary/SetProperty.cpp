@@ -62,10 +62,9 @@ const std::map<std::string, Setter>& Setters() {
             {"DateTimeDigitized", &TExifInfo::SetDateTimeDigitized},
             {"ThmDateTime", &TExifInfo::SetThmDateTime}};
         for (const auto& date : dates)
-            m[date.first] = [f = date.second, name = date.first](TExifInfo& i, const std::string& v) {
-                if (!IsExifDate(v) || v.find_first_not_of(" :") == std::string::npos)
-                    throw std::invalid_argument(std::string(name) +
-                                                ": not a date as YYYY:MM:DD HH:MM:SS: " + v);
+            // Read as the window shows dates too (2024/02/29 10:20:30); a day or time that does not
+            // exist is refused by the reading itself.
+            m[date.first] = [f = date.second](TExifInfo& i, const std::string& v) {
                 (i.*f)(ExifTextToDateTime(FromUtf8(v)));
             };
         // The Windows tags, in IFD0 as UTF-16LE bytes: the way titles and names beyond the code
