@@ -1,6 +1,7 @@
 // Acting on pictures: a turn and its undo, the trash and bringing back, deleting for good,
 // renaming with its refusals, and the shared thumbnail cache following each.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -256,6 +257,96 @@ TEST_F(Operations, CopiesAndMovesNeverReplaceUnaskedAndAreUndone) {
     // Into its own folder, or one that is not there: refused.
     EXPECT_FALSE(ops.Copy(file, Path("pics")).done);
     EXPECT_FALSE(ops.Move(file, Path("nowhere")).done);
+}
+
+}  // namespace
+}  // namespace tarvelo
+
+namespace tarvelo {
+namespace {
+
+// The trash whatever the account: no data folder yet (a new account), one that cannot be made, and
+// a picture on another volume; each undone.
+class TrashAnywhere : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!test::HaveProgram("convert")) GTEST_SKIP() << "ImageMagick missing";
+        had = qgetenv("XDG_DATA_HOME");
+        hadHome = qgetenv("HOME");
+        qunsetenv("XDG_DATA_HOME");
+        home = QString::fromStdString(dir.Path()) + "/home";
+        QDir().mkpath(home + "/Pictures");
+        qputenv("HOME", QFile::encodeName(home));
+        hadCwd = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(dir.Path()));
+    }
+    void TearDown() override {
+        QDir::setCurrent(hadCwd);
+        qputenv("XDG_DATA_HOME", had);
+        qputenv("HOME", hadHome);
+    }
+    static QString Picture(const QString& file) {
+        EXPECT_EQ(test::Run({"convert", "-size", "32x24", "gradient:red-blue", file.toStdString()}).status,
+                  0);
+        return file;
+    }
+    test::TempDir dir;
+    QString home, hadCwd;
+    QByteArray had, hadHome;
+};
+
+TEST_F(TrashAnywhere, ANewAccountGetsItsHomeTrashAndTheFileComesBack) {
+    ASSERT_FALSE(QFileInfo::exists(home + "/.local")) << "no data folder yet";
+    const QString file = Picture(home + "/Pictures/a.jpg");
+    TPictureOperations ops;
+    const TOperationResult r = ops.Trash(file);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    const QString trash = home + "/.local/share/Trash";
+    EXPECT_TRUE(QFileInfo::exists(trash + "/files/a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(trash + "/info/a.jpg.trashinfo"));
+    for (const QString& folder : {trash, trash + "/files", trash + "/info"})
+        EXPECT_EQ(QFileInfo(folder).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                                QFile::ExeOwner | QFile::ReadUser |
+                                                                QFile::WriteUser | QFile::ExeUser)
+            << folder.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.Path()) + "/files"))
+        << "never in the working folder";
+    ASSERT_TRUE(ops.Undo().done);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(trash + "/info/a.jpg.trashinfo"));
+}
+
+TEST_F(TrashAnywhere, WhereNoTrashCanBeMadeTheFileStaysAndSaysWhy) {
+    // ~/.local is a file: no data folder can be made below it (not even by root).
+    test::WriteFile((home + "/.local").toStdString(), test::FromString("in the way"));
+    const QString file = Picture(home + "/Pictures/a.jpg");
+    TPictureOperations ops;
+    const TOperationResult r = ops.Trash(file);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains("ごみ箱")) << r.message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file)) << "the file has not moved";
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.Path()) + "/files"));
+    EXPECT_FALSE(ops.CanUndo());
+}
+
+TEST_F(TrashAnywhere, APictureOnAnotherVolumeGoesToThatVolumesTrash) {
+    struct stat shm {
+    }, here{};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.Path().c_str(), &here) != 0 ||
+        shm.st_dev == here.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no other writable volume (/dev/shm) here";
+    const QString elsewhere = QString("/dev/shm/tarvelo-trash-%1").arg(::getpid());
+    QDir().mkpath(elsewhere);
+    const QString file = Picture(elsewhere + "/b.jpg");
+    TPictureOperations ops;
+    const TOperationResult r = ops.Trash(file);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    const QString volumeTrash = QString("/dev/shm/.Trash-%1").arg(::getuid());
+    EXPECT_TRUE(QFileInfo::exists(volumeTrash + "/files/b.jpg")) << "the volume's own trash";
+    EXPECT_FALSE(QFileInfo::exists(home + "/.local/share/Trash/files/b.jpg"));
+    ASSERT_TRUE(ops.Undo().done);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    QDir(elsewhere).removeRecursively();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "rtl/Stream.h"
 #include "summary/PictureFile.h"
 #include "summary/SetProperty.h"
+#include "viewer/acting/Trash.h"
 
 namespace tarvelo {
 
@@ -110,12 +111,11 @@ TOperationResult TPictureOperations::Turn(const QString& path, bool clockwise) {
 
 TOperationResult TPictureOperations::Trash(const QString& path) {
     TOperationResult r;
-    QString trashed;
-    QFile file(path);
-    if (!file.exists()) {
+    QString trashed, reason;
+    if (!QFileInfo::exists(path)) {
         r.message = QStringLiteral("ファイルがありません");
-    } else if (!QFile::moveToTrash(path, &trashed)) {
-        r.message = QStringLiteral("ごみ箱に移せません: ") + file.errorString();
+    } else if ((trashed = MoveToTrash(path, reason)).isEmpty()) {
+        r.message = reason;
     } else {
         r.done = true;
         ForgetThumbnails(path);
@@ -190,8 +190,9 @@ TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QStri
             return r;
         }
         // What is replaced is not lost: it goes to the trash, and back with the undo.
-        if (!QFile::moveToTrash(to, &replaced)) {
-            r.message = QStringLiteral("同じ名前のファイルをごみ箱に移せません: ") + to;
+        QString reason;
+        if ((replaced = MoveToTrash(to, reason)).isEmpty()) {
+            r.message = QStringLiteral("同じ名前のファイルをごみ箱に移せません: ") + to + " (" + reason + ")";
             return r;
         }
         ForgetThumbnails(to);
