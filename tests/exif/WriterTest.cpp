@@ -65,6 +65,18 @@ TEST(ThumbnailSize, ExactArithmetic) {
 
 class Thumbnails : public ::testing::Test {
   protected:
+    // The block, its IFD1's thumbnail offset (0x0201, a LONG) set to where the trailer lies.
+    static Bytes WithThumbnailAtTrailer(TiffBuilder& b) {
+        Bytes tiff = b.Build();
+        // Looked for before the trailer: a picture's bytes can hold the same pattern.
+        for (size_t i = 0; i + 12 <= b.TrailerOffset(); ++i)
+            if (tiff[i] == 0x01 && tiff[i + 1] == 0x02 && tiff[i + 2] == 4) {
+                for (int k = 0; k < 4; ++k)
+                    tiff[i + 8 + k] = static_cast<uint8_t>(b.TrailerOffset() >> (8 * k));
+                break;
+            }
+        return tiff;
+    }
     std::string Write(const Bytes& bytes) {
         const std::string f = dir.File("t" + std::to_string(n++) + ".jpg");
         test::WriteFile(f, bytes);
@@ -80,17 +92,9 @@ TEST_F(Thumbnails, APictureThatCannotBeDecodedKeepsItsThumbnail) {
     const Bytes embedded = Picture(40, 30);
     TiffBuilder b;
     b.ifd0 = {Entry::Ascii(0x010F, "Make")};
-    b.ifd1 = {Entry::Short(0x0103, {6}), Entry::Long(0x0201, {0}), Entry::Long(0x0202, {0})};
+    b.ifd1 = {Entry::Short(0x0103, {6}), Entry::Long(0x0201, {0}), Entry::Long(0x0202, {embedded.size()})};
     b.trailer = embedded;
-    Bytes tiff = b.Build();
-    // The offset and length entries of IFD1 take the trailer's place and size (looked for before
-    // the trailer: its picture's bytes hold the same patterns).
-    for (size_t i = 0; i + 12 <= b.TrailerOffset(); ++i) {
-        if (tiff[i] == 0x01 && tiff[i + 1] == 0x02 && tiff[i + 2] == 4)
-            for (int k = 0; k < 4; ++k) tiff[i + 8 + k] = static_cast<uint8_t>(b.TrailerOffset() >> (8 * k));
-        if (tiff[i] == 0x02 && tiff[i + 1] == 0x02 && tiff[i + 2] == 4)
-            for (int k = 0; k < 4; ++k) tiff[i + 8 + k] = static_cast<uint8_t>(embedded.size() >> (8 * k));
-    }
+    const Bytes tiff = WithThumbnailAtTrailer(b);
     // The main frame's marker made one libjpeg-turbo does not decode (lossless): the last SOF0 of
     // the file, after the block with the thumbnail's own.
     Bytes jpeg = test::JpegWithExif(tiff);
@@ -124,20 +128,7 @@ TEST_F(Thumbnails, EmbeddedJpegIsReadAtItsOffsetWhateverItsLengthSays) {
     b.ifd0 = {Entry::Ascii(0x010F, "Make")};
     b.ifd1 = {Entry::Short(0x0103, {6}), Entry::Long(0x0201, {0}), Entry::Long(0x0202, {5})};
     b.trailer = embedded;
-    Bytes tiff = b.Build();
-    // The offset entry is the second of IFD1; patch its value with the trailer's offset.
-    TExifInfo probe;
-    const std::string f0 = Write(WithExif(Picture(640, 480), tiff));
-    probe.SetImageFileName(f0);
-    ASSERT_EQ(probe.ThmEntrys().Count(), 3);
-    const uint32_t at = probe.ThmEntrys()[1].Position();  // not yet laid out: find by bytes instead
-    (void)at;
-    for (size_t i = 0; i + 12 <= tiff.size(); ++i)
-        if (tiff[i] == 0x01 && tiff[i + 1] == 0x02 && tiff[i + 2] == 4) {
-            const uint32_t off = b.TrailerOffset();
-            for (int k = 0; k < 4; ++k) tiff[i + 8 + k] = static_cast<uint8_t>(off >> (8 * k));
-            break;
-        }
+    const Bytes tiff = WithThumbnailAtTrailer(b);
     const std::string f = Write(WithExif(Picture(640, 480), tiff));
     TExifInfo info;
     info.SetImageFileName(f);
