@@ -172,6 +172,11 @@ void TForm1::ConnectParts() {
     });
     connect(ImageMain, &TImage::Clicked, this, [this] { SetSlideshow(false); });
     connect(FPane, &TPicturePane::FullScreenAsked, this, [this] { SetFullScreen(!FFullScreen); });
+    // A swipe on a touchpad moves through the list as the arrows do.
+    connect(FPane, &TPicturePane::StepAsked, this, [this](int step) {
+        SetSlideshow(false);
+        FPicture->Step(step);
+    });
 
     // The keys.
     connect(FActions, &TWindowActions::Triggered, this, &TForm1::RunAction);

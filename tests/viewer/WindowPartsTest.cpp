@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -193,6 +195,69 @@ TEST_F(SlowScan, AFolderChangeBetweenTwoStepsStopsTheScanAndListsTheNewFolder) {
     SettleScan(*form);
     EXPECT_EQ(ThumbnailNames(), QStringList{"x.png"});
     EXPECT_EQ(form->ListedFolder(), desktop + "/other");
+}
+
+}  // namespace
+}  // namespace tarvelo
+
+namespace tarvelo {
+namespace {
+
+// A touchpad's gestures on the picture, as the platform delivers them: a pinch zooms about the
+// fingers, a smart zoom goes between the fit and 100 %, a swipe (or two fingers moved sideways over
+// a fitted picture) shows the next or previous picture.
+TEST_F(Window, PinchSmartZoomAndSwipeDoWhatTheySay) {
+    SavePicture(desktop + "/a.png", 1600, 1200);
+    SavePicture(desktop + "/b.png", 1600, 1200);
+    SavePicture(desktop + "/c.png", 1600, 1200);
+    Open();
+    form->resize(900, 600);
+    Press(*form, form->VLE, Qt::Key_Home);
+    ASSERT_TRUE(form->Picture().Shown().endsWith("a.png"));
+    QWidget* viewport = form->dap->viewport();
+    const auto gesture = [&](Qt::NativeGestureType type, qreal value, QPoint at) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                  viewport->mapToGlobal(at), value, QPointF());
+        QApplication::sendEvent(viewport, &event);
+    };
+    // A pinch from the fit: the fitted zoom times the fingers' scale, the point under them kept.
+    const int fitted = qRound(form->ImageMain->DestRect().width() * 100.0 / 1600);
+    const QPoint at(200, 150);
+    gesture(Qt::BeginNativeGesture, 0, at);
+    gesture(Qt::ZoomNativeGesture, 0.5, at);
+    EXPECT_FALSE(form->CB_Auto->isChecked());
+    EXPECT_EQ(form->sc_size->value(), qRound(fitted * 1.5));
+    // Small steps add up.
+    const int before = form->sc_size->value();
+    for (int i = 0; i < 10; ++i) gesture(Qt::ZoomNativeGesture, 0.002, at);
+    EXPECT_GT(form->sc_size->value(), before);
+    gesture(Qt::EndNativeGesture, 0, at);
+    // Smart zoom: back to the fit, then 100 %, then the fit.
+    gesture(Qt::SmartZoomNativeGesture, 1, at);
+    EXPECT_TRUE(form->CB_Auto->isChecked());
+    gesture(Qt::SmartZoomNativeGesture, 1, at);
+    EXPECT_FALSE(form->CB_Auto->isChecked());
+    EXPECT_EQ(form->sc_size->value(), 100);
+    gesture(Qt::SmartZoomNativeGesture, 1, at);
+    ASSERT_TRUE(form->CB_Auto->isChecked());
+    // Swipes: to the left the next picture, to the right the previous.
+    gesture(Qt::SwipeNativeGesture, 180, at);
+    SettleShown(*form);
+    EXPECT_TRUE(form->Picture().Shown().endsWith("b.png")) << form->Picture().Shown().toStdString();
+    gesture(Qt::SwipeNativeGesture, 0, at);
+    SettleShown(*form);
+    EXPECT_TRUE(form->Picture().Shown().endsWith("a.png"));
+    // Two fingers moved sideways over the fitted picture: one picture a movement.
+    const auto scroll = [&](int dx, Qt::ScrollPhase phase) {
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(dx, 0), QPoint(dx, 0), Qt::NoButton,
+                          Qt::NoModifier, phase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    scroll(0, Qt::ScrollBegin);
+    for (int i = 0; i < 10; ++i) scroll(-30, Qt::ScrollUpdate);
+    scroll(0, Qt::ScrollEnd);
+    SettleShown(*form);
+    EXPECT_TRUE(form->Picture().Shown().endsWith("b.png")) << "one picture, however far the fingers went";
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "viewer/picture/PicturePane.h"
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "viewer/logic/ViewerLogic.h"
 
@@ -10,6 +14,8 @@ namespace tarvelo {
 
 namespace {
 constexpr int kZoomBarHeight = 41;
+// How far two fingers move sideways, in pixels, to ask for another picture.
+constexpr int kSwipePixels = 80;
 constexpr const char* kFullScreenLook =
     "QScrollArea, QScrollArea > QWidget > QWidget { background: black; border: 0; }";
 }  // namespace
@@ -142,21 +148,69 @@ void TPicturePane::SetFullScreen(bool on) {
     }
 }
 
-void TPicturePane::ZoomAt(QPoint at, int notches) {
+int TPicturePane::ShownZoom() const {
     const QSize picture = ImageMain->PictureSize();
-    if (picture.isEmpty() || notches == 0) return;
+    const QRect shown = ImageMain->DestRect();
+    return CB_Auto->isChecked() && !picture.isEmpty() ? qRound(shown.width() * 100.0 / picture.width())
+                                                      : sc_size->value();
+}
+
+void TPicturePane::ZoomAt(QPoint at, int notches) {
+    if (ImageMain->PictureSize().isEmpty() || notches == 0) return;
+    // From the zoom on show ("Auto" shows its own).
+    ZoomTo(at, WheelZoom(ShownZoom(), notches));
+}
+
+void TPicturePane::ZoomTo(QPoint at, int percent) {
+    const QSize picture = ImageMain->PictureSize();
+    if (picture.isEmpty()) return;
     const QRect before = ImageMain->DestRect().translated(ImageMain->pos());
     if (before.isEmpty()) return;
     // The picture's point under `at`, as a fraction of the picture.
     const double fx = FractionAlong(at.x(), before.x(), before.width());
     const double fy = FractionAlong(at.y(), before.y(), before.height());
-    // From the zoom on show ("Auto" shows its own).
-    const int current =
-        CB_Auto->isChecked() ? qRound(before.width() * 100.0 / picture.width()) : sc_size->value();
-    SetZoom(WheelZoom(current, notches));
+    SetZoom(std::clamp(percent, kZoomMin, kZoomMax));
     const QRect after = ImageMain->DestRect();
     dap->horizontalScrollBar()->setValue(ScrollKeeping(fx, after.x(), after.width(), at.x()));
     dap->verticalScrollBar()->setValue(ScrollKeeping(fy, after.y(), after.height(), at.y()));
+}
+
+bool TPicturePane::PictureGesture(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::NativeGesture) return false;
+    const auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    const QPoint at = dap->viewport()->mapFrom(static_cast<QWidget*>(watched), gesture->position().toPoint());
+    switch (gesture->gestureType()) {
+        case Qt::ZoomNativeGesture: {
+            // The scale the fingers ask for since the last event, gathered until it makes a percent.
+            FPinch += gesture->value();
+            const int from = ShownZoom();
+            const int to = qRound(from * (1 + FPinch));
+            if (to != from) {
+                ZoomTo(at, to);
+                FPinch = 0;
+            }
+            return true;
+        }
+        case Qt::SmartZoomNativeGesture:
+            if (CB_Auto->isChecked())
+                ZoomTo(at, 100);
+            else
+                SetAuto();
+            return true;
+        case Qt::SwipeNativeGesture: {
+            // Its angle: 0 to the right, 180 to the left; to the left shows the next picture.
+            const double angle = gesture->value();
+            if (std::abs(angle - 180) < 45 || std::abs(angle + 180) < 45) emit StepAsked(1);
+            if (std::abs(angle) < 45) emit StepAsked(-1);
+            return true;
+        }
+        case Qt::BeginNativeGesture:
+        case Qt::EndNativeGesture:
+            FPinch = 0;
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool TPicturePane::PictureMouse(QEvent* event) {
@@ -200,6 +254,23 @@ bool TPicturePane::PictureMouse(QEvent* event) {
 bool TPicturePane::PictureWheel(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Wheel) return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
+    // Two fingers moved sideways on a touchpad over a fitted picture (nothing to scroll): a swipe,
+    // one picture a movement, to the left the next.
+    if (!(wheel->modifiers() & Qt::ControlModifier) && CB_Auto->isChecked() &&
+        !wheel->pixelDelta().isNull()) {
+        if (wheel->phase() == Qt::ScrollBegin || wheel->phase() == Qt::NoScrollPhase) {
+            FSwipe = 0;
+            FSwiped = false;
+        }
+        const QPoint d = wheel->pixelDelta();
+        if (std::abs(d.x()) > 2 * std::abs(d.y())) FSwipe += d.x();
+        if (!FSwiped && std::abs(FSwipe) >= kSwipePixels) {
+            FSwiped = true;
+            emit StepAsked(FSwipe < 0 ? 1 : -1);
+        }
+        if (wheel->phase() == Qt::ScrollEnd) FSwipe = 0;
+        return std::abs(d.x()) > 2 * std::abs(d.y());
+    }
     if (!(wheel->modifiers() & Qt::ControlModifier)) return false;
     FWheelDelta += wheel->angleDelta().y();
     const int notches = FWheelDelta / kWheelNotch;
@@ -211,6 +282,7 @@ bool TPicturePane::PictureWheel(QObject* watched, QEvent* event) {
 
 bool TPicturePane::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ImageMain && PictureMouse(event)) return true;
+    if ((watched == ImageMain || watched == dap->viewport()) && PictureGesture(watched, event)) return true;
     if ((watched == ImageMain || watched == dap->viewport()) && PictureWheel(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -1,7 +1,9 @@
 // The picture pane, the window's middle column: the zoom bar ("Auto", the bar from 5 % to 800 %
 // with its percent, the 100 % button) above the picture, which is fitted to the pane or zoomed.
 // Ctrl and the wheel zoom about the pointer, the middle button (or Shift and the left button)
-// pans, a double click asks for full screen; in full screen the pane shows the picture alone on
+// pans, a double click asks for full screen; on a touchpad a pinch zooms about the fingers, a
+// smart zoom (two-finger double tap) goes between the fit and 100 %, and a horizontal swipe asks
+// for the next or previous picture; in full screen the pane shows the picture alone on
 // black, fitted and centred. Files dropped on the pane are the window's business (`dap`).
 #pragma once
 
@@ -57,6 +59,8 @@ class TPicturePane : public QWidget {
   signals:
     // A double click on the picture.
     void FullScreenAsked();
+    // A horizontal swipe: the next (+1) or previous (-1) picture.
+    void StepAsked(int step);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,12 +70,20 @@ class TPicturePane : public QWidget {
     void BuildPicture();
     bool PictureMouse(QEvent* event);
     bool PictureWheel(QObject* watched, QEvent* event);
+    bool PictureGesture(QObject* watched, QEvent* event);
+    // The zoom on show now: the bar's, or with "Auto" the fitted picture's.
+    int ShownZoom() const;
+    // Zooms to `percent` keeping the picture's point under `at` (in the viewport) where it is.
+    void ZoomTo(QPoint at, int percent);
 
     bool FAutoBeforeFullScreen = true;
     bool FPanning = false;
     QPoint FPanFrom;
     QPoint FPanScrollFrom;
-    int FWheelDelta = 0;  // a touchpad's small steps, until they add up to a notch
+    int FWheelDelta = 0;   // a touchpad's small steps, until they add up to a notch
+    double FPinch = 0;     // a pinch's scale not applied yet (too small for a percent)
+    int FSwipe = 0;        // a two-finger horizontal scroll's pixels, until they make a swipe
+    bool FSwiped = false;  // that scroll has asked for its picture
 };
 
 }  // namespace tarvelo
