@@ -22,6 +22,8 @@ PACKAGES=(
   appstream
   # the real window under a virtual X server, and a GTK drag-and-drop peer
   xvfb xauth xdotool python3-gi gir1.2-gtk-3.0
+  # the window on Wayland (Qt's plugin), and a headless compositor for its end-to-end test
+  qt6-wayland weston
   # Japanese glyphs for the user interface
   fonts-noto-cjk
 )
