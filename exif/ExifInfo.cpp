@@ -370,28 +370,28 @@ bool TExifInfo::ReadTiffStructure(TStream& stream) {
 namespace {
 
 // The furthest byte, relative to `origin`, that the directory at `at` (relative to `origin`) and
-// the values its entries hold out of line reach; with `depth` left, the same for the directories
-// its pointer tags name. 0 when the directory cannot be read.
-uint32_t DirectoryReach(TMemoryStream& bytes, uint32_t origin, uint32_t at, uint16_t order, int depth) {
-    const auto size = static_cast<uint64_t>(bytes.Size());
-    if (origin + uint64_t{at} + 2 > size) return 0;
-    bytes.SetPosition(origin + at);
-    const uint16_t n = ReadUShort(bytes, order);
+// the values its entries hold out of line reach, within `limit` bytes from `origin`; with `depth`
+// left, the same for the directories its pointer tags name. 0 when the directory cannot be read.
+uint32_t DirectoryReach(TStream& stream, int64_t origin, uint64_t limit, uint32_t at, uint16_t order,
+                        int depth) {
+    if (uint64_t{at} + 2 > limit) return 0;
+    stream.SetPosition(origin + at);
+    const uint16_t n = ReadUShort(stream, order);
     // A table that does not fit what is there is no directory to keep.
-    if (origin + uint64_t{at} + 2 + 12ull * n + 4 > size) return 0;
+    if (uint64_t{at} + 2 + 12ull * n + 4 > limit) return 0;
     uint64_t reach = at + 2 + 12ull * n + 4;
     for (uint16_t i = 0; i < n; ++i) {
-        bytes.SetPosition(origin + at + 2 + 12 * i);
-        const uint16_t tag = ReadUShort(bytes, order);
-        const uint16_t type = ReadUShort(bytes, order);
-        const uint32_t count = ReadULong(bytes, order);
-        const uint32_t value = ReadULong(bytes, order);
+        stream.SetPosition(origin + at + 2 + 12 * i);
+        const uint16_t tag = ReadUShort(stream, order);
+        const uint16_t type = ReadUShort(stream, order);
+        const uint32_t count = ReadULong(stream, order);
+        const uint32_t value = ReadULong(stream, order);
         const uint64_t length = uint64_t{FormatSize(static_cast<uint8_t>(type))} * count;
         if (length > 4) reach = std::max(reach, uint64_t{value} + length);
         // Nikon's preview (0x0011) and scan (0x0e10) directories; a preview's picture by its start
         // (0x0201) and length (0x0202) is reached through the directory that holds both.
         if (depth > 0 && (tag == 0x0011 || tag == 0x0e10) && (type == ftLong || type == 13) && count == 1)
-            reach = std::max<uint64_t>(reach, DirectoryReach(bytes, origin, value, order, depth - 1));
+            reach = std::max<uint64_t>(reach, DirectoryReach(stream, origin, limit, value, order, depth - 1));
     }
     return static_cast<uint32_t>(std::min<uint64_t>(reach, UINT32_MAX));
 }
@@ -412,8 +412,7 @@ void TExifInfo::KeepMakerNoteReach(TStream& stream, int64_t base) {
     const bool intel = b[10] == 'I' && b[11] == 'I';
     if (!intel && !(b[10] == 'M' && b[11] == 'M')) return;
     const uint16_t order = intel ? kLittleEndian : kBigEndian;
-    // What the note's directories reach, read from the file where the note lies.
-    constexpr uint32_t kMostKept = 256 * 1024;
+    constexpr int64_t kMostKept = 256 * 1024;
     const int64_t noteAt = base + note->Offset();
     // Within the block: in a JPEG file its APP1 segment (the marker, the length, the bytes).
     int64_t blockEnd = stream.Size();
@@ -423,18 +422,18 @@ void TExifInfo::KeepMakerNoteReach(TStream& stream, int64_t base) {
     }
     const int64_t available = std::min<int64_t>(blockEnd - noteAt, kMostKept);
     if (available <= bytes.Size()) return;
-    TMemoryStream reachable;
-    stream.SetPosition(noteAt);
-    reachable.CopyFrom(stream, available);
-    reachable.SetPosition(14);
-    const uint32_t first = ReadULong(reachable, order);
-    const uint64_t reach = 10 + uint64_t{DirectoryReach(reachable, 10, first, order, 1)};
-    if (reach <= static_cast<uint64_t>(bytes.Size()) || reach > static_cast<uint64_t>(available)) return;
-    FEntrys.ChargeRead(reach - static_cast<uint64_t>(bytes.Size()));
-    reachable.SetSize(static_cast<int64_t>(reach));
-    reachable.SetPosition(0);
-    bytes.Clear();
-    bytes.CopyFrom(reachable, static_cast<int64_t>(reach));
+    // What the note's directories reach, walked where the note lies in the file; only the bytes
+    // past its stated size are read then.
+    bytes.SetPosition(14);
+    const uint32_t first = ReadULong(bytes, order);
+    const int64_t reach =
+        10 +
+        int64_t{DirectoryReach(stream, noteAt + 10, static_cast<uint64_t>(available - 10), first, order, 1)};
+    if (reach <= bytes.Size() || reach > available) return;
+    FEntrys.ChargeRead(static_cast<uint64_t>(reach - bytes.Size()));
+    stream.SetPosition(noteAt + bytes.Size());
+    bytes.SetPosition(bytes.Size());
+    bytes.CopyFrom(stream, reach - bytes.Size());
     bytes.SetPosition(0);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "exif/ByteOrder.h"
 #include "exif/ExifInfo.h"
 #include "rtl/Text.h"
 
@@ -270,57 +271,44 @@ std::string BytesOf(const TEntryItem& e) {
     return bytes;
 }
 
-bool IsUtf8(const std::string& s) {
-    return ToUtf8(FromUtf8(s)) == s;
+// A text written in the block, up to its first zero byte, as the engine reads texts: UTF-8 as it
+// is, else the code page (Latin bytes that are no Japanese text as Windows-1252).
+std::string Text(const std::string& bytes) {
+    return ToUtf8(ExifAsciiText(std::string_view(bytes).substr(0, bytes.find('\0'))));
 }
 
-// A text written in the block: UTF-8 as it is, else in the system's 8-bit code page.
-std::string Text(std::string bytes) {
-    if (const size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
-    return IsUtf8(bytes) ? bytes : ToUtf8(CodePageToUnicode(bytes));
-}
-
-// UTF-16 of the given byte order to UTF-8, up to the first zero character.
-std::string Utf16Text(const std::string& bytes, bool little) {
+// The Windows texts: UTF-16LE as Windows writes them (no byte-order mark), up to the first zero
+// character.
+std::string Utf16Text(const std::string& bytes) {
     String text;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto lo = static_cast<uint8_t>(bytes[i + (little ? 0 : 1)]);
-        const auto hi = static_cast<uint8_t>(bytes[i + (little ? 1 : 0)]);
-        const char16_t c = static_cast<char16_t>(lo | (hi << 8));
+        const auto c =
+            static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
         if (c == 0) break;
         text += c;
     }
     return ToUtf8(text);
 }
 
-// A text with its 8-byte character code first (UserComment, GPSProcessingMethod): the code
-// taken off, trailing zero bytes and spaces with it.
+// A text with its 8-byte character code first (UserComment, GPSProcessingMethod), read by the
+// engine's readers for that code, trailing zero characters and spaces taken off.
 std::string CodedText(const std::string& bytes, uint16_t order) {
     if (bytes.size() < 8) return Text(bytes);
     const std::string code = bytes.substr(0, 8);
-    const std::string body = bytes.substr(8);
-    std::string text;
+    TMemoryStream body(std::vector<uint8_t>(bytes.begin() + 8, bytes.end()));
+    String text;
     if (code.rfind("UNICODE", 0) == 0) {
-        // UCS-2 in the block's byte order, unless a byte-order mark says otherwise.
-        bool little = order == kLittleEndian;
-        std::string rest = body;
-        if (rest.size() >= 2 && static_cast<uint8_t>(rest[0]) == 0xFF &&
-            static_cast<uint8_t>(rest[1]) == 0xFE) {
-            little = true;
-            rest.erase(0, 2);
-        } else if (rest.size() >= 2 && static_cast<uint8_t>(rest[0]) == 0xFE &&
-                   static_cast<uint8_t>(rest[1]) == 0xFF) {
-            little = false;
-            rest.erase(0, 2);
-        }
-        text = Utf16Text(rest, little);
+        body.SetSize(body.Size() & ~int64_t{1});  // whole characters only
+        text = ReadUnicodeText(body, order);
+        text.resize(std::min(text.size(), text.find(u'\0')));
     } else if (code.rfind("JIS", 0) == 0) {
-        text = ToUtf8(CodePageToUnicode(body.substr(0, body.find('\0')), 50220));
+        text = ReadJisText(body);
     } else {
-        text = Text(body);
+        const std::string_view rest = std::string_view(bytes).substr(8);
+        text = ExifAsciiText(rest.substr(0, rest.find('\0')));
     }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-    return text;
+    while (!text.empty() && (text.back() == u' ' || text.back() == u'\0')) text.pop_back();
+    return ToUtf8(text);
 }
 
 std::string Joined(const TEntryItem& e, double (*convert)(double) = nullptr, double add = 0) {
@@ -426,7 +414,7 @@ std::string ValueOf(const TEntryItem& e, const char* group, int64_t base) {
             case 0x9c9d:
             case 0x9c9e:
             case 0x9c9f:
-                return Utf16Text(BytesOf(e), true);
+                return Utf16Text(BytesOf(e));
             case 0xa302:
                 if (e.Format() == ftUndefined) return CfaPattern(BytesOf(e), order);
                 break;
@@ -440,11 +428,7 @@ std::string ValueOf(const TEntryItem& e, const char* group, int64_t base) {
     }
     switch (e.Format()) {
         case ftAscii: {
-            std::string text = BytesOf(e);
-            if (const size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-            // UTF-8 as it is; else as the engine reads its texts (the code page, or Latin-1 bytes
-            // that are no Japanese text).
-            if (!IsUtf8(text)) text = ToUtf8(e.GetStringData());
+            std::string text = ToUtf8(e.GetStringData());
             // exiftool takes the trailing blanks off these four.
             if (!gps && (tag == 0x010f || tag == 0x0110 || tag == 0x0131 || tag == 0x8298))
                 while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))

@@ -243,9 +243,10 @@ std::string Reason(const std::exception& e, const std::string& file) {
     if (const auto* open = dynamic_cast<const EFOpenError*>(&e); open && open->FileName() != file)
         return std::string("cannot be written: no new file can be made beside it (") +
                std::strerror(open->ErrorNumber()) + ")";
+    // The engine's errors carry its class name first.
+    constexpr std::string_view kEngine = "TExifInfo: ";
     std::string text = e.what();
-    for (const char* prefix : {"TExifInfo: "})
-        if (text.rfind(prefix, 0) == 0) text.erase(0, std::strlen(prefix));
+    if (text.rfind(kEngine, 0) == 0) text.erase(0, kEngine.size());
     return text;
 }
 

@@ -502,6 +502,53 @@ TEST(Setters, TextsTheCodePageCannotHoldAreRefused) {
     EXPECT_EQ(comment.UserCommentStyle(), ucUnicode) << "an ASCII comment keeps the block's code";
 }
 
+// A Nikon note ("Nikon\0", version 2, a TIFF header of its own) whose preview directory lies past
+// the size its entry states: the bytes it reaches are kept with the note, and a written block still
+// has them where the note's offsets find them.
+TEST(NikonNotes, KeepTheDirectoriesTheyReachPastTheirSize) {
+    // The note: its header, one entry pointing at a directory (patched below), no next.
+    Bytes note = test::FromString("Nikon\0\x02\x10\0\0II*\0\x08\0\0\0"s);
+    note = note + Bytes{1, 0, 0x11, 0, 4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // The preview directory, after the block: one entry, no next.
+    const Bytes preview = {1, 0, 0x01, 0x02, 4, 0, 1, 0, 0, 0, 0x34, 0x12, 0, 0, 0, 0, 0, 0};
+    test::TiffBuilder b;
+    b.ifd0 = {Entry::Ascii(0x010F, "NIKON")};
+    b.exif = {Entry::Undefined(0x927C, note)};
+    b.trailer = preview;
+    Bytes tiff = b.Build();
+    const test::TempDir dir;
+    const std::string file = dir.File("nikon.jpg");
+    test::WriteFile(file, test::JpegWithExif(tiff));
+    uint32_t noteOffset = 0;
+    {
+        TExifInfo probe;
+        probe.SetImageFileName(file);
+        noteOffset = probe.Entrys().Find(0x927C, eiExif)->Offset();
+    }
+    // The pointer, counted from the note's own TIFF header, set to the trailer.
+    const uint32_t pointer = b.TrailerOffset() - (noteOffset + 10);
+    for (int k = 0; k < 4; ++k)
+        tiff[noteOffset + 10 + 8 + 2 + 8 + k] = static_cast<uint8_t>(pointer >> (8 * k));
+    test::WriteFile(file, test::JpegWithExif(tiff));
+    const auto noteBytes = [](const TExifInfo& info) {
+        return std::get<std::unique_ptr<TMemoryStream>>(info.Entrys().Find(0x927C, eiExif)->Data(0))->Bytes();
+    };
+    const auto previewIn = [&](const Bytes& bytes) {
+        return bytes.size() >= 10 + pointer + preview.size() &&
+               Bytes(bytes.begin() + 10 + pointer, bytes.begin() + 10 + pointer + preview.size()) == preview;
+    };
+    TExifInfo info;
+    info.SetImageFileName(file);
+    ASSERT_TRUE(previewIn(noteBytes(info))) << "kept with the note when read";
+    info.SetArtist(u"Someone");
+    ASSERT_TRUE(info.WriteExif(file, false));
+    TExifInfo after;
+    after.SetImageFileName(file);
+    EXPECT_EQ(after.Artist(), u"Someone");
+    const Bytes written = noteBytes(after);
+    EXPECT_TRUE(previewIn(written)) << "where the note's offsets find it after a write";
+}
+
 TEST(Setters, MakerNote) {
     TExifInfo info;
     TMemoryStream twenty(Bytes(20, 7));

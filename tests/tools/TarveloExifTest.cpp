@@ -395,12 +395,6 @@ TEST_F(Tool, RecursiveWalksInNameOrderAndReportsWhatCannotBeRead) {
                                "/a.jpg\nmain eiTIFF 0x010f 2 2\n");
 }
 
-}  // namespace
-}  // namespace tarvelo
-
-namespace tarvelo {
-namespace {
-
 class Tags : public Tool {
   protected:
     // A block with values of every shape the names and typed values are checked on.

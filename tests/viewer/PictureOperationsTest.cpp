@@ -259,12 +259,6 @@ TEST_F(Operations, CopiesAndMovesNeverReplaceUnaskedAndAreUndone) {
     EXPECT_FALSE(ops.Move(file, Path("nowhere")).done);
 }
 
-}  // namespace
-}  // namespace tarvelo
-
-namespace tarvelo {
-namespace {
-
 // The trash whatever the account: no data folder yet (a new account), one that cannot be made, and
 // a picture on another volume; each undone.
 class TrashAnywhere : public ::testing::Test {

@@ -197,12 +197,6 @@ TEST_F(SlowScan, AFolderChangeBetweenTwoStepsStopsTheScanAndListsTheNewFolder) {
     EXPECT_EQ(form->ListedFolder(), desktop + "/other");
 }
 
-}  // namespace
-}  // namespace tarvelo
-
-namespace tarvelo {
-namespace {
-
 // A touchpad's gestures on the picture, as the platform delivers them: a pinch zooms about the
 // fingers, a smart zoom goes between the fit and 100 %, a swipe (or two fingers moved sideways over
 // a fitted picture) shows the next or previous picture.

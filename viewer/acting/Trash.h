@@ -1,5 +1,5 @@
-// The desktop's trash as the freedesktop Trash specification keeps it: a file on the home volume
-// goes to the home trash ($XDG_DATA_HOME/Trash, its files/ and info/ made first, mode 0700, the
+// The desktop's trash as file managers keep it (freedesktop.org's rules): a file on the home
+// volume goes to the home trash ($XDG_DATA_HOME/Trash, its files/ and info/ made first, mode 0700, the
 // parents as needed), one on another volume to that volume's own trash. Where no trash can take
 // the file it stays where it is: it is never moved anywhere a person would not look.
 #pragma once

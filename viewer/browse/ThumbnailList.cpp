@@ -227,8 +227,9 @@ bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made)
         Reindex(at);
         UpdateEntries(0, Count());
     }
-    PlaceMark();
-    // The picture on show has its place now: the list goes to it.
+    // The mark moves only when the new one came before the shown picture, or is it; the picture
+    // on show has its place now, and the list goes to it.
+    if (!FShown.isEmpty() && at <= IndexOf(FShown)) PlaceMark();
     if (path == FShown) EnsureVisible(at);
     return true;
 }
