@@ -1,5 +1,6 @@
 #include "ExifInfo.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -301,22 +302,80 @@ bool TExifInfo::ReadExifBlock(TStream& stream) {
     return ReadTiffStructure(stream);
 }
 
-void TExifInfo::ReadTiffData(TStream& stream) {
+namespace {
+
+// Whether the four bytes are a TIFF header's start with `magic`: "II" and the number in Intel
+// order, or "MM" and it in Motorola order.
+bool IsTiffHeader(const uint8_t* header, uint16_t magic) {
+    const bool intel =
+        header[0] == 'I' && header[1] == 'I' && header[2] == (magic & 0xFF) && header[3] == (magic >> 8);
+    const bool motorola =
+        header[0] == 'M' && header[1] == 'M' && header[2] == (magic >> 8) && header[3] == (magic & 0xFF);
+    return intel || motorola;
+}
+
+}  // namespace
+
+void TExifInfo::ReadTiffData(TStream& stream, uint16_t magic) {
     FEntrys.Clear();
     FThmEntrys.Clear();
     DoUpdate();
     FJpegWidth = FJpegHeight = 0;
     FApp1Position = -1;
-    // Only a TIFF header is read as one: "II" or "MM", then 42 in that order.
+    // Only a TIFF header is read as one: "II" or "MM", then the magic number in that order.
     uint8_t header[4] = {};
     const int64_t start = stream.Position();
     const int64_t n = stream.Read(header, sizeof header);
     stream.SetPosition(start);
-    const bool intel = header[0] == 'I' && header[1] == 'I' && header[2] == 42 && header[3] == 0;
-    const bool motorola = header[0] == 'M' && header[1] == 'M' && header[2] == 0 && header[3] == 42;
-    if (n < 4 || !(intel || motorola)) {
+    if (n < 4 || !IsTiffHeader(header, magic)) {
         DoError(EXIF_ERR_NOT_EXIF);
     } else if (!ReadTiffStructure(stream)) {
+        DoError(EXIF_ERR_INVALID_STREAM);
+    }
+}
+
+void TExifInfo::ReadTiffPieces(const std::vector<TTiffPiece>& pieces) {
+    FEntrys.Clear();
+    FThmEntrys.Clear();
+    DoUpdate();
+    FJpegWidth = FJpegHeight = 0;
+    FApp1Position = -1;
+    int64_t bytes = 0;
+    for (const TTiffPiece& piece : pieces)
+        bytes += std::max<int64_t>(piece.stream->Size() - piece.stream->Position(), 0);
+    TReadBudget budget{kReadBudgetBase + kReadBudgetPerByte * bytes};
+    FEntrys.SetReadBudget(&budget);
+    FThmEntrys.SetReadBudget(&budget);
+    FReadComplete = true;
+    bool any = false;
+    for (const TTiffPiece& piece : pieces) {
+        TStream& stream = *piece.stream;
+        uint8_t header[4] = {};
+        const int64_t base = stream.Position();
+        if (stream.Read(header, sizeof header) != 4 || !IsTiffHeader(header, 42)) {
+            FReadComplete = false;
+            continue;
+        }
+        stream.SetPosition(base);
+        uint32_t first = 0;
+        try {
+            first = ReadTiffHeader(stream);
+        } catch (const std::exception&) {
+            FReadComplete = false;
+            continue;
+        }
+        any = true;
+        // Values out of line are read at the collection's cardinal point: this piece's header.
+        FEntrys.SetCardinalPoint(base);
+        FOffsetCardinalPoint = base;
+        ReadDirectoryAt(stream, base + first, piece.ifd, false);
+    }
+    FEntrys.SetReadBudget(nullptr);
+    FThmEntrys.SetReadBudget(nullptr);
+    DoUpdate();
+    if (!any) {
+        DoError(EXIF_ERR_NOT_EXIF);
+    } else if (!FReadComplete) {
         DoError(EXIF_ERR_INVALID_STREAM);
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EntryItem.h"
 #include "ExifError.h"
@@ -42,8 +43,19 @@ class TExifInfo : public TRationalOwner {
     // Reads an EXIF block held without a JPEG around it: the TIFF structure (byte order mark,
     // 42, the first directory's offset) that starts at the stream's position, as HEIF, AVIF and
     // WebP files carry it and as a TIFF file is. No APP1 segment is looked for; the JPEG size
-    // stays unknown (0).
-    void ReadTiffData(TStream& stream);
+    // stays unknown (0). `magic` is the number after the byte-order mark: 42, or the one a RAW
+    // format of TIFF shape writes instead (Olympus ORF "RO"/"RS", Panasonic RW2 0x55).
+    void ReadTiffData(TStream& stream, uint16_t magic = 42);
+    // One TIFF block of a file that keeps its directories apart (a Canon CR3 has IFD0, the Exif
+    // and the GPS directory each in a block with a header of its own): the block's first
+    // directory is read as `ifd`.
+    struct TTiffPiece {
+        TStream* stream;
+        TExifIFD ifd;
+    };
+    // Reads such pieces, each from its stream's position, into the main collection. EXIF_ERR_NOT_EXIF
+    // when none has a TIFF header, EXIF_ERR_INVALID_STREAM when a piece could be read only in part.
+    void ReadTiffPieces(const std::vector<TTiffPiece>& pieces);
     // True when an APP1 segment carrying an EXIF block is found; position and engine unchanged.
     bool IsExif(TStream& stream);
     // The same for a file; EFOpenError when it cannot be opened.

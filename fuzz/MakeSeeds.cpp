@@ -22,7 +22,7 @@ using namespace std::string_literals;
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::filesystem::path out = argv[1];
-    for (const char* sub : {"read", "write", "dropfiles", "texts", "colours"})
+    for (const char* sub : {"read", "write", "dropfiles", "texts", "colours", "raw"})
         std::filesystem::create_directories(out / sub);
     int n = 0;
     auto put = [&](const char* sub, const Bytes& bytes) {
@@ -91,6 +91,44 @@ int main(int argc, char** argv) {
             buffer.open(QIODevice::WriteOnly);
             if (picture.save(&buffer, format)) put("colours", Bytes(file.begin(), file.end()));
         }
+    }
+    // RAW containers, each after the byte that chooses its walk (the target's order: CR2, ORF,
+    // RW2, RAF, CR3, MRW, CRW).
+    {
+        auto be32 = [](uint32_t v) {
+            return Bytes{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+        };
+        auto box = [&](const char* type, const Bytes& payload) {
+            return be32(static_cast<uint32_t>(8 + payload.size())) + FromString(std::string(type, 4)) +
+                   payload;
+        };
+        TiffBuilder camera;
+        camera.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Ascii(0x0110, "Model")};
+        camera.exif = {Entry::Rational(0x829A, {{1, 250}}), Entry::Short(0x8827, {100})};
+        camera.gps = {Entry::Ascii(1, "N")};
+        const Bytes tiff = camera.Build();
+        Bytes orf = tiff;
+        orf[2] = 'R', orf[3] = 'O';
+        put("raw", Bytes{1} + orf);
+        TiffBuilder rw2;
+        rw2.ifd0 = {Entry::Ascii(0x010F, "Panasonic"), Entry::Undefined(0x002E, JpegWithExif(tiff))};
+        Bytes rw2File = rw2.Build();
+        rw2File[2] = 0x55, rw2File[3] = 0;
+        put("raw", Bytes{2} + rw2File);
+        Bytes raf = FromString("FUJIFILMCCD-RAW 0201FF383501");
+        raf.resize(84, 0);
+        const Bytes jpeg = JpegWithExif(tiff);
+        put("raw",
+            Bytes{3} + raf + be32(100) + be32(static_cast<uint32_t>(jpeg.size())) + Bytes(8, 0) + jpeg);
+        const Bytes uuid = {0x85, 0xc0, 0xb6, 0x87, 0x82, 0x0f, 0x11, 0xe0,
+                            0x81, 0x11, 0xf4, 0xce, 0x46, 0x2b, 0x6a, 0x48};
+        put("raw",
+            Bytes{4} + box("ftyp", FromString("crx ") + Bytes(4, 0)) +
+                box("moov", box("uuid", uuid + box("CMT1", tiff) + box("CMT2", tiff) + box("CMT4", tiff))));
+        put("raw", Bytes{5} + FromString("\0MRM"s) + be32(static_cast<uint32_t>(8 + tiff.size())) +
+                       FromString("\0TTW"s) + be32(static_cast<uint32_t>(tiff.size())) + tiff);
+        Bytes cr2 = tiff;
+        put("raw", Bytes{0} + cr2);
     }
     std::printf("%d seeds in %s\n", n, argv[1]);
     return 0;

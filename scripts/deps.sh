@@ -10,6 +10,8 @@ PACKAGES=(
   clang-format dpkg-dev
   # libraries
   qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgl-dev libheif-dev
+  # RAW files: their embedded previews, and decoding when there is none
+  libraw-dev
   # colour management, and the X11 property that carries the display's profile
   liblcms2-dev zlib1g-dev libxcb1-dev
   # WebP and TIFF pictures for Qt's image readers (HEIF and AVIF are read by our own format)
@@ -20,6 +22,8 @@ PACKAGES=(
   libimage-exiftool-perl exiv2 imagemagick libheif-examples webp libvips-tools liblcms2-utils libjpeg-turbo-progs
   # the AppStream metadata's validator
   appstream
+  # RAW files for the benchmark's peer and the checks: LibRaw's own tools
+  libraw-bin
   # the real window under a virtual X server, and a GTK drag-and-drop peer
   xvfb xauth xdotool python3-gi gir1.2-gtk-3.0
   # the window on Wayland (Qt's plugin), and a headless compositor for its end-to-end test

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exif/ExifInfo.h"
+#include "exif/RawContainers.h"
 #include "heif/HeifFile.h"
 #include "rtl/Stream.h"
 
@@ -59,6 +60,8 @@ TPictureKind PictureKindByContent(TStream& stream) {
     if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1A\n", 8) == 0) return TPictureKind::Png;
     if (n >= 12 && std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WEBP", 4) == 0)
         return TPictureKind::Webp;
+    if (RawContainerOf(b, static_cast<size_t>(std::max<int64_t>(n, 0))) != TRawContainer::None)
+        return TPictureKind::Raw;
     if (n >= 4 && (std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0))
         return TPictureKind::Tiff;
     switch (HeifBrandOf(b, static_cast<size_t>(std::max<int64_t>(n, 0)))) {
@@ -86,6 +89,14 @@ bool ReadPictureExif(TStream& stream, TExifInfo& info) {
             stream.SetPosition(start);
             if (!found) return false;
             break;
+        }
+        case TPictureKind::Raw: {
+            uint8_t head[64] = {};
+            const int64_t start = stream.Position();
+            const int64_t n = stream.Read(head, sizeof head);
+            stream.SetPosition(start);
+            return ReadRawExif(stream, info,
+                               RawContainerOf(head, static_cast<size_t>(std::max<int64_t>(n, 0))));
         }
         case TPictureKind::Heif:
         case TPictureKind::Avif:

@@ -10,7 +10,9 @@ namespace tarvelo {
 class TExifInfo;
 class TStream;
 
-enum class TPictureKind { None, Jpeg, Gif, Png, Bmp, Ico, Tiff, Webp, Heif, Avif };
+// Raw: a camera RAW file in a container of its own (CR2, CR3, ORF, RW2, RAF, CRW, MRW); RAW files
+// that are plain TIFF files (NEF, ARW, DNG, PEF, ...) are Tiff by their bytes.
+enum class TPictureKind { None, Jpeg, Gif, Png, Bmp, Ico, Tiff, Webp, Heif, Avif, Raw };
 
 // By the file's first bytes; None when they are no picture's. EFOpenError when it cannot be opened.
 TPictureKind PictureKindByContent(const std::string& fileName);
@@ -19,7 +21,8 @@ TPictureKind PictureKindByContent(TStream& stream);
 
 // Reads the EXIF block of the picture at the stream's position into `info`, wherever its kind
 // keeps it: a JPEG's APP1 segment, a TIFF file's own structure, a WebP file's "EXIF" chunk, a
-// HEIF or AVIF file's Exif item. False (and `info` not read) when the picture has none.
+// HEIF or AVIF file's Exif item, a RAW file's container. False (and `info` not read) when the picture has
+// none.
 bool ReadPictureExif(TStream& stream, TExifInfo& info);
 // The same, quietly: what the engine would report lets the read go on (a block read in part gives
 // what was read), and a block that cannot be read at all is taken for none.

@@ -128,6 +128,8 @@ const char* KindName(TPictureKind kind) {
             return "HEIF";
         case TPictureKind::Avif:
             return "AVIF";
+        case TPictureKind::Raw:
+            return "RAW";
         case TPictureKind::None:
             break;
     }
