@@ -221,6 +221,8 @@ void TForm1::ConnectPicture() {
         FSession->SetShownFile(QString(), QDateTime());
         UpdateTitle();
     });
+    // A RAW file's preview drawn larger than it has pixels for: the RAW is developed.
+    connect(FPane->ImageMain, &TImage::RawPixelsWanted, FPicture, &TPictureSession::Develop);
     connect(FPicture, &TPictureSession::ListedAsked, this,
             [this](const QString& path) { FSession->List().EnsureVisible(path); });
     // The folder of the picture the program starts with is listed once that picture shows.

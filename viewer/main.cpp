@@ -10,7 +10,6 @@
 
 #include "display/DisplayProfile.h"
 #include "dragdrop/DragPanelImage.h"
-#include "heif/HeifImageIO.h"
 #include "ole/QtDragDropService.h"
 #include "viewer/Unit1.h"
 #include "viewer/app/Look.h"
@@ -39,7 +38,7 @@ std::optional<int> RunWithoutWindow(int argc, char** argv) {
     }
     if (first != "--thumbnailer") return std::nullopt;
     QCoreApplication app(argc, argv);
-    RegisterHeifImageFormat();
+    TImage::RegisterFormats();
     InstallExifColourRule();
     return RunThumbnailer(QCoreApplication::arguments().mid(2));
 }

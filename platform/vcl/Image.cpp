@@ -1,5 +1,6 @@
 #include "Image.h"
 
+#include <QColorSpace>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,13 +11,20 @@
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
 #include "heif/HeifImageIO.h"
+#include "raw/RawFile.h"
+#include "raw/RawImageIO.h"
 
 namespace tarvelo {
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {
+    RegisterFormats();
+}
+
+void TImage::RegisterFormats() {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterHeifImageFormat();
+        RegisterRawImageFormat();
         // Qt refuses pictures over 256 MB decoded by default: a 100-megapixel PNG is 400 MB.
         QImageReader::setAllocationLimit(kAllocationLimitMB);
     });
@@ -26,6 +34,8 @@ TImage::~TImage() = default;
 
 void TImage::Forget() {
     FSource.clear();
+    FRawSource.clear();
+    FRawAsked = false;
     FTransform = QImageIOHandler::TransformationNone;
     FStoredSize = FFullSize = QSize();
     FRegion = TRegion{};
@@ -44,13 +54,82 @@ QSize Reduced(QSize stored, int denominator) {
                  (stored.height() + denominator - 1) / denominator);
 }
 
+// The picture reduced smoothly to the device pixels it is shown fitted in, when a fit was asked
+// and the picture is larger.
+void MakeFitted(TDecodedPicture& out, QSize fit) {
+    if (out.image.isNull() || !fit.isValid() || fit.isEmpty()) return;
+    const QSize full = out.fullSize.isEmpty() ? out.image.size() : out.fullSize;
+    const QSize fitted = full.scaled(fit, Qt::KeepAspectRatio);
+    if (fitted.width() < out.image.width() && !fitted.isEmpty())
+        out.fitted = out.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A RAW file's preview: decoded at the smallest size that still fills the fit (the whole preview
+// without one), upright, in its colours; the developed picture's size is the full size, so that
+// zooming counts the RAW's own pixels. Without a preview the RAW is developed at half size.
+TDecodedPicture DecodeRawPreview(QImageReader& probe, const QString& fileName, QSize fit) {
+    TDecodedPicture out;
+    out.displayGeneration = DisplayGeneration();
+    const QSize stored = probe.size();
+    const QImageIOHandler::Transformations transform = probe.transformation();
+    const QSize full(probe.text("RawWidth").toInt(), probe.text("RawHeight").toInt());
+    if (fit.isValid() && !fit.isEmpty() && stored.isValid()) {
+        const QSize upright = UprightSize(stored, transform);
+        const QSize fitted = upright.scaled(fit, Qt::KeepAspectRatio);
+        if (fitted.width() < upright.width()) probe.setScaledSize(UprightSize(fitted, transform));
+    }
+    QImage image = probe.read();
+    if (image.isNull()) return TImage::DevelopRaw(fileName, false, fit);
+    // The preview's own profile, else what the RAW's EXIF block says.
+    TColourDescription colours;
+    if (const QByteArray icc = image.colorSpace().iccProfile(); !icc.isEmpty()) {
+        colours.source = TColourDescription::TSource::Icc;
+        colours.icc = icc;
+    } else {
+        colours = PictureColours(fileName);
+    }
+    out.image = Upright(image, transform);
+    out.colour = TransformToDisplay(colours, LayoutOf(out.image));
+    ApplyColour(out.image, out.colour.get());
+    if (full.isValid() && !full.isEmpty() && full.width() > out.image.width()) {
+        out.fullSize = full;
+        out.rawSource = fileName;
+    }
+    MakeFitted(out, fit);
+    return out;
+}
+
 }  // namespace
 
+TDecodedPicture TImage::DevelopRaw(const QString& fileName, bool whole, QSize fit) {
+    TDecodedPicture out;
+    out.displayGeneration = DisplayGeneration();
+    const std::optional<TRawPixels> pixels = tarvelo::DevelopRaw(fileName.toStdString(), !whole);
+    if (!pixels) return out;
+    out.image =
+        QImage(pixels->rgb.data(), pixels->width, pixels->height, pixels->width * 3, QImage::Format_RGB888)
+            .convertToFormat(QImage::Format_RGB32);
+    // Developed into sRGB.
+    ApplyColour(out.image, TransformToDisplay(TColourDescription{}, LayoutOf(out.image)).get());
+    if (!whole) {
+        out.fullSize = QSize(pixels->fullWidth, pixels->fullHeight);
+        out.rawSource = fileName;
+    }
+    MakeFitted(out, fit);
+    return out;
+}
+
 TDecodedPicture TImage::Decode(const QString& fileName, QSize fit) {
+    // The picture the program starts with is decoded before any control is made.
+    RegisterFormats();
     TDecodedPicture out;
     QImageReader probe(fileName);
     probe.setAutoTransform(true);
     if (!probe.canRead() || (probe.supportsAnimation() && probe.imageCount() > 1)) return out;
+    if (probe.format() == "raw") {
+        probe.setAutoTransform(false);
+        return DecodeRawPreview(probe, fileName, fit);
+    }
     const QImageIOHandler::Transformations transform = probe.transformation();
     // Read before the pixels: a display changed meanwhile makes the picture again.
     out.displayGeneration = DisplayGeneration();
@@ -90,13 +169,7 @@ TDecodedPicture TImage::Decode(const QString& fileName, QSize fit) {
             out.fullSize = upright;
         }
     }
-    if (out.image.isNull()) return out;
-    if (fit.isValid() && !fit.isEmpty()) {
-        const QSize full = out.fullSize.isEmpty() ? out.image.size() : out.fullSize;
-        const QSize fitted = full.scaled(fit, Qt::KeepAspectRatio);
-        if (fitted.width() < out.image.width() && !fitted.isEmpty())
-            out.fitted = out.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    MakeFitted(out, fit);
     return out;
 }
 
@@ -111,6 +184,7 @@ void TImage::SetDecoded(const TDecodedPicture& picture) {
     FReduced = picture.fitted;
     FRatio = devicePixelRatioF();
     FColour = picture.colour;
+    FRawSource = picture.rawSource;
     update();
 }
 
@@ -270,6 +344,14 @@ void TImage::DrawPicture(QPainter& painter, const QRect& dest, const QRect& expo
     const QSize full = FullSize();
     const qreal scale = dest.width() * ratio / full.width();  // device pixels per picture pixel
     const qreal heldScale = qreal(FImage.width()) / full.width();
+    if (!FRawSource.isEmpty() && !FRawAsked && scale > heldScale * 1.01) {
+        // Half size has a pixel for every device pixel up to a scale of one half.
+        FRawAsked = true;
+        const bool whole = scale > 0.5 * 1.01 || heldScale >= 0.5 * 0.99;
+        QMetaObject::invokeMethod(
+            this, [this, source = FRawSource, whole] { emit RawPixelsWanted(source, whole); },
+            Qt::QueuedConnection);
+    }
     if (!FSource.isEmpty() && scale > heldScale * 1.01) {
         // The finest reduction that still has a pixel for every device pixel.
         int denominator = 1;

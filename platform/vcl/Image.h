@@ -31,6 +31,10 @@ struct TDecodedPicture {
     // the parts a zoom decodes from the file (null: none was needed), and the display it was for.
     TColourTransformPtr colour;
     int displayGeneration = 0;
+    // A RAW file shown by its embedded preview, or developed at half size: the file, whose
+    // developed pixels a view that needs more than `image` has asks for (RawPixelsWanted); empty
+    // otherwise. `fullSize` is then the developed picture's.
+    QString rawSource;
     bool IsNull() const { return image.isNull(); }
     qint64 Bytes() const { return image.sizeInBytes() + fitted.sizeInBytes(); }
 };
@@ -41,6 +45,11 @@ class TImage : public QWidget {
   public:
     explicit TImage(QWidget* parent = nullptr);
     ~TImage() override;
+
+    // Makes the formats of our own (HEIF and AVIF, camera RAW files) known to Qt's image readers
+    // and sets their allocation limit; once is enough, more does nothing. Done by the first
+    // control made and by Decode; anything that reads pictures before either calls it.
+    static void RegisterFormats();
 
     // Loads a picture file (JPEG, GIF with its animation, PNG, BMP, ICO, WebP, TIFF, HEIF, AVIF),
     // shown upright according to its EXIF orientation and in its own colours (converted from its
@@ -54,6 +63,9 @@ class TImage : public QWidget {
     // Decodes a still picture as LoadFromFile would, on any thread; null when it cannot be read
     // or is animated (LoadFromFile plays those).
     static TDecodedPicture Decode(const QString& fileName, QSize fit = {});
+    // A RAW file developed from its sensor data, at half size or whole (seconds for a large
+    // one: on a worker), for `fit` as Decode; null when it cannot be.
+    static TDecodedPicture DevelopRaw(const QString& fileName, bool whole, QSize fit = {});
     // Shows a decoded picture.
     void SetDecoded(const TDecodedPicture& picture);
     // Loads a picture reduced to fit within `box` (never enlarged), or with `exact` to exactly
@@ -94,6 +106,10 @@ class TImage : public QWidget {
 
   signals:
     void Clicked();
+    // The picture on show is a RAW file's preview (or half-size development) and is drawn larger
+    // than it has pixels for: its developed pixels are wanted, whole or at half size. Said once
+    // per picture and kind.
+    void RawPixelsWanted(const QString& fileName, bool whole);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -132,6 +148,8 @@ class TImage : public QWidget {
     QImage FReduced;
     std::unique_ptr<QMovie> FMovie;
     TColourTransformPtr FColour;
+    QString FRawSource;
+    bool FRawAsked = false;
     mutable QImage FFrame;
     mutable int FFrameNumber = -1;
     bool FProportional = false;

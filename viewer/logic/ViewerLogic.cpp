@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "raw/RawFile.h"
+
 namespace tarvelo {
 
 TSize ThumbnailPlace(int n, int scrollY) {
@@ -49,7 +51,8 @@ bool IsPictureFileName(const std::string& name) {
     static constexpr const char* kExtensions[] = {".jpg",  ".jpeg", ".gif",  ".png",  ".bmp",  ".ico",
                                                   ".webp", ".tif",  ".tiff", ".heic", ".heif", ".avif"};
     return std::any_of(std::begin(kExtensions), std::end(kExtensions),
-                       [&](const char* e) { return ext == e; });
+                       [&](const char* e) { return ext == e; }) ||
+           IsRawFileName(name);
 }
 
 bool CanAddFolder(bool isFolder, const std::string& parsingName, const std::string& displayName) {

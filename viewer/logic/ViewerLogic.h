@@ -102,8 +102,8 @@ struct TRect {
 // screens' available areas (a place on a screen since taken away is not used).
 bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens);
 
-// One of .jpg .jpeg .gif .png .bmp .ico .webp .tif .tiff .heic .heif .avif, compared without
-// regard to case.
+// One of .jpg .jpeg .gif .png .bmp .ico .webp .tif .tiff .heic .heif .avif or a camera RAW
+// format's (.cr2 .cr3 .nef .arw .dng .orf .rw2 .raf ...), compared without regard to case.
 bool IsPictureFileName(const std::string& name);
 // The tree's filter: false keeps a folder out (not a folder, a blank parsing name, the control
 // panel, the recycle bin, a .zip/.cab/.lzh archive).

@@ -26,6 +26,7 @@ TPicturePreparer::TPicturePreparer(QObject* parent) : QObject(parent), FPool(new
     // left to the thumbnails and the window.
     FPool->setMaxThreadCount(1);
     FDecoder = [](const QString& path, QSize fit) { return TImage::Decode(path, fit); };
+    FRawDeveloper = [](const QString& path, bool whole) { return TImage::DevelopRaw(path, whole); };
 }
 
 TPicturePreparer::~TPicturePreparer() {
@@ -75,15 +76,27 @@ void TPicturePreparer::PrepareFirst(const QString& path, QSize fit) {
     Start(path, fit, true);
 }
 
-void TPicturePreparer::Start(const QString& path, QSize fit, bool first) {
+void TPicturePreparer::PrepareDeveloped(const QString& path, bool whole) {
+    const QString before = std::exchange(FFirst, QString());
+    if (!before.isEmpty() && before != path) Prepare(FWanted, FFit);
+    FFirst = path;
+    std::erase_if(FHeld, [&](const TPreparedPicture& p) { return p.path == path; });
+    for (const auto& job : FJobs)
+        if (job->path == path) job->cancelled.store(true);
+    std::erase_if(FJobs, [](const std::shared_ptr<TJob>& job) { return job->cancelled.load(); });
+    Start(path, QSize(), true, whole ? 2 : 1);
+}
+
+void TPicturePreparer::Start(const QString& path, QSize fit, bool first, int develop) {
     auto job = std::make_shared<TJob>();
     job->path = path;
     job->fit = fit;
     job->first = first;
+    job->develop = develop;
     FJobs.push_back(job);
     // The first picture goes before the neighbours already queued.
     FPool->start(
-        [this, job, decoder = FDecoder] {
+        [this, job, decoder = FDecoder, developer = FRawDeveloper] {
             std::optional<TPreparedPicture> result;
             job->started.store(true);
             if (!job->cancelled.load()) {
@@ -94,7 +107,8 @@ void TPicturePreparer::Start(const QString& path, QSize fit, bool first) {
                 prepared.path = job->path;
                 prepared.fit = job->fit;
                 prepared.modified = QFileInfo(job->path).lastModified();
-                prepared.picture = decoder(job->path, job->fit);
+                prepared.picture =
+                    job->develop ? developer(job->path, job->develop == 2) : decoder(job->path, job->fit);
                 if (!prepared.picture.IsNull()) prepared.summary.Fill(job->path.toStdString());
                 result = std::move(prepared);
             }

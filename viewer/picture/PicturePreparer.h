@@ -40,12 +40,15 @@ class TPicturePreparer : public QObject {
     static constexpr qint64 kMostBytes = qint64{256} << 20;
     // What decodes a picture (tests give a scripted one).
     using TDecoder = std::function<TDecodedPicture(const QString& path, QSize fit)>;
+    // What develops a RAW file (whole, or at half size).
+    using TRawDeveloper = std::function<TDecodedPicture(const QString& path, bool whole)>;
 
     explicit TPicturePreparer(QObject* parent = nullptr);
     // Waits for the picture being decoded, which is dropped.
     ~TPicturePreparer() override;
 
     void SetDecoder(TDecoder decoder) { FDecoder = std::move(decoder); }
+    void SetRawDeveloper(TRawDeveloper developer) { FRawDeveloper = std::move(developer); }
     // Prepares these files, nearest first, for `fit`; what is held or queued for other files or
     // another fit is let go.
     void Prepare(const QStringList& paths, QSize fit);
@@ -55,6 +58,10 @@ class TPicturePreparer : public QObject {
     // another one is named. One a worker is decoding already, or that is queued as the first, for
     // this size or a larger one is kept as it is. Ended tells when it is ready.
     void PrepareFirst(const QString& path, QSize fit);
+    // A RAW file on show by its preview, developed (whole, or at half size) for a view that needs
+    // more pixels: begun at once and kept like the first picture until taken; Ended tells when it
+    // is ready. What is prepared for the neighbours stays.
+    void PrepareDeveloped(const QString& path, bool whole);
     // The held picture of `path`, taken out, whatever it was made from and for; none while it is
     // being decoded or when it is not held. Never waits.
     std::optional<TPreparedPicture> Take(const QString& path);
@@ -80,19 +87,21 @@ class TPicturePreparer : public QObject {
     struct TJob {
         QString path;
         QSize fit;
-        bool first = false;  // asked by PrepareFirst
+        bool first = false;  // asked by PrepareFirst (or PrepareDeveloped)
+        int develop = 0;     // a RAW developed: 1 at half size, 2 whole
         std::atomic<bool> cancelled{false};
         std::atomic<bool> started{false};
         // Set by the worker when it has ended.
         std::mutex mutex;
         std::optional<TPreparedPicture> result;
     };
-    void Start(const QString& path, QSize fit, bool first = false);
+    void Start(const QString& path, QSize fit, bool first = false, int develop = 0);
     void Finished(const std::shared_ptr<TJob>& job);
     void Trim();
 
     QThreadPool* FPool;
     TDecoder FDecoder;
+    TRawDeveloper FRawDeveloper;
     QStringList FWanted;  // the last request, nearest first
     QSize FFit;
     QString FFirst;  // the picture of PrepareFirst, until it is taken

@@ -44,6 +44,14 @@ void TPictureSession::Show(const QString& path) {
 }
 
 void TPictureSession::Ended(const QString& path) {
+    if (path == FDeveloping && FAwaited.isEmpty()) {
+        FDeveloping.clear();
+        std::optional<TPreparedPicture> developed = FPreparer->Take(path);
+        // Shown in place of the preview when it is still the file on show, as it was read.
+        if (developed && path == FShown && developed->modified == FShownModified)
+            emit PictureShown(FShown, *developed);
+        return;
+    }
     if (path != FAwaited) return;
     std::optional<TPreparedPicture> prepared = FPreparer->Take(path);
     if (!prepared) {
@@ -60,8 +68,15 @@ void TPictureSession::Ended(const QString& path) {
     Put(std::move(*prepared));
 }
 
+void TPictureSession::Develop(const QString& path, bool whole) {
+    if (path != FShown || !FAwaited.isEmpty()) return;
+    FDeveloping = path;
+    FPreparer->PrepareDeveloped(path, whole);
+}
+
 void TPictureSession::Put(TPreparedPicture prepared) {
     FAwaited.clear();
+    FDeveloping.clear();
     FTries = 0;
     FShown = prepared.path;
     FShownModified = prepared.modified;

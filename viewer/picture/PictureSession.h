@@ -73,6 +73,10 @@ class TPictureSession : public QObject {
     void RemakeForDisplay();
     // The picture the program starts with, begun before the window is shown, for `fit`.
     void BeginFirst(const QString& path, QSize fit);
+    // The picture on show is a RAW file's preview (or half-size development) and a view needs
+    // more: `path`, if still on show, is developed on a worker (whole, or at half size) and shown
+    // again when that is ready, in place of what is on show.
+    void Develop(const QString& path, bool whole);
     // Asks for the shown picture's neighbours to be prepared, at the pane's size now.
     void PrepareNeighbours();
     // Lets go of everything prepared (another folder).
@@ -101,7 +105,8 @@ class TPictureSession : public QObject {
     QString FShown;
     QDateTime FShownModified;
     QString FAwaited;
-    int FTries = 0;  // decodings of the awaited picture that did not serve the pane
+    QString FDeveloping;  // the RAW file being developed for the one on show
+    int FTries = 0;       // decodings of the awaited picture that did not serve the pane
     int FDirection = 1;
 };
 

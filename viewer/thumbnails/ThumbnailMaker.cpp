@@ -214,6 +214,7 @@ QImage DecodeReduced(QImageReader& reader, const QString& path, QSize want,
 
 TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache,
                               bool fullDecode) {
+    TImage::RegisterFormats();
     TThumbnail result;
     const QFileInfo info(path);
     const QDateTime modified = info.lastModified();
@@ -301,6 +302,7 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
 
 QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source) {
     if (source) *source = TThumbnailSource::Failed;
+    TImage::RegisterFormats();
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (size <= 0 || !reader.canRead()) return {};

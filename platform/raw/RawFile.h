@@ -1,0 +1,55 @@
+// Camera RAW files through LibRaw: the largest preview the camera embedded (JPEG bytes as stored,
+// or a bitmap), and the RAW's own pixels developed at half or full size when a view needs more
+// than the preview has. LibRaw reads untrusted files: every read here is bounded (its memory
+// limit, a limit on the picture's size before anything is unpacked, on a preview's bytes), says
+// nothing on the terminal, and is meant for worker threads (the reentrant library; one LibRaw
+// object per call). No toolkit.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+// Whether the name's extension is one of the RAW formats cameras write.
+bool IsRawFileName(const std::string& name);
+// The RAW extensions, lower case with their dot (".cr2", ".nef", ...).
+const std::vector<std::string>& RawExtensions();
+
+struct TRawPreview {
+    std::vector<uint8_t> bytes;  // a JPEG file's bytes, or 8-bit RGB rows without padding
+    bool jpeg = false;
+    int width = 0;  // the preview's size as LibRaw gives it (a JPEG's own header may differ)
+    int height = 0;
+    // The RAW's orientation as LibRaw reads it: 0 upright, 3 turned 180, 5 turned 90
+    // anticlockwise, 6 turned 90 clockwise. Previews are stored as the sensor saw them.
+    int flip = 0;
+    // The developed picture's size (before turning).
+    int rawWidth = 0;
+    int rawHeight = 0;
+};
+
+// The largest preview; none when the file cannot be read, has none, or it is over the limits.
+std::optional<TRawPreview> ReadRawPreview(const std::string& fileName);
+
+struct TRawPixels {
+    std::vector<uint8_t> rgb;  // 8-bit sRGB rows without padding, upright
+    int width = 0;
+    int height = 0;
+    // The whole developed picture's size, upright (twice the pixels' at half size).
+    int fullWidth = 0;
+    int fullHeight = 0;
+};
+
+// The RAW developed (the camera's white balance, sRGB, 8 bits), at half size (fast: one pixel
+// per Bayer cell) or whole; none when it cannot be.
+std::optional<TRawPixels> DevelopRaw(const std::string& fileName, bool half);
+
+// The bounds of one read.
+constexpr unsigned kRawMemoryMB = 1024;                 // LibRaw's own allocation limit
+constexpr int64_t kMostRawPixels = int64_t{400} << 20;  // sensors beyond 400 megapixels are refused
+constexpr int64_t kMostPreviewBytes = int64_t{64} << 20;
+
+}  // namespace tarvelo

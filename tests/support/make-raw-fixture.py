@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Writes a small real DNG: sensor data LibRaw develops (an RGGB mosaic of one colour) and a JPEG
+preview of another colour, so that what is on screen tells which of the two is shown.
+
+    make-raw-fixture.py OUT.dng [--raw WxH] [--preview WxH|none] [--orientation N]
+                        [--sensor R,G,B] [--preview-colour NAME]
+
+The sensor's colour is given per channel (0-65535); the preview is made by ImageMagick's convert.
+EXIF: Make "Tarvelo", Model "Fixture DNG", ExposureTime 1/200, FNumber 5.6, ISO 400.
+"""
+import argparse
+import os
+import struct
+import subprocess
+import tempfile
+
+BYTE, ASCII, SHORT, LONG, RATIONAL, SRATIONAL = 1, 2, 3, 4, 5, 10
+
+
+class Tiff:
+    def __init__(self):
+        self.out = bytearray(b"II*\0\0\0\0\0")
+
+    def blob(self, data):
+        """Appends bytes (word-aligned) and gives their offset."""
+        if len(self.out) & 1:
+            self.out += b"\0"
+        at = len(self.out)
+        self.out += data
+        return at
+
+    def directory(self, entries):
+        """Appends a directory of (tag, type, values) and gives its offset; values laid out after."""
+        packed = []
+        for tag, typ, values in sorted(entries):
+            if typ == ASCII:
+                raw, count = values.encode() + b"\0", len(values) + 1
+            elif typ in (RATIONAL, SRATIONAL):
+                fmt = "<ii" if typ == SRATIONAL else "<II"
+                raw, count = b"".join(struct.pack(fmt, n, d) for n, d in values), len(values)
+            else:
+                fmt = {BYTE: "<B", SHORT: "<H", LONG: "<I"}[typ]
+                raw, count = b"".join(struct.pack(fmt, v) for v in values), len(values)
+            packed.append((tag, typ, count, raw))
+        if len(self.out) & 1:
+            self.out += b"\0"
+        at = len(self.out)
+        size = 2 + 12 * len(packed) + 4
+        data_at = at + size
+        table, data = bytearray(struct.pack("<H", len(packed))), bytearray()
+        for tag, typ, count, raw in packed:
+            if len(raw) <= 4:
+                field = raw.ljust(4, b"\0")
+            else:
+                field = struct.pack("<I", data_at + len(data))
+                data += raw + b"\0" * (len(raw) & 1)
+            table += struct.pack("<HHI", tag, typ, count) + field
+        self.out += table + struct.pack("<I", 0) + data
+        return at
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("out")
+    ap.add_argument("--raw", default="1200x800")
+    ap.add_argument("--preview", default="300x200")
+    ap.add_argument("--orientation", type=int, default=1)
+    ap.add_argument("--sensor", default="6000,40000,6000")  # green
+    ap.add_argument("--preview-colour", default="red")
+    a = ap.parse_args()
+    rw, rh = (int(v) for v in a.raw.split("x"))
+    r, g, b = (int(v) for v in a.sensor.split(","))
+
+    t = Tiff()
+    # The mosaic: RGGB cells.
+    row_rg = struct.pack("<HH", r, g) * (rw // 2)
+    row_gb = struct.pack("<HH", g, b) * (rw // 2)
+    mosaic = (row_rg + row_gb) * (rh // 2)
+    mosaic_at = t.blob(mosaic)
+    preview = []
+    if a.preview != "none":
+        pw, ph = (int(v) for v in a.preview.split("x"))
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "p.jpg")
+            subprocess.run(["convert", "-size", f"{pw}x{ph}", f"xc:{a.preview_colour}", "-quality", "90", path], check=True)
+            jpeg = open(path, "rb").read()
+        jpeg_at = t.blob(jpeg)
+        preview = [(0x0100, LONG, [pw]), (0x0101, LONG, [ph]), (0x0102, SHORT, [8, 8, 8]), (0x0103, SHORT, [7]),
+                   (0x0106, SHORT, [6]), (0x0111, LONG, [jpeg_at]), (0x0115, SHORT, [3]), (0x0116, LONG, [ph]),
+                   (0x0117, LONG, [len(jpeg)])]
+    raw_ifd = t.directory([
+        (0x00FE, LONG, [0]), (0x0100, LONG, [rw]), (0x0101, LONG, [rh]), (0x0102, SHORT, [16]),
+        (0x0103, SHORT, [1]), (0x0106, SHORT, [32803]), (0x0111, LONG, [mosaic_at]), (0x0115, SHORT, [1]),
+        (0x0116, LONG, [rh]), (0x0117, LONG, [len(mosaic)]), (0x011C, SHORT, [1]),
+        (0x828D, SHORT, [2, 2]), (0x828E, BYTE, [0, 1, 1, 2]), (0xC61D, LONG, [65535]), (0xC61A, LONG, [0]),
+    ])
+    exif_ifd = t.directory([
+        (0x829A, RATIONAL, [(1, 200)]), (0x829D, RATIONAL, [(56, 10)]), (0x8827, SHORT, [400]),
+        (0x9003, ASCII, "2026:12:16 10:00:00"), (0x920A, RATIONAL, [(50, 1)]),
+    ])
+    ifd0 = t.directory(preview + [
+        (0x00FE, LONG, [1]), (0x010F, ASCII, "Tarvelo"), (0x0110, ASCII, "Fixture DNG"),
+        (0x0112, SHORT, [a.orientation]), (0x014A, LONG, [raw_ifd]), (0x8769, LONG, [exif_ifd]),
+        (0xC612, BYTE, [1, 4, 0, 0]), (0xC613, BYTE, [1, 1, 0, 0]), (0xC614, ASCII, "Tarvelo Fixture DNG"),
+        (0xC621, SRATIONAL, [(10000, 10000), (0, 10000), (0, 10000), (0, 10000), (10000, 10000), (0, 10000),
+                              (0, 10000), (0, 10000), (10000, 10000)]),
+        (0xC65A, SHORT, [21]), (0xC628, RATIONAL, [(1, 1), (1, 1), (1, 1)]),
+    ])
+    t.out[4:8] = struct.pack("<I", ifd0)
+    with open(a.out, "wb") as f:
+        f.write(t.out)
+
+
+if __name__ == "__main__":
+    main()
