@@ -41,11 +41,13 @@ TEST(ViewerLogic, ZoomArithmetic) {
 }
 
 TEST(ViewerLogic, PictureNamesAndTheFolderFilter) {
-    for (const char* yes : {"a.jpg", "PHOTO.JPG", "b.JpEg", "/x/c.gif", "d.png", "e.bmp", "f.ico",
-                            "dir.x/g.png", "h.webp", "i.tif", "j.TIFF", "IMG_0001.HEIC", "k.heif", "l.avif"})
+    for (const char* yes :
+         {"a.jpg",  "PHOTO.JPG", "b.JpEg", "/x/c.gif",      "d.png",  "e.bmp",  "f.ico",     "dir.x/g.png",
+          "h.webp", "i.tif",     "j.TIFF", "IMG_0001.HEIC", "k.heif", "l.avif", "IMG_1.CR2", "a.cr3",
+          "b.NEF",  "c.arw",     "d.dng",  "e.ORF",         "f.rw2",  "g.RAF",  "h.pef"})
         EXPECT_TRUE(IsPictureFileName(yes)) << yes;
-    for (const char* no :
-         {"photo.jpe", "photo.tiff2", "photo", "dir.jpg/name", ".jpgx", "a.jpg.txt", "a.heics"})
+    for (const char* no : {"photo.jpe", "photo.tiff2", "photo", "dir.jpg/name", ".jpgx", "a.jpg.txt",
+                           "a.heics", "a.cr2.xmp", "a.nefx"})
         EXPECT_FALSE(IsPictureFileName(no)) << no;
     EXPECT_TRUE(CanAddFolder(true, "/home/u/Pictures", "Pictures"));
     EXPECT_FALSE(CanAddFolder(false, "/home/u/file", "file"));
@@ -242,6 +244,53 @@ TEST(ViewerLogic, MovesThroughTheList) {
         EXPECT_EQ(LoopedNext(c.at, c.count), c.looped);
         EXPECT_EQ(IndexAfterLeaving(c.at, c.count), c.leaving);
     }
+}
+
+TEST(ViewerLogic, RawJpegPairsAndTheirCompanions) {
+    const std::vector<std::string> folder = {"IMG_1.CR2", "IMG_1.JPG",     "IMG_1.CR2.xmp", "IMG_1.xmp",
+                                             "IMG_2.NEF", "IMG_2.nef.XMP", "IMG_3.jpg",     "IMG_3.jpg.xmp",
+                                             "img_4.dng", "IMG_4.HEIC",    "IMG_5.cr2",     "IMG_5.png",
+                                             "IMG_6.JPG", "IMG_6.tif"};
+    // Listed once: the RAW files with a JPEG or HEIF twin (case aside) are left out; a PNG or TIFF
+    // twin makes no pair.
+    const std::vector<bool> twinned = TwinnedRaws(folder);
+    std::vector<std::string> hidden;
+    for (size_t i = 0; i < folder.size(); ++i)
+        if (twinned[i]) hidden.push_back(folder[i]);
+    EXPECT_EQ(hidden, (std::vector<std::string>{"IMG_1.CR2", "img_4.dng"}));
+
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* name;
+        bool pairs;
+        Names companions;
+    } cases[] = {
+        {"IMG_1.JPG", true, {"IMG_1.CR2", "IMG_1.CR2.xmp", "IMG_1.xmp"}},  // the pair and both sidecars
+        {"IMG_1.JPG", false, {}},                                          // apart: the JPEG alone
+        {"IMG_1.CR2", false, {"IMG_1.CR2.xmp", "IMG_1.xmp"}},              // a RAW alone keeps its sidecars
+        {"IMG_2.NEF", true, {"IMG_2.nef.XMP"}},
+        {"IMG_3.jpg", true, {"IMG_3.jpg.xmp"}},
+        {"IMG_4.HEIC", true, {"img_4.dng"}},
+        {"IMG_5.png", true, {}},
+        {"IMG_6.JPG", true, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PhotographCompanions(c.name, folder, c.pairs), c.companions) << c.name << " " << c.pairs;
+
+    const struct {
+        const char* companion;
+        const char* from;
+        const char* to;
+        const char* renamed;
+    } renames[] = {
+        {"IMG_1.CR2", "IMG_1.JPG", "beach.JPG", "beach.CR2"},
+        {"IMG_1.CR2.xmp", "IMG_1.JPG", "beach.jpg", "beach.CR2.xmp"},
+        {"IMG_1.xmp", "IMG_1.JPG", "beach", "beach.xmp"},
+        {"img_1.cr2", "IMG_1.JPG", "b.JPG", "b.cr2"},
+        {"other.CR2", "IMG_1.JPG", "b.JPG", "other.CR2"},  // not the photograph's: unchanged
+    };
+    for (const auto& r : renames)
+        EXPECT_EQ(CompanionRenamed(r.companion, r.from, r.to), r.renamed) << r.companion;
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 #include <QMessageBox>
 #include <QSizePolicy>
 #include <QWidget>
+#include <algorithm>
+
+#include "raw/RawFile.h"
+#include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
 
@@ -64,6 +68,12 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
     };
 }
 
+QString TPictureActing::Described(const QString& path, const QStringList& companions) {
+    const QString name = QFileInfo(path).fileName();
+    return companions.isEmpty() ? name
+                                : QStringLiteral("%1 ほか %2 ファイル").arg(name).arg(companions.size());
+}
+
 QString TPictureActing::StatusText() const {
     return FStatus->isVisible() ? FStatus->text() : QString();
 }
@@ -116,11 +126,29 @@ bool TPictureActing::Act(TWindowAction action) {
     }
 }
 
+QStringList TPictureActing::Companions(const QString& path) const {
+    const QFileInfo file(path);
+    const QStringList names = file.dir().entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    std::vector<std::string> folder;
+    folder.reserve(static_cast<size_t>(names.size()));
+    for (const QString& name : names) folder.push_back(name.toStdString());
+    QStringList companions;
+    for (const std::string& name :
+         PhotographCompanions(file.fileName().toStdString(), folder, !FSettings.RawApart()))
+        companions << file.dir().absoluteFilePath(QString::fromStdString(name));
+    return companions;
+}
+
 void TPictureActing::Turn(bool clockwise) {
     const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;
     const TOperationResult r = FOperations.Turn(shown, clockwise);
-    Report(r, QStringLiteral("回転しました（Ctrl+Z で元に戻せます）"));
+    // A RAW twin is never written: its editor reads the turn from its own settings.
+    const bool rawTwin = std::ranges::any_of(
+        Companions(shown), [](const QString& companion) { return IsRawFileName(companion.toStdString()); });
+    Report(r, rawTwin
+                  ? QStringLiteral("JPEG を回転しました。RAW ファイルはそのままです（Ctrl+Z で元に戻せます）")
+                  : QStringLiteral("回転しました（Ctrl+Z で元に戻せます）"));
     // The list's thumbnail follows through the folder's watch, as for any written file.
     if (r.done) FSession.ShowAgain(shown);
 }
@@ -128,10 +156,12 @@ void TPictureActing::Turn(bool clockwise) {
 void TPictureActing::Delete(bool forGood) {
     const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;
-    const QString name = QFileInfo(shown).fileName();
+    const QStringList companions = Companions(shown);
+    const QString name = Described(shown, companions);
     if (forGood && !FConfirmDelete(name)) return;
     const QString instead = FSession.Neighbour(shown);
-    const TOperationResult r = forGood ? FOperations.Delete(shown) : FOperations.Trash(shown);
+    const TOperationResult r =
+        forGood ? FOperations.Delete(shown, companions) : FOperations.Trash(shown, companions);
     Report(r, forGood ? QStringLiteral("「%1」を削除しました").arg(name)
                       : QStringLiteral("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
     if (r.done) FSession.ShowInstead(instead);
@@ -154,10 +184,21 @@ void TPictureActing::CopyOrMove(bool move) {
     if (shown.isEmpty()) return;
     const QString folder = FAskFolder(FSettings.RecentFolders());
     if (folder.isEmpty()) return;
-    const QString name = QFileInfo(shown).fileName();
-    const QString target = QDir(folder).absoluteFilePath(name);
-    // A file of the same name there is replaced only when the person says so.
-    const bool taken = QFileInfo::exists(target) && QFileInfo(target) != QFileInfo(shown);
+    const QStringList companions = Companions(shown);
+    const QString name = Described(shown, companions);
+    // A file of the same name there is replaced only when the person says so (once for all the
+    // photograph's files).
+    QString target;
+    QStringList files = companions;
+    files.prepend(shown);
+    for (const QString& file : files) {
+        const QString there = QDir(folder).absoluteFilePath(QFileInfo(file).fileName());
+        if (QFileInfo::exists(there) && QFileInfo(there) != QFileInfo(file)) {
+            target = there;
+            break;
+        }
+    }
+    const bool taken = !target.isEmpty();
     if (taken && !FConfirmReplace(target)) {
         TOperationResult refused;
         refused.message = QStringLiteral("同じ名前のファイルがあるため、そのままにしました: ") + target;
@@ -165,8 +206,8 @@ void TPictureActing::CopyOrMove(bool move) {
         return;
     }
     const QString instead = FSession.Neighbour(shown);
-    const TOperationResult r =
-        move ? FOperations.Move(shown, folder, taken) : FOperations.Copy(shown, folder, taken);
+    const TOperationResult r = move ? FOperations.Move(shown, folder, taken, companions)
+                                    : FOperations.Copy(shown, folder, taken, companions);
     Report(r, (move ? QStringLiteral("「%1」を %2 に移動しました")
                     : QStringLiteral("「%1」を %2 にコピーしました"))
                   .arg(name, folder));
@@ -181,7 +222,7 @@ void TPictureActing::Rename() {
     if (shown.isEmpty()) return;
     const QString to = FAskName(QFileInfo(shown).fileName());
     if (to.isEmpty()) return;
-    const TOperationResult r = FOperations.Rename(shown, to);
+    const TOperationResult r = FOperations.Rename(shown, to, Companions(shown));
     Report(r, QStringLiteral("名前を「%1」に変えました").arg(QFileInfo(r.path).fileName()));
     if (r.done) FSession.ShowAgain(r.path);
 }

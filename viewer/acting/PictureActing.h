@@ -61,12 +61,18 @@ class TPictureActing : public QObject {
         FConfirmReplace = std::move(confirm);
     }
 
+    // The files that go with a picture as one photograph: its RAW twin (unless RAW files are
+    // listed apart) and the XMP sidecars beside them.
+    QStringList Companions(const QString& path) const;
+
   signals:
     // An EXIF edit was refused: the rows are to show what the file has.
     void EditRefused(const QString& path);
 
   private:
     void Report(const TOperationResult& result, const QString& done);
+    // The photograph's name for a message: the file's, and how many more go with it.
+    static QString Described(const QString& path, const QStringList& companions);
 
     TSettings& FSettings;
     TPictureSession& FSession;

@@ -15,6 +15,7 @@
 #include "summary/PictureFile.h"
 #include "summary/SetProperty.h"
 #include "viewer/acting/Trash.h"
+#include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
 
@@ -109,7 +110,34 @@ TOperationResult TPictureOperations::Turn(const QString& path, bool clockwise) {
     return r;
 }
 
-TOperationResult TPictureOperations::Trash(const QString& path) {
+TOperationResult TPictureOperations::Together(const QString& path, const QStringList& companions,
+                                              const std::function<TOperationResult(const QString&)>& each) {
+    const size_t before = FDone.size();
+    TOperationResult r = each(path);
+    if (!r.done) return r;
+    for (const QString& companion : companions) {
+        const TOperationResult c = each(companion);
+        if (c.done) continue;
+        // All or none: what was done to the others is undone.
+        while (FDone.size() > before)
+            if (!UndoOne().done) break;
+        r.done = false;
+        r.path = path;
+        r.message = c.message + QStringLiteral("（%1）").arg(QFileInfo(companion).fileName());
+        return r;
+    }
+    if (FDone.size() > before + 1) {
+        const int group = ++FGroups;
+        for (size_t i = before; i < FDone.size(); ++i) FDone[i].group = group;
+    }
+    return r;
+}
+
+TOperationResult TPictureOperations::Trash(const QString& path, const QStringList& companions) {
+    return Together(path, companions, [this](const QString& file) { return TrashFile(file); });
+}
+
+TOperationResult TPictureOperations::TrashFile(const QString& path) {
     TOperationResult r;
     QString trashed, reason;
     if (!QFileInfo::exists(path)) {
@@ -125,17 +153,40 @@ TOperationResult TPictureOperations::Trash(const QString& path) {
     return r;
 }
 
-TOperationResult TPictureOperations::Delete(const QString& path) {
+TOperationResult TPictureOperations::Delete(const QString& path, const QStringList& companions) {
     TOperationResult r;
     r.path = path;
-    QFile file(path);
-    r.done = file.remove();
-    if (!r.done) r.message = QStringLiteral("削除できません: ") + file.errorString();
-    if (r.done) ForgetThumbnails(path);
+    QStringList files = companions;
+    files.append(path);
+    for (const QString& file : files) {
+        QFile one(file);
+        if (!one.remove()) {
+            // Nothing deleted for good comes back: what is left is said.
+            r.message = QStringLiteral("削除できません: ") + one.errorString() +
+                        QStringLiteral("（%1）").arg(QFileInfo(file).fileName());
+            return r;
+        }
+        ForgetThumbnails(file);
+    }
+    r.done = true;
     return r;
 }
 
-TOperationResult TPictureOperations::Rename(const QString& path, const QString& newName) {
+TOperationResult TPictureOperations::Rename(const QString& path, const QString& newName,
+                                            const QStringList& companions) {
+    const std::string from = QFileInfo(path).fileName().toStdString();
+    const std::string to = newName.trimmed().toStdString();
+    return Together(path, companions, [&](const QString& file) {
+        if (file == path) return RenameFile(file, newName);
+        const std::string name = QFileInfo(file).fileName().toStdString();
+        const std::string renamed = CompanionRenamed(name, from, to);
+        // Only the shown file's extension changed (its case): the others keep their names.
+        if (renamed == name) return TOperationResult{true, {}, file};
+        return RenameFile(file, QString::fromStdString(renamed));
+    });
+}
+
+TOperationResult TPictureOperations::RenameFile(const QString& path, const QString& newName) {
     TOperationResult r;
     r.path = path;
     const QString name = newName.trimmed();
@@ -160,12 +211,16 @@ TOperationResult TPictureOperations::Rename(const QString& path, const QString& 
     return r;
 }
 
-TOperationResult TPictureOperations::Copy(const QString& path, const QString& folder, bool replace) {
-    return CopyOrMove(path, folder, replace, false);
+TOperationResult TPictureOperations::Copy(const QString& path, const QString& folder, bool replace,
+                                          const QStringList& companions) {
+    return Together(path, companions,
+                    [&](const QString& file) { return CopyOrMove(file, folder, replace, false); });
 }
 
-TOperationResult TPictureOperations::Move(const QString& path, const QString& folder, bool replace) {
-    return CopyOrMove(path, folder, replace, true);
+TOperationResult TPictureOperations::Move(const QString& path, const QString& folder, bool replace,
+                                          const QStringList& companions) {
+    return Together(path, companions,
+                    [&](const QString& file) { return CopyOrMove(file, folder, replace, true); });
 }
 
 TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QString& folder, bool replace,
@@ -223,11 +278,20 @@ bool TPictureOperations::BringBack(const QString& trashed, const QString& to) {
 }
 
 TOperationResult TPictureOperations::Undo() {
-    TOperationResult r;
     if (FDone.empty()) {
+        TOperationResult r;
         r.message = QStringLiteral("元に戻す操作がありません");
         return r;
     }
+    // A photograph's files together, the shown one's last: its result is the answer.
+    const int group = FDone.back().group;
+    TOperationResult r = UndoOne();
+    while (r.done && group != 0 && !FDone.empty() && FDone.back().group == group) r = UndoOne();
+    return r;
+}
+
+TOperationResult TPictureOperations::UndoOne() {
+    TOperationResult r;
     const TStep step = FDone.back();
     switch (step.kind) {
         case TStep::TKind::Turn:

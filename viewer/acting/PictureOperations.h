@@ -4,11 +4,16 @@
 // another. Every change of a file goes through the engine's writer, a rename or a whole copy, so a
 // file is either changed whole or left as it was; a failure gives the reason, for the window's
 // status line. The desktop's shared thumbnail cache follows: entries of turned, edited or deleted
-// files are removed, those of renamed or moved files moved. No widget.
+// files are removed, those of renamed or moved files moved. A photograph of several files (a RAW
+// file and its JPEG twin, their XMP sidecars) is trashed, deleted, renamed, copied or moved whole:
+// its other files (`companions`) follow the one shown, all or none, and one undo brings them back
+// together. No widget.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "graphics/JpegTransform.h"
@@ -30,25 +35,28 @@ class TPictureOperations {
     // A quarter turn of the picture as it is shown, clockwise or not.
     TOperationResult Turn(const QString& path, bool clockwise);
     // Into the freedesktop trash, as file managers move files there.
-    TOperationResult Trash(const QString& path);
+    TOperationResult Trash(const QString& path, const QStringList& companions = {});
     // Deleted for good: no undo.
-    TOperationResult Delete(const QString& path);
-    // A new name in the same folder: not empty, no "/", not the name of a file there.
-    TOperationResult Rename(const QString& path, const QString& newName);
+    TOperationResult Delete(const QString& path, const QStringList& companions = {});
+    // A new name in the same folder: not empty, no "/", not the name of a file there. Companions
+    // take the new base name, keeping what follows the old one (CompanionRenamed).
+    TOperationResult Rename(const QString& path, const QString& newName, const QStringList& companions = {});
     // Into another folder under the same name. A file of that name there is refused (its name in
     // `message`, `path` the file in the way) unless `replace` is given: then it goes to the trash
     // first, and comes back when the step is undone.
-    TOperationResult Copy(const QString& path, const QString& folder, bool replace = false);
+    TOperationResult Copy(const QString& path, const QString& folder, bool replace = false,
+                          const QStringList& companions = {});
     // One EXIF property set (by the engine's name, as tarvelo-exif --set takes it) and the block
     // written back, the thumbnail made again; a value that is not valid is refused with the reason.
     TOperationResult SetExif(const QString& path, const QString& property, const QString& value);
-    TOperationResult Move(const QString& path, const QString& folder, bool replace = false);
+    TOperationResult Move(const QString& path, const QString& folder, bool replace = false,
+                          const QStringList& companions = {});
 
     bool CanUndo() const { return !FDone.empty(); }
     // Undoes the last step not undone yet: a turn by the opposite turn, a file in the trash
     // brought back to its place (unless a file now stands there), a rename named back, a copy
     // removed, a move moved back (a file it replaced brought back from the trash), an EXIF edit
-    // by the file's bytes from before it.
+    // by the file's bytes from before it; a photograph's files together.
     TOperationResult Undo();
 
   private:
@@ -59,10 +67,18 @@ class TPictureOperations {
         bool clockwise = false;
         QString replaced;     // a file a copy or move replaced: its place in the trash
         QByteArray before{};  // the file as it was before an EXIF edit
+        int group = 0;        // steps of one photograph's files share a number (0: alone)
     };
+    // Does `each` to the file and then to its companions; when one of them fails, what was done
+    // is undone and the failure is the answer. The steps made are one group.
+    TOperationResult Together(const QString& path, const QStringList& companions,
+                              const std::function<TOperationResult(const QString&)>& each);
+    TOperationResult UndoOne();
+    TOperationResult TrashFile(const QString& path);
     // Whether the file may be replaced by a new one: refused (and why) when it has other names.
     static bool MayReplace(const QString& path, TOperationResult& r);
     TOperationResult CopyOrMove(const QString& path, const QString& folder, bool replace, bool move);
+    TOperationResult RenameFile(const QString& path, const QString& newName);
     // A file out of the trash back to `to`; false when a file stands there or it cannot be.
     static bool BringBack(const QString& trashed, const QString& to);
     TOperationResult TurnFile(const QString& path, bool clockwise);
@@ -71,6 +87,7 @@ class TPictureOperations {
 
     const TThumbnailCache* FCache;
     std::vector<TStep> FDone;
+    int FGroups = 0;
 };
 
 }  // namespace tarvelo

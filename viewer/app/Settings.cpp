@@ -21,6 +21,7 @@ constexpr const char* kSlideshowSeconds = "view/slideshowSeconds";
 constexpr double kDefaultSlideshowSeconds = 4;
 constexpr const char* kSort = "browse/sort";
 constexpr const char* kDescending = "browse/descending";
+constexpr const char* kRawApart = "browse/rawApart";
 }  // namespace
 
 TSettings::TSettings(QObject* parent)
@@ -97,6 +98,13 @@ bool TSettings::SortDescending() const {
 }
 void TSettings::SetSortDescending(bool descending) {
     Set(kDescending, descending);
+}
+
+bool TSettings::RawApart() const {
+    return FStore.value(kRawApart, false).toBool();
+}
+void TSettings::SetRawApart(bool apart) {
+    Set(kRawApart, apart);
 }
 
 double TSettings::SlideshowSeconds() const {

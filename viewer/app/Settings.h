@@ -55,6 +55,10 @@ class TSettings : public QObject {
     void SetSortKey(TSortKey key);
     bool SortDescending() const;
     void SetSortDescending(bool descending);
+    // Whether a RAW file and its JPEG or HEIF twin are listed apart (false unless set: one
+    // photograph, listed by the JPEG).
+    bool RawApart() const;
+    void SetRawApart(bool apart);
     // How long each picture of a slideshow is shown (4 seconds unless set).
     double SlideshowSeconds() const;
     // Whether thumbnails made here are written to the desktop's shared cache (true unless set).

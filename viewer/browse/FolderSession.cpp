@@ -19,6 +19,7 @@
 #include <ranges>
 #include <utility>
 
+#include "raw/RawFile.h"
 #include "rtl/DateTime.h"
 #include "rtl/Threads.h"
 #include "summary/PictureFile.h"
@@ -29,17 +30,34 @@ namespace tarvelo {
 namespace {
 
 // The pictures a folder lists, in the file manager's order: files with a picture's extension that
-// are not hidden.
-QFileInfoList PicturesIn(const QString& folder) {
+// are not hidden; unless RAW files are listed apart, not those with a JPEG or HEIF twin, whose
+// twins are `paired`.
+struct TFolderPictures {
+    QFileInfoList pictures;
+    QSet<QString> paired;
+};
+TFolderPictures PicturesIn(const QString& folder, bool rawApart) {
     const QDir dir(folder);
     const QStringList names =
         InFileManagerOrder(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted));
-    QFileInfoList pictures;
-    for (const QString& name : names) {
-        const QFileInfo info(dir, name);
-        if (!info.isHidden() && IsPictureFileName(name.toStdString())) pictures.push_back(info);
+    std::vector<std::string> files;
+    files.reserve(static_cast<size_t>(names.size()));
+    for (const QString& name : names) files.push_back(name.toStdString());
+    const std::vector<bool> twinned = rawApart ? std::vector<bool>(files.size(), false) : TwinnedRaws(files);
+    QSet<QString> twinBases;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (twinned[i])
+            twinBases.insert(QFileInfo(names[static_cast<qsizetype>(i)]).completeBaseName().toLower());
+    TFolderPictures out;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QFileInfo info(dir, names[static_cast<qsizetype>(i)]);
+        if (twinned[i] || info.isHidden() || !IsPictureFileName(files[i])) continue;
+        out.pictures.push_back(info);
+        if (!twinBases.isEmpty() && !IsRawFileName(files[i]) &&
+            twinBases.contains(info.completeBaseName().toLower()))
+            out.paired.insert(info.absoluteFilePath());
     }
-    return pictures;
+    return out;
 }
 
 // A file time as the engine's TDateTime (local time, as EXIF dates are).
@@ -178,6 +196,11 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
         connect(action, &QAction::triggered, this,
                 [this, descending] { emit OrderAsked(FSortKey, descending); });
     }
+    menu->addSeparator();
+    QAction* apart = menu->addAction(QString::fromUtf8("RAW と JPEG を別々に表示"));
+    apart->setCheckable(true);
+    apart->setChecked(FRawApart);
+    connect(apart, &QAction::toggled, this, [this](bool on) { emit RawApartAsked(on); });
     menu->popup(over->mapToGlobal(at));
 }
 
@@ -239,8 +262,9 @@ void TFolderSession::BeginListing(const QString& folder) {
     // In another order than the names', each picture's facts are read there too (its EXIF dates
     // for the date taken).
     const quint64 number = FRunning->number;
-    FPool->start([this, number, folder, key = FSortKey, descending = FDescending] {
-        QFileInfoList pictures = PicturesIn(folder);
+    FPool->start([this, number, folder, key = FSortKey, descending = FDescending, apart = FRawApart] {
+        TFolderPictures found = PicturesIn(folder, apart);
+        QFileInfoList pictures = std::move(found.pictures);
         QHash<QString, TSortFacts> facts;
         if (key != TSortKey::Name || descending) {
             std::vector<TSortFacts> byName;
@@ -256,17 +280,17 @@ void TFolderSession::BeginListing(const QString& folder) {
         }
         QMetaObject::invokeMethod(
             this,
-            [this, number, pictures = std::move(pictures), facts = std::move(facts)] {
-                Listed(number, pictures, facts);
-            },
+            [this, number, pictures = std::move(pictures), paired = std::move(found.paired),
+             facts = std::move(facts)] { Listed(number, pictures, paired, facts); },
             Qt::QueuedConnection);
     });
 }
 
-void TFolderSession::Listed(quint64 scan, const QFileInfoList& pictures,
+void TFolderSession::Listed(quint64 scan, const QFileInfoList& pictures, const QSet<QString>& paired,
                             const QHash<QString, TSortFacts>& facts) {
     if (!FRunning || FRunning->number != scan) return;  // a listing since stopped
     FFacts = facts;
+    FList->SetPaired(paired);
     FRunning->listed = true;
     FRunning->pictures = pictures;
     FRunning->jobs.reserve(static_cast<size_t>(pictures.size()));
@@ -396,7 +420,9 @@ void TFolderSession::SyncFolder() {
     if (!FWatcher->directories().contains(FListedFolder)) FWatcher->addPath(FListedFolder);  // made anew
 
     QHash<QString, QFileInfo> onDisk;
-    const QFileInfoList pictures = PicturesIn(FListedFolder);
+    const TFolderPictures found = PicturesIn(FListedFolder, FRawApart);
+    const QFileInfoList& pictures = found.pictures;
+    if (found.paired != FList->Paired()) FList->SetPaired(found.paired);
     for (const QFileInfo& info : pictures) onDisk.insert(info.absoluteFilePath(), info);
     // Thumbnails of files that went, or changed since they were made, are taken out.
     bool removed = false;

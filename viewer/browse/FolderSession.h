@@ -82,6 +82,10 @@ class TFolderSession : public QObject {
     bool OrderDescending() const { return FDescending; }
     // What a picture is ordered by, read from the file (its EXIF dates only for DateTaken).
     static TSortFacts FactsOf(const QFileInfo& file, TSortKey key);
+    // Whether a RAW file and its JPEG or HEIF twin are listed apart, from the next listing on
+    // (otherwise one entry, the JPEG's, marked as a pair).
+    void SetRawApart(bool apart) { FRawApart = apart; }
+    bool RawApart() const { return FRawApart; }
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecode(bool full) { FFullDecode.store(full); }
 
@@ -97,11 +101,14 @@ class TFolderSession : public QObject {
     void ShownFileChanged(const QString& path);
     // Another order was chosen from the list's context menu.
     void OrderAsked(TSortKey key, bool descending);
+    // RAW files and their JPEG twins were asked to be listed apart, or as pairs, from that menu.
+    void RawApartAsked(bool apart);
 
   private:
     struct TScan;
     void BeginListing(const QString& folder);
-    void Listed(quint64 scan, const QFileInfoList& pictures, const QHash<QString, TSortFacts>& facts);
+    void Listed(quint64 scan, const QFileInfoList& pictures, const QSet<QString>& paired,
+                const QHash<QString, TSortFacts>& facts);
     // Whether a picture comes before another in the list's order.
     bool Before(const QString& a, const TSortFacts& fa, const QString& b, const TSortFacts& fb) const;
     void SubmitJobs();
@@ -132,6 +139,7 @@ class TFolderSession : public QObject {
     bool FRestartPending = false;     // a new scan follows the one that stopped
     TSortKey FSortKey = TSortKey::Name;
     bool FDescending = false;
+    bool FRawApart = false;
     QHash<QString, TSortFacts> FFacts;  // of the listed pictures, when not ordered by name
 
     QFileSystemWatcher* FWatcher = nullptr;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThreadPool>
@@ -125,10 +126,37 @@ void TThumbnailList::MakeControl(int i) {
     control->SetFileName(e.path.toStdU16String());
     e.control = control;
     ShowOn(control, e);
+    Badge(e);
     if (e.made.image.isNull() && e.made.source != TThumbnailSource::Animated) RequestRemake(i);
     connect(control, &TImage::Clicked, this,
             [this, control] { emit Chosen(QString::fromStdU16String(control->FileName())); });
     control->show();
+}
+
+void TThumbnailList::SetPaired(const QSet<QString>& paths) {
+    FPaired = paths;
+    for (const TEntry& e : FEntries)
+        if (e.control) Badge(e);
+}
+
+void TThumbnailList::Badge(const TEntry& e) const {
+    auto* badge = e.control->findChild<QLabel*>("RawBadge", Qt::FindDirectChildrenOnly);
+    if (!FPaired.contains(e.path)) {
+        delete badge;
+        return;
+    }
+    if (!badge) {
+        badge = new QLabel(QStringLiteral("RAW"), e.control);
+        badge->setObjectName("RawBadge");
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        badge->setStyleSheet(
+            QStringLiteral("background: rgba(0, 0, 0, 160); color: white; font-size: 8pt; font-weight: bold; "
+                           "padding: 0 2px;"));
+        badge->adjustSize();
+    }
+    // In the corner below on the right, over the picture.
+    badge->move(e.control->width() - badge->width() - 2, e.control->height() - badge->height() - 2);
+    badge->show();
 }
 
 void TThumbnailList::FreeControl(TEntry& e) {
@@ -254,6 +282,7 @@ void TThumbnailList::Clear() {
     }
     FEntries.clear();
     FIndex.clear();
+    FPaired.clear();
     FHeldBytes = 0;
     ++FGeneration;
     Resize();

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -77,6 +78,12 @@ class TThumbnailList : public QObject, public TListedPictures {
     // The frame that marks it (hidden while it is not listed).
     QFrame* ShownMark() const { return FMark; }
 
+    // The JPEG or HEIF files listed for a RAW+JPEG pair: their thumbnails carry a small "RAW"
+    // badge (a label named "RawBadge").
+    void SetPaired(const QSet<QString>& paths);
+    const QSet<QString>& Paired() const { return FPaired; }
+    bool IsPaired(const QString& path) const { return FPaired.contains(path); }
+
     // The bytes of bitmap held around the view; 64 MiB unless set (tests set less).
     void SetHeldBudget(qint64 bytes);
     void SetMaker(TThumbnailMaker maker) { FMaker = std::move(maker); }
@@ -118,6 +125,8 @@ class TThumbnailList : public QObject, public TListedPictures {
     void Resize();
     void Reindex(int from);
     void PlaceMark();
+    // Puts the pair's badge on an entry's control, or takes it off.
+    void Badge(const TEntry& e) const;
 
     QScrollArea* FArea;
     QPointer<QWidget> FViewport;
@@ -126,6 +135,7 @@ class TThumbnailList : public QObject, public TListedPictures {
     TThumbnailMaker FMaker;
     std::vector<TEntry> FEntries;
     QHash<QString, int> FIndex;
+    QSet<QString> FPaired;
     qint64 FHeldBytes = 0;
     static constexpr qint64 kHeldBudget = qint64{64} << 20;
     qint64 FHeldBudget = kHeldBudget;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 #include "raw/RawFile.h"
 
@@ -53,6 +54,65 @@ bool IsPictureFileName(const std::string& name) {
     return std::any_of(std::begin(kExtensions), std::end(kExtensions),
                        [&](const char* e) { return ext == e; }) ||
            IsRawFileName(name);
+}
+
+namespace {
+
+// The name before its last dot, lower case (the whole name when it has none).
+std::string LowerBase(const std::string& name) {
+    const size_t dot = name.find_last_of('.');
+    return Lower(dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
+}
+
+bool LeadsPair(const std::string& name) {
+    const std::string ext = ExtensionOf(name);
+    return ext == ".jpg" || ext == ".jpeg" || ext == ".heic" || ext == ".heif";
+}
+
+}  // namespace
+
+std::vector<bool> TwinnedRaws(const std::vector<std::string>& names) {
+    std::unordered_set<std::string> leaders;
+    for (const std::string& name : names)
+        if (LeadsPair(name)) leaders.insert(LowerBase(name));
+    std::vector<bool> twinned(names.size(), false);
+    for (size_t i = 0; i < names.size(); ++i)
+        twinned[i] = IsRawFileName(names[i]) && leaders.contains(LowerBase(names[i]));
+    return twinned;
+}
+
+std::vector<std::string> PhotographCompanions(const std::string& name, const std::vector<std::string>& names,
+                                              bool pairs) {
+    const std::string base = LowerBase(name);
+    // The members: the file, and its RAW twins.
+    std::vector<std::string> members{name};
+    bool raw = IsRawFileName(name);
+    if (pairs && LeadsPair(name))
+        for (const std::string& other : names)
+            if (other != name && IsRawFileName(other) && LowerBase(other) == base) {
+                members.push_back(other);
+                raw = true;
+            }
+    std::vector<std::string> companions;
+    for (const std::string& other : names) {
+        if (other == name) continue;
+        const std::string lower = Lower(other);
+        bool keep = std::find(members.begin() + 1, members.end(), other) != members.end();
+        for (const std::string& member : members) keep = keep || lower == Lower(member) + ".xmp";
+        keep = keep || (raw && lower == base + ".xmp");
+        if (keep) companions.push_back(other);
+    }
+    return companions;
+}
+
+std::string CompanionRenamed(const std::string& companion, const std::string& from, const std::string& to) {
+    const size_t fromDot = from.find_last_of('.');
+    const size_t toDot = to.find_last_of('.');
+    const size_t oldBase = fromDot == std::string::npos || fromDot == 0 ? from.size() : fromDot;
+    const std::string newBase = toDot == std::string::npos || toDot == 0 ? to : to.substr(0, toDot);
+    if (companion.size() < oldBase || Lower(companion.substr(0, oldBase)) != Lower(from.substr(0, oldBase)))
+        return companion;
+    return newBase + companion.substr(oldBase);
 }
 
 bool CanAddFolder(bool isFolder, const std::string& parsingName, const std::string& displayName) {

@@ -102,6 +102,22 @@ struct TRect {
 // screens' available areas (a place on a screen since taken away is not used).
 bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens);
 
+// RAW+JPEG pairs: a RAW file and a JPEG or HEIF file of the same base name (the name before its
+// last dot, case aside, as cameras write IMG_0001.CR2 beside IMG_0001.JPG) in one folder are one
+// photograph, listed once by the JPEG. Of a folder's file names, those of RAW files that have
+// such a twin.
+std::vector<bool> TwinnedRaws(const std::vector<std::string>& names);
+// The files of `name` (of the folder whose file names are `names`) that go with it as one
+// photograph: with `pairs`, its RAW twins when it is a JPEG or HEIF file; and the XMP sidecars
+// of it and of those (NAME.EXT.xmp, and NAME.xmp when a RAW file is among them), as darktable,
+// digiKam and Lightroom write them. Not `name` itself; in the order of `names`.
+std::vector<std::string> PhotographCompanions(const std::string& name, const std::vector<std::string>& names,
+                                              bool pairs);
+// The name a companion takes when the photograph's file `from` is renamed `to`: the part after
+// the old base name kept after the new one ("IMG_1.CR2.xmp" for "IMG_1.JPG" renamed "beach.JPG"
+// is "beach.CR2.xmp").
+std::string CompanionRenamed(const std::string& companion, const std::string& from, const std::string& to);
+
 // One of .jpg .jpeg .gif .png .bmp .ico .webp .tif .tiff .heic .heif .avif or a camera RAW
 // format's (.cr2 .cr3 .nef .arw .dng .orf .rw2 .raf ...), compared without regard to case.
 bool IsPictureFileName(const std::string& name);
