@@ -81,6 +81,11 @@ std::optional<TRawPixels> DevelopRaw(const std::string& fileName, bool half) {
     try {
         std::unique_ptr<LibRaw> raw = Open(fileName);
         if (!raw) return std::nullopt;
+        // The whole picture's size, before developing at half size halves it.
+        const auto& s = raw->imgdata.sizes;
+        const bool turned = s.flip & 4;
+        const int fullWidth = turned ? s.height : s.width;
+        const int fullHeight = turned ? s.width : s.height;
         auto& p = raw->imgdata.params;
         p.half_size = half ? 1 : 0;
         p.use_camera_wb = 1;
@@ -98,10 +103,8 @@ std::optional<TRawPixels> DevelopRaw(const std::string& fileName, bool half) {
         pixels.width = made->width;
         pixels.height = made->height;
         pixels.rgb.assign(made->data, made->data + size_t(made->width) * made->height * 3);
-        const auto& s = raw->imgdata.sizes;
-        const bool turned = s.flip & 4;
-        pixels.fullWidth = turned ? s.height : s.width;
-        pixels.fullHeight = turned ? s.width : s.height;
+        pixels.fullWidth = fullWidth;
+        pixels.fullHeight = fullHeight;
         return pixels;
     } catch (const std::exception&) {
         return std::nullopt;

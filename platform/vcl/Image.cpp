@@ -35,6 +35,7 @@ TImage::~TImage() = default;
 void TImage::Forget() {
     FSource.clear();
     FRawSource.clear();
+    FRawPreview = QSize();
     FRawAsked = false;
     FTransform = QImageIOHandler::TransformationNone;
     FStoredSize = FFullSize = QSize();
@@ -94,6 +95,7 @@ TDecodedPicture DecodeRawPreview(QImageReader& probe, const QString& fileName, Q
     if (full.isValid() && !full.isEmpty() && full.width() > out.image.width()) {
         out.fullSize = full;
         out.rawSource = fileName;
+        out.rawPreview = UprightSize(stored, transform);
     }
     MakeFitted(out, fit);
     return out;
@@ -185,6 +187,7 @@ void TImage::SetDecoded(const TDecodedPicture& picture) {
     FRatio = devicePixelRatioF();
     FColour = picture.colour;
     FRawSource = picture.rawSource;
+    FRawPreview = picture.rawPreview;
     update();
 }
 
@@ -345,11 +348,16 @@ void TImage::DrawPicture(QPainter& painter, const QRect& dest, const QRect& expo
     const qreal scale = dest.width() * ratio / full.width();  // device pixels per picture pixel
     const qreal heldScale = qreal(FImage.width()) / full.width();
     if (!FRawSource.isEmpty() && !FRawAsked && scale > heldScale * 1.01) {
-        // Half size has a pixel for every device pixel up to a scale of one half.
+        // The least that has a pixel for every device pixel: the preview whole, half size (up to a
+        // scale of one half), the RAW whole.
         FRawAsked = true;
-        const bool whole = scale > 0.5 * 1.01 || heldScale >= 0.5 * 0.99;
+        const qreal previewScale = qreal(FRawPreview.width()) / full.width();
+        const TRawNeed need = previewScale > heldScale * 1.01 && scale <= previewScale * 1.01
+                                  ? TRawNeed::Preview
+                              : scale <= 0.5 * 1.01 && heldScale < 0.5 * 0.99 ? TRawNeed::Half
+                                                                              : TRawNeed::Whole;
         QMetaObject::invokeMethod(
-            this, [this, source = FRawSource, whole] { emit RawPixelsWanted(source, whole); },
+            this, [this, source = FRawSource, need] { emit RawPixelsWanted(source, need); },
             Qt::QueuedConnection);
     }
     if (!FSource.isEmpty() && scale > heldScale * 1.01) {

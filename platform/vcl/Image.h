@@ -15,6 +15,10 @@
 
 namespace tarvelo {
 
+// What a RAW file on show by its preview needs for a view: its preview decoded whole (it was
+// decoded for a smaller fit), or the RAW developed at half size, or whole.
+enum class TRawNeed { Preview, Half, Whole };
+
 // A still picture decoded off the window's thread (TImage::Decode), shown by TImage::SetDecoded.
 struct TDecodedPicture {
     QImage image;  // upright; a JPEG possibly reduced
@@ -33,8 +37,10 @@ struct TDecodedPicture {
     int displayGeneration = 0;
     // A RAW file shown by its embedded preview, or developed at half size: the file, whose
     // developed pixels a view that needs more than `image` has asks for (RawPixelsWanted); empty
-    // otherwise. `fullSize` is then the developed picture's.
+    // otherwise. `fullSize` is then the developed picture's; `rawPreview` the whole preview's
+    // size, upright (empty once developed).
     QString rawSource;
+    QSize rawPreview;
     bool IsNull() const { return image.isNull(); }
     qint64 Bytes() const { return image.sizeInBytes() + fitted.sizeInBytes(); }
 };
@@ -108,8 +114,8 @@ class TImage : public QWidget {
     void Clicked();
     // The picture on show is a RAW file's preview (or half-size development) and is drawn larger
     // than it has pixels for: its developed pixels are wanted, whole or at half size. Said once
-    // per picture and kind.
-    void RawPixelsWanted(const QString& fileName, bool whole);
+    // per picture.
+    void RawPixelsWanted(const QString& fileName, TRawNeed need);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -149,6 +155,7 @@ class TImage : public QWidget {
     std::unique_ptr<QMovie> FMovie;
     TColourTransformPtr FColour;
     QString FRawSource;
+    QSize FRawPreview;
     bool FRawAsked = false;
     mutable QImage FFrame;
     mutable int FFrameNumber = -1;

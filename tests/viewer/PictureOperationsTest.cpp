@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QUrl>
 
@@ -261,6 +262,92 @@ TEST_F(Operations, CopiesAndMovesNeverReplaceUnaskedAndAreUndone) {
 
 // The trash whatever the account: no data folder yet (a new account), one that cannot be made, and
 // a picture on another volume; each undone.
+// A photograph of several files: a RAW file, its JPEG twin and their sidecars go together.
+TEST_F(Operations, APairWithItsSidecarsGoesWholeAndComesBackWhole) {
+    TPictureOperations ops;
+    const QString jpeg = Picture("IMG_1.JPG");
+    // The RAW and the sidecars' bytes: every one must come back as it was.
+    QHash<QString, QByteArray> bytes;
+    for (const QString name : {"IMG_1.CR2", "IMG_1.CR2.xmp", "IMG_1.xmp"}) {
+        QFile f(Path("pics/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray content = name.toUtf8() + QByteArray(4096, char(name.size()));
+        f.write(content);
+        bytes.insert(name, content);
+    }
+    const QStringList companions = {Path("pics/IMG_1.CR2"), Path("pics/IMG_1.CR2.xmp"),
+                                    Path("pics/IMG_1.xmp")};
+    auto unchanged = [&](const QString& folder) {
+        for (auto it = bytes.cbegin(); it != bytes.cend(); ++it) {
+            QFile f(folder + "/" + it.key());
+            if (!f.open(QIODevice::ReadOnly) || f.readAll() != it.value()) return false;
+        }
+        return QFileInfo::exists(folder + "/IMG_1.JPG");
+    };
+    auto gone = [&](const QString& folder) {
+        return !QFileInfo::exists(folder + "/IMG_1.JPG") && !QFileInfo::exists(folder + "/IMG_1.CR2") &&
+               !QFileInfo::exists(folder + "/IMG_1.CR2.xmp") && !QFileInfo::exists(folder + "/IMG_1.xmp");
+    };
+
+    // To the trash and back: all four, in one undo.
+    TOperationResult r = ops.Trash(jpeg, companions);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_TRUE(gone(Path("pics")));
+    EXPECT_TRUE(QFileInfo::exists(Path("data/Trash/files/IMG_1.CR2")));
+    r = ops.Undo();
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_EQ(r.path, jpeg);
+    EXPECT_TRUE(unchanged(Path("pics")));
+    EXPECT_FALSE(ops.CanUndo());
+
+    // Renamed together: each keeps what follows the base name; undone together.
+    r = ops.Rename(jpeg, "beach.JPG", companions);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    for (const char* name : {"beach.JPG", "beach.CR2", "beach.CR2.xmp", "beach.xmp"})
+        EXPECT_TRUE(QFileInfo::exists(Path("pics/") + name)) << name;
+    ASSERT_TRUE(ops.Undo().done);
+    EXPECT_TRUE(unchanged(Path("pics")));
+
+    // Moved together and back.
+    QDir().mkpath(Path("other"));
+    r = ops.Move(jpeg, Path("other"), false, companions);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_TRUE(gone(Path("pics")));
+    EXPECT_TRUE(unchanged(Path("other")));
+    ASSERT_TRUE(ops.Undo().done);
+    EXPECT_TRUE(unchanged(Path("pics")));
+    EXPECT_TRUE(gone(Path("other")));
+
+    // All or none: a file of a companion's name in the way, not to be replaced, stops the move,
+    // and what was moved already comes back.
+    QFile blocker(Path("other/IMG_1.CR2.xmp"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("theirs");
+    blocker.close();
+    r = ops.Move(jpeg, Path("other"), false, companions);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.message.contains("IMG_1.CR2.xmp")) << r.message.toStdString();
+    EXPECT_TRUE(unchanged(Path("pics")));
+    EXPECT_FALSE(QFileInfo::exists(Path("other/IMG_1.JPG")));
+    EXPECT_FALSE(QFileInfo::exists(Path("other/IMG_1.CR2")));
+    EXPECT_FALSE(ops.CanUndo()) << "a refused move leaves nothing to undo";
+
+    // A copy asked to replace: the one in the way goes to the trash, and back with the undo.
+    r = ops.Copy(jpeg, Path("other"), true, companions);
+    ASSERT_TRUE(r.done) << r.message.toStdString();
+    EXPECT_TRUE(unchanged(Path("other")));
+    ASSERT_TRUE(ops.Undo().done);
+    QFile theirs(Path("other/IMG_1.CR2.xmp"));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
+    EXPECT_FALSE(QFileInfo::exists(Path("other/IMG_1.CR2")));
+
+    // Deleted for good: every file of it.
+    r = ops.Delete(jpeg, companions);
+    EXPECT_TRUE(r.done);
+    EXPECT_TRUE(gone(Path("pics")));
+}
+
 class TrashAnywhere : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -76,7 +76,7 @@ void TPicturePreparer::PrepareFirst(const QString& path, QSize fit) {
     Start(path, fit, true);
 }
 
-void TPicturePreparer::PrepareDeveloped(const QString& path, bool whole) {
+void TPicturePreparer::PrepareDeveloped(const QString& path, TRawNeed need) {
     const QString before = std::exchange(FFirst, QString());
     if (!before.isEmpty() && before != path) Prepare(FWanted, FFit);
     FFirst = path;
@@ -84,7 +84,7 @@ void TPicturePreparer::PrepareDeveloped(const QString& path, bool whole) {
     for (const auto& job : FJobs)
         if (job->path == path) job->cancelled.store(true);
     std::erase_if(FJobs, [](const std::shared_ptr<TJob>& job) { return job->cancelled.load(); });
-    Start(path, QSize(), true, whole ? 2 : 1);
+    Start(path, QSize(), true, need == TRawNeed::Whole ? 2 : need == TRawNeed::Half ? 1 : 0);
 }
 
 void TPicturePreparer::Start(const QString& path, QSize fit, bool first, int develop) {

@@ -58,10 +58,10 @@ class TPicturePreparer : public QObject {
     // another one is named. One a worker is decoding already, or that is queued as the first, for
     // this size or a larger one is kept as it is. Ended tells when it is ready.
     void PrepareFirst(const QString& path, QSize fit);
-    // A RAW file on show by its preview, developed (whole, or at half size) for a view that needs
-    // more pixels: begun at once and kept like the first picture until taken; Ended tells when it
-    // is ready. What is prepared for the neighbours stays.
-    void PrepareDeveloped(const QString& path, bool whole);
+    // A RAW file on show by its preview, for a view that needs more pixels: the preview decoded
+    // whole, or the RAW developed (at half size, or whole); begun at once and kept like the first
+    // picture until taken; Ended tells when it is ready. What is prepared for the neighbours stays.
+    void PrepareDeveloped(const QString& path, TRawNeed need);
     // The held picture of `path`, taken out, whatever it was made from and for; none while it is
     // being decoded or when it is not held. Never waits.
     std::optional<TPreparedPicture> Take(const QString& path);
@@ -88,7 +88,7 @@ class TPicturePreparer : public QObject {
         QString path;
         QSize fit;
         bool first = false;  // asked by PrepareFirst (or PrepareDeveloped)
-        int develop = 0;     // a RAW developed: 1 at half size, 2 whole
+        int develop = 0;     // a RAW developed: 1 at half size, 2 whole (0: decoded for `fit`)
         std::atomic<bool> cancelled{false};
         std::atomic<bool> started{false};
         // Set by the worker when it has ended.

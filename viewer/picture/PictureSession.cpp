@@ -68,10 +68,10 @@ void TPictureSession::Ended(const QString& path) {
     Put(std::move(*prepared));
 }
 
-void TPictureSession::Develop(const QString& path, bool whole) {
+void TPictureSession::Develop(const QString& path, TRawNeed need) {
     if (path != FShown || !FAwaited.isEmpty()) return;
     FDeveloping = path;
-    FPreparer->PrepareDeveloped(path, whole);
+    FPreparer->PrepareDeveloped(path, need);
 }
 
 void TPictureSession::Put(TPreparedPicture prepared) {

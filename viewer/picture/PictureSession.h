@@ -74,9 +74,9 @@ class TPictureSession : public QObject {
     // The picture the program starts with, begun before the window is shown, for `fit`.
     void BeginFirst(const QString& path, QSize fit);
     // The picture on show is a RAW file's preview (or half-size development) and a view needs
-    // more: `path`, if still on show, is developed on a worker (whole, or at half size) and shown
+    // more: `path`, if still on show, is decoded or developed on a worker as `need` says and shown
     // again when that is ready, in place of what is on show.
-    void Develop(const QString& path, bool whole);
+    void Develop(const QString& path, TRawNeed need);
     // Asks for the shown picture's neighbours to be prepared, at the pane's size now.
     void PrepareNeighbours();
     // Lets go of everything prepared (another folder).

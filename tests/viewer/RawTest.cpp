@@ -1,0 +1,127 @@
+// RAW files in the window: listed, a RAW file and its JPEG twin once; shown at once by the
+// preview the camera embedded, upright, and developed on a worker when the view needs more pixels
+// than the preview has. The DNG files are made by tests/support/make-raw-fixture.py: a preview of
+// one colour over sensor data of another, so the pixels tell which one is on show.
+#include <QLabel>
+#include <QSettings>
+
+#include "WindowFixture.h"
+
+namespace tarvelo {
+namespace {
+
+class Raw : public Window {
+  protected:
+    void SetUp() override {
+        Window::SetUp();
+        if (!test::HaveProgram("python3") || !test::HaveProgram("convert"))
+            GTEST_SKIP() << "python3 or ImageMagick missing";
+    }
+    // A DNG on the desktop: a red preview of `preview` pixels (none: "none") over green sensor
+    // data of `raw` pixels, stored turned by `orientation`.
+    void Dng(const QString& name, const char* preview, const char* raw = "1200x800", int orientation = 1) {
+        const test::RunResult r =
+            test::Run({"python3", TARVELO_SOURCE_DIR "/tests/support/make-raw-fixture.py",
+                       (desktop + "/" + name).toStdString(), "--preview", preview, "--raw", raw,
+                       "--orientation", std::to_string(orientation)});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    QColor Centre() const {
+        const QImage shown = form->ImageMain->CurrentImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    }
+    // Waits for the developed picture (seconds under the sanitizers for a whole one).
+    bool Developed() const {
+        QElapsedTimer t;
+        t.start();
+        while (!Green(Centre()) && t.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return Green(Centre());
+    }
+    // Red is the preview, green the developed sensor data.
+    static bool Red(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+    static bool Green(const QColor& c) { return c.green() > 150 && c.red() < 100 && c.blue() < 100; }
+};
+
+TEST_F(Raw, PairsAreListedOnceByTheirJpegWithABadgeUnlessAskedApart) {
+    Dng("a.dng", "300x200");
+    Dng("b.DNG", "300x200");
+    SavePicture(desktop + "/b.jpg", 60, 40);
+    SavePicture(desktop + "/c.png", 60, 40);
+    Dng("c.dng", "300x200");  // a PNG makes no pair
+    Open();
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"a.dng", "b.jpg", "c.dng", "c.png"}));
+    const TThumbnailList& list = form->ThumbnailList();
+    EXPECT_TRUE(list.IsPaired(desktop + "/b.jpg"));
+    EXPECT_FALSE(list.IsPaired(desktop + "/a.dng"));
+    EXPECT_FALSE(list.IsPaired(desktop + "/c.png"));
+    const TDDImage* pair = list.Control(list.IndexOf(desktop + "/b.jpg"));
+    ASSERT_NE(pair, nullptr);
+    EXPECT_NE(pair->findChild<QLabel*>("RawBadge"), nullptr);
+    EXPECT_EQ(list.Control(0)->findChild<QLabel*>("RawBadge"), nullptr);
+
+    form.reset();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo")
+        .setValue("browse/rawApart", true);
+    Open();
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"a.dng", "b.DNG", "b.jpg", "c.dng", "c.png"}));
+    EXPECT_TRUE(form->ThumbnailList().Paired().isEmpty());
+}
+
+TEST_F(Raw, APreviewShowsAtOnceUprightAndTheRawIsDevelopedWhenAZoomNeedsMore) {
+    // A preview of half the sensor's size, stored turned a quarter clockwise.
+    Dng("a.dng", "600x400", "1200x800", 6);
+    Open();
+    ShowAndWait(*form, desktop + "/a.dng");
+    ASSERT_EQ(form->Picture().Shown(), desktop + "/a.dng");
+    // Fitted, the preview has pixels enough: it stays, upright, and the picture's size is the RAW's.
+    EXPECT_EQ(form->ImageMain->FullSize(), QSize(800, 1200));
+    // Decoded for the fitted size (the offscreen pane is smaller than the preview).
+    EXPECT_LT(form->ImageMain->CurrentImage().height(), 600);
+    EXPECT_TRUE(Red(Centre())) << Centre().name().toStdString();
+    QApplication::processEvents(QEventLoop::AllEvents, 300);
+    EXPECT_TRUE(Red(Centre())) << "not developed for a fitted view it fills";
+    // At 50 % the preview has pixels enough, decoded whole: still the preview.
+    form->CB_Auto->setChecked(false);
+    form->sc_size->setValue(50);
+    ASSERT_TRUE(WaitFor([&] { return form->ImageMain->CurrentImage().size() == QSize(400, 600); }))
+        << form->ImageMain->CurrentImage().width();
+    EXPECT_TRUE(Red(Centre())) << Centre().name().toStdString();
+    // At 100 % it has too few: the RAW is developed whole and takes the preview's place, at the
+    // same zoom.
+    form->B_100PercentClick();
+    ASSERT_TRUE(Developed()) << Centre().name().toStdString();
+    EXPECT_EQ(form->ImageMain->CurrentImage().size(), QSize(800, 1200));
+    EXPECT_EQ(form->sc_size->value(), 100);
+    EXPECT_FALSE(form->CB_Auto->isChecked());
+}
+
+TEST_F(Raw, ASmallPreviewIsReplacedByAHalfSizeDevelopmentAndNoPreviewIsDevelopedAtOnce) {
+    Dng("small.dng", "60x40", "1200x800");
+    Dng("none.dng", "none", "1200x800");
+    Open();
+    ShowAndWait(*form, desktop + "/small.dng");
+    ASSERT_EQ(form->Picture().Shown(), desktop + "/small.dng");
+    // Fitted in the pane, 60 pixels are too few: half the sensor's arrives in their place.
+    ASSERT_TRUE(Developed()) << Centre().name().toStdString();
+    EXPECT_EQ(form->ImageMain->CurrentImage().size(), QSize(600, 400));
+    EXPECT_EQ(form->ImageMain->FullSize(), QSize(1200, 800));
+    ShowAndWait(*form, desktop + "/none.dng");
+    ASSERT_EQ(form->Picture().Shown(), desktop + "/none.dng");
+    EXPECT_TRUE(Green(Centre())) << Centre().name().toStdString();
+}
+
+TEST_F(Raw, AnUnreadableRawFileIsListedAsNothingAndSaysNothing) {
+    QFile bad(desktop + "/broken.nef");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(200, '\xff'));
+    bad.close();
+    SavePicture(desktop + "/ok.jpg", 60, 40);
+    Open();
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"ok.jpg"}));
+    ShowAndWait(*form, desktop + "/broken.nef");
+    EXPECT_TRUE(form->Picture().Shown().isEmpty() || form->Picture().Shown().endsWith("ok.jpg"));
+}
+
+}  // namespace
+}  // namespace tarvelo
