@@ -5,6 +5,9 @@
 # start with a file to its first picture, for Tarvelo beside qimgv, geeqie, feh and nsxiv (installed
 # here when missing). XTest presses the key; one pixel in the picture pane is polled every 0.5 ms;
 # for a start, rows of the whole screen every millisecond.
+# With PICTURES=raw the six are DNG files of 24 megapixels whose previews are those JPEGs (made by
+# tests/support/make-raw-fixture.py), for Tarvelo beside geeqie (the viewers that show a RAW by
+# its embedded preview).
 # Writes key=value lines (medians in milliseconds; Tarvelo's peak memory in MiB) to OUT.
 #   bench/next-picture.sh TARVELO OUT      (VIEWERS="tarvelo feh" measures those alone)
 set -uo pipefail
@@ -39,7 +42,16 @@ for i in 0 1 2 3 4 5; do
   convert -size 1500x1000 xc:"rgb(${colours[$i]})" -attenuate 0.6 +noise Gaussian -resize 6000x4000 -quality 92 \
     "$pics/p$((i + 1)).jpg"
 done
-cat "$pics"/*.jpg >/dev/null
+ext=jpg
+if [ "${PICTURES:-jpeg}" = raw ]; then
+  for i in 1 2 3 4 5 6; do
+    python3 tests/support/make-raw-fixture.py "$pics/p$i.dng" --raw 6000x4000 --preview-file "$pics/p$i.jpg" || exit 1
+    rm "$pics/p$i.jpg"
+  done
+  ext=dng
+  VIEWERS=${VIEWERS:-tarvelo geeqie}
+fi
+cat "$pics"/* >/dev/null
 
 median() { sort -n | awk '$1 >= 0 {v[n++] = $1} END {if (n == 0) print "n/a"; else if (n % 2) print v[(n-1)/2]; else print (v[n/2-1] + v[n/2]) / 2}'; }
 misses() { awk '$1 < 0 {n++} END {print n + 0}'; }
@@ -48,11 +60,11 @@ misses() { awk '$1 < 0 {n++} END {print n + 0}'; }
 # keyboard; sets `app`, `x` and `y` (a point of its picture pane).
 launch() {  # name
   case $1 in
-    tarvelo) TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$pics/p1.jpg" >/dev/null 2>&1 & ;;
-    qimgv) qimgv "$pics/p1.jpg" >/dev/null 2>&1 & ;;
-    geeqie) geeqie "$pics/p1.jpg" >/dev/null 2>&1 & ;;
+    tarvelo) TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$pics/p1.$ext" >/dev/null 2>&1 & ;;
+    qimgv) qimgv "$pics/p1.$ext" >/dev/null 2>&1 & ;;
+    geeqie) geeqie "$pics/p1.$ext" >/dev/null 2>&1 & ;;
     feh) feh -g 1000x700+0+0 "$pics" >/dev/null 2>&1 & ;;
-    nsxiv) nsxiv -g 1000x700+0+0 "$pics"/*.jpg >/dev/null 2>&1 & ;;
+    nsxiv) nsxiv -g 1000x700+0+0 "$pics"/*.$ext >/dev/null 2>&1 & ;;
   esac
   app=$!
   local id=""
@@ -102,10 +114,10 @@ for viewer in ${VIEWERS:-tarvelo qimgv geeqie feh nsxiv}; do
   starts=""
   for _ in 1 2 3 4 5; do
     case $viewer in
-      tarvelo) t=$(TARVELO_STATE_FILE=$work/state.json "$k2p" start-anywhere "${colours[0]}" "$tarvelo" "$pics/p1.jpg") ;;
+      tarvelo) t=$(TARVELO_STATE_FILE=$work/state.json "$k2p" start-anywhere "${colours[0]}" "$tarvelo" "$pics/p1.$ext") ;;
       feh) t=$("$k2p" start-anywhere "${colours[0]}" feh -g 1000x700+0+0 "$pics") ;;
-      nsxiv) t=$("$k2p" start-anywhere "${colours[0]}" nsxiv -g 1000x700+0+0 "$pics/p1.jpg") ;;
-      *) t=$("$k2p" start-anywhere "${colours[0]}" "$viewer" "$pics/p1.jpg") ;;
+      nsxiv) t=$("$k2p" start-anywhere "${colours[0]}" nsxiv -g 1000x700+0+0 "$pics/p1.$ext") ;;
+      *) t=$("$k2p" start-anywhere "${colours[0]}" "$viewer" "$pics/p1.$ext") ;;
     esac
     starts="$starts $t"
     pkill -x "$(basename "$([ "$viewer" = tarvelo ] && echo "$tarvelo" || echo "$viewer")")" 2>/dev/null

@@ -3,9 +3,10 @@
 preview of another colour, so that what is on screen tells which of the two is shown.
 
     make-raw-fixture.py OUT.dng [--raw WxH] [--preview WxH|none] [--orientation N]
-                        [--sensor R,G,B] [--preview-colour NAME]
+                        [--sensor R,G,B] [--preview-colour NAME] [--preview-file JPEG]
 
-The sensor's colour is given per channel (0-65535); the preview is made by ImageMagick's convert.
+The sensor's colour is given per channel (0-65535); the preview is made by ImageMagick's convert,
+or is the JPEG given (its size read by identify), as a camera-sized preview for the benchmarks.
 EXIF: Make "Tarvelo", Model "Fixture DNG", ExposureTime 1/200, FNumber 5.6, ISO 400.
 """
 import argparse
@@ -67,6 +68,7 @@ def main():
     ap.add_argument("--orientation", type=int, default=1)
     ap.add_argument("--sensor", default="6000,40000,6000")  # green
     ap.add_argument("--preview-colour", default="red")
+    ap.add_argument("--preview-file")
     a = ap.parse_args()
     rw, rh = (int(v) for v in a.raw.split("x"))
     r, g, b = (int(v) for v in a.sensor.split(","))
@@ -78,12 +80,20 @@ def main():
     mosaic = (row_rg + row_gb) * (rh // 2)
     mosaic_at = t.blob(mosaic)
     preview = []
+    if a.preview_file:
+        size = subprocess.run(["identify", "-format", "%w %h", a.preview_file], capture_output=True, text=True,
+                              check=True).stdout.split()
+        a.preview = f"{size[0]}x{size[1]}"
     if a.preview != "none":
         pw, ph = (int(v) for v in a.preview.split("x"))
-        with tempfile.TemporaryDirectory() as tmp:
-            path = os.path.join(tmp, "p.jpg")
-            subprocess.run(["convert", "-size", f"{pw}x{ph}", f"xc:{a.preview_colour}", "-quality", "90", path], check=True)
-            jpeg = open(path, "rb").read()
+        if a.preview_file:
+            jpeg = open(a.preview_file, "rb").read()
+        else:
+            with tempfile.TemporaryDirectory() as tmp:
+                path = os.path.join(tmp, "p.jpg")
+                subprocess.run(["convert", "-size", f"{pw}x{ph}", f"xc:{a.preview_colour}", "-quality", "90", path],
+                               check=True)
+                jpeg = open(path, "rb").read()
         jpeg_at = t.blob(jpeg)
         preview = [(0x0100, LONG, [pw]), (0x0101, LONG, [ph]), (0x0102, SHORT, [8, 8, 8]), (0x0103, SHORT, [7]),
                    (0x0106, SHORT, [6]), (0x0111, LONG, [jpeg_at]), (0x0115, SHORT, [3]), (0x0116, LONG, [ph]),

@@ -111,6 +111,47 @@ TEST_F(Raw, ASmallPreviewIsReplacedByAHalfSizeDevelopmentAndNoPreviewIsDeveloped
     EXPECT_TRUE(Green(Centre())) << Centre().name().toStdString();
 }
 
+TEST_F(Raw, APairIsTurnedByItsJpegAloneAndGoesToTheTrashAndBackWhole) {
+    SavePicture(desktop + "/b.jpg", 64, 48, "JPEG");
+    Dng("b.dng", "300x200");
+    QFile sidecar(desktop + "/b.dng.xmp");
+    ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+    sidecar.write("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    sidecar.close();
+    SavePicture(desktop + "/c.jpg", 64, 48, "JPEG");
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray raw = bytes(desktop + "/b.dng");
+    const QByteArray xmp = bytes(desktop + "/b.dng.xmp");
+    Open();
+    ASSERT_EQ(ThumbnailNames(), (QStringList{"b.jpg", "c.jpg"}));
+    ShowAndWait(*form, desktop + "/b.jpg");
+    auto run = [&](TWindowAction action) {
+        form->Actions().Action(action)->trigger();
+        SettleShown(*form);
+    };
+    run(TWindowAction::TurnClockwise);
+    EXPECT_EQ(QImage(desktop + "/b.jpg").size(), QSize(48, 64));
+    EXPECT_TRUE(form->Acting().StatusText().contains("RAW")) << form->Acting().StatusText().toStdString();
+    EXPECT_EQ(bytes(desktop + "/b.dng"), raw) << "the RAW file is never written";
+    run(TWindowAction::Trash);
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/b.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/b.dng"));
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/b.dng.xmp"));
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/c.jpg");
+    run(TWindowAction::Undo);
+    EXPECT_EQ(bytes(desktop + "/b.dng"), raw);
+    EXPECT_EQ(bytes(desktop + "/b.dng.xmp"), xmp);
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/b.jpg");
+    // Back in the list once, as a pair.
+    EXPECT_TRUE(WaitFor([&] {
+        return ThumbnailNames() == QStringList({"b.jpg", "c.jpg"});
+    })) << ThumbnailNames().join(",").toStdString();
+    EXPECT_TRUE(WaitFor([&] { return form->ThumbnailList().IsPaired(desktop + "/b.jpg"); }));
+}
+
 TEST_F(Raw, AnUnreadableRawFileIsListedAsNothingAndSaysNothing) {
     QFile bad(desktop + "/broken.nef");
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));

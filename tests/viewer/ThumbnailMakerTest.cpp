@@ -247,6 +247,43 @@ TEST_F(Thumbnails, TheThumbnailerCommandWritesAPngWholeOrNothing) {
     EXPECT_TRUE(left.isEmpty()) << "no temporary file left: " << left.join(", ").toStdString();
 }
 
+// The package's thumbnailer entry names the RAW types, and its command makes their thumbnails
+// from the preview the camera embedded, upright (a DNG made by make-raw-fixture.py: a red
+// preview over green sensor data, stored turned a quarter clockwise).
+TEST_F(Thumbnails, TheThumbnailerEntryMakesThumbnailsOfRawFiles) {
+    if (!test::HaveProgram("python3")) GTEST_SKIP() << "python3 missing";
+    QFile entry(TARVELO_SOURCE_DIR "/packaging/tarvelo.thumbnailer");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QString exec;
+    QStringList types;
+    for (const QString& line : QString::fromUtf8(entry.readAll()).split('\n')) {
+        if (line.startsWith("Exec=")) exec = line.mid(5);
+        if (line.startsWith("MimeType=")) types = line.mid(9).split(';', Qt::SkipEmptyParts);
+    }
+    for (const char* type : {"image/x-adobe-dng", "image/x-canon-cr2", "image/x-canon-cr3",
+                             "image/x-nikon-nef", "image/x-sony-arw", "image/x-olympus-orf",
+                             "image/x-panasonic-rw2", "image/x-fuji-raf", "image/x-pentax-pef"})
+        EXPECT_TRUE(types.contains(type)) << type;
+    const QString dng = File("raw.dng");
+    const test::RunResult made =
+        test::Run({"python3", TARVELO_SOURCE_DIR "/tests/support/make-raw-fixture.py", dng.toStdString(),
+                   "--preview", "600x400", "--orientation", "6"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The command as a file manager runs it: %s the size, %i the input's URI, %o the output.
+    std::vector<std::string> argv;
+    for (QString arg : exec.split(' ', Qt::SkipEmptyParts)) {
+        if (arg == "tarvelo") arg = TARVELO_PROGRAM;
+        arg.replace("%s", "256").replace("%i", "file://" + dng).replace("%o", File("raw.png"));
+        argv.push_back(arg.toStdString());
+    }
+    const test::RunResult r = test::Run(argv);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage thumbnail(File("raw.png"), "png");
+    EXPECT_EQ(thumbnail.size(), QSize(170, 256)) << "upright, the longer side as asked";
+    EXPECT_TRUE(NearColour(thumbnail.pixelColor(80, 120), QColor(255, 0, 0)))
+        << thumbnail.pixelColor(80, 120).name().toStdString();
+}
+
 TEST(ThumbnailProportions, MatchWithinOnePixelOfRoundingEitherWay) {
     const struct {
         int tw, th, pw, ph;
