@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Today's pictures in the real program under Xvfb: a 48-megapixel and a 200-megapixel JPEG made
 # here show when clicked, fitted and at 100 % (their pixels on the screen), with the process's
-# peak memory reported; a HEIC and a WebP file show, and the HEIC's EXIF rows fill.
+# peak memory reported; a HEIC and a WebP file show, and the HEIC's EXIF rows fill; a RAW file
+# shows its preview upright with its EXIF rows and its developed pixels at 100 %, and a RAW file
+# with a JPEG twin is listed once.
 #   run-pictures-e2e.sh TARVELO MAKE-LARGE-JPEG
 set -u
 tarvelo=$1
@@ -26,9 +28,17 @@ convert -size 640x480 xc:'rgb(200,60,40)' "$work/c.png" && heif-enc -q 80 "$work
 check "the HEIC file is made and tagged" $?
 convert -size 640x480 xc:'rgb(40,90,210)' "$work/d.png" && cwebp -quiet "$work/d.png" -o "$pics/d.webp"
 check "the WebP file is made" $?
+# DNG files (tests/support/make-raw-fixture.py): a red preview over green sensor data, stored
+# turned a quarter clockwise; and a pair, f.dng with f.jpg.
+raw_fixture=$here/../support/make-raw-fixture.py
+/usr/bin/python3 "$raw_fixture" "$pics/e.dng" --preview 1200x800 --raw 2400x1600 --orientation 6 &&
+  /usr/bin/python3 "$raw_fixture" "$pics/f.dng" --preview 300x200 && convert -size 300x200 xc:orange "$pics/f.jpg"
+check "the RAW files are made" $?
 
 start_tarvelo "$pics"
-wait_state "len(s['thumbnails']) == 4 and s['searching'] == 0" 60; check "the four pictures are listed" $?
+wait_state "len(s['thumbnails']) == 6 and s['searching'] == 0" 60; check "the six pictures are listed" $?
+[ "$(state "sorted(t['path'].rsplit('/', 1)[1] for t in s['thumbnails'])")" = "['a48.jpg', 'b200.jpg', 'c.heic', 'd.webp', 'e.dng', 'f.jpg']" ]
+check "a RAW file with a JPEG twin is listed once, by the JPEG" $?
 
 for big in a48:8000:6000 b200:16320:12240; do
   IFS=: read -r name w h <<<"$big"
@@ -77,6 +87,24 @@ click_thumbnail "$pics/d.webp"
 wait_state "s['shown'] == '$pics/d.webp'" 10; check "WebP: shown when clicked" $?
 sleep 0.3
 near "$(pixel "$(state "s['pictureX']")" "$(state "s['pictureY']")")" 40,90,210 20; check "WebP: its pixels on the screen" $?
+
+click_thumbnail "$pics/e.dng"
+wait_state "s['shown'] == '$pics/e.dng'" 10; check "RAW: shown when clicked" $?
+sleep 0.3
+near "$(pixel "$(state "s['pictureX']")" "$(state "s['pictureY']")")" 255,0,0 30; check "RAW: its preview on the screen" $?
+wait_state "s['rows'][0] == ['メーカー', 'Tarvelo'] and s['rows'][1][1] == 'Fixture DNG'" 5
+check "RAW: its EXIF rows fill" $?
+xdotool key --window "$id" 1 2>/dev/null
+wait_state "s['zoom'] == 100" 5; check "RAW: 100 %" $?
+ok=1
+for _ in $(seq 100); do
+  near "$(pixel "$(state "s['paneX']")" "$(state "s['paneY']")")" 0,255,0 40 && { ok=0; break; }
+  sleep 0.1
+done
+[ "$ok" = 0 ]; check "RAW: at 100 %, the developed RAW on the screen" $?
+[ "$(state "(s['pictureWidth'], s['pictureHeight'])")" = "(1600, 2400)" ]
+check "RAW: upright, at the RAW's own size ($(state "(s['pictureWidth'], s['pictureHeight'])"))" $?
+xdotool key --window "$id" 0 2>/dev/null
 
 xdotool key --window "$id" ctrl+q 2>/dev/null
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

@@ -72,6 +72,7 @@ void TWindowProbe::WriteStateFile() {
     state["pictureX"] = picture.x();
     state["pictureY"] = picture.y();
     state["pictureHeight"] = FWindow.ImageMain->DestRect().height();
+    state["pictureWidth"] = FWindow.ImageMain->DestRect().width();
     // The pane's centre on the screen, and the picture pixel shown there (upright, full size).
     QWidget* viewport = FWindow.dap->viewport();
     const QPoint paneCentre = viewport->rect().center();
