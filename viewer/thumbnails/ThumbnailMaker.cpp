@@ -196,12 +196,13 @@ bool DecodeAllowed(QImageReader& reader, const QString& path) {
              header.workingBytes > TImage::kWholeDecodeBytes);
 }
 
-// The picture decoded at reduced scale to `want` (upright) where its format allows it (JPEG by DCT
-// scaling, HEIF and AVIF by their own thumbnails), else whole; null when it cannot be.
+// The picture decoded at reduced scale to `want` (upright) where its format allows it (JPEG and a
+// RAW file's JPEG preview by DCT scaling, HEIF and AVIF by their own thumbnails), else whole; null
+// when it cannot be.
 QImage DecodeReduced(QImageReader& reader, const QString& path, QSize want,
                      QImageIOHandler::Transformations transform) {
     if (!DecodeAllowed(reader, path)) return {};
-    if (want.isValid() && reader.format() == "jpeg")
+    if (want.isValid() && (reader.format() == "jpeg" || reader.format() == "raw"))
         reader.setScaledSize((transform & QImageIOHandler::TransformationRotate90) ? want.transposed()
                                                                                    : want);
     else if (want.isValid() &&
