@@ -28,13 +28,19 @@ QString FileOf(QIODevice* device) {
     return file ? file->fileName() : QString();
 }
 
+// A RAW file: by a container of its own in its first bytes, or by its extension unless those bytes
+// are another format's (a JPEG named .nef is read as the JPEG it is).
 bool IsRaw(QIODevice* device) {
     const QString name = FileOf(device);
     if (name.isEmpty()) return false;
-    if (IsRawFileName(name.toStdString())) return true;
     const QByteArray head = device->peek(64);
-    return RawContainerOf(reinterpret_cast<const uint8_t*>(head.constData()),
-                          static_cast<size_t>(head.size())) != TRawContainer::None;
+    if (RawContainerOf(reinterpret_cast<const uint8_t*>(head.constData()),
+                       static_cast<size_t>(head.size())) != TRawContainer::None)
+        return true;
+    const bool other = head.startsWith("\xFF\xD8\xFF") || head.startsWith("\x89PNG") ||
+                       head.startsWith("GIF8") || head.startsWith("RIFF") || head.startsWith("BM") ||
+                       head.mid(4, 4) == "ftyp";
+    return !other && IsRawFileName(name.toStdString());
 }
 
 // LibRaw's orientation as Qt's transformation.
