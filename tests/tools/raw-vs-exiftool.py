@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The EXIF of RAW files: tarvelo-exif --tags --json beside exiftool -j -n on the fields a
-photographer reads (Make, Model, ExposureTime, FNumber, ISO, DateTimeOriginal, FocalLength).
+photographer reads (Make, Model, ExposureTime, FNumber, ISO, DateTimeOriginal, FocalLength), and
+the summary rows that show them (tarvelo-exif --json) beside the same values.
 
 Files of every container are made here, small and with their pixels left out, as cameras lay
 them out (CR2, NEF, ARW, PEF, DNG: TIFF; ORF: TIFF with "RO"; RW2: TIFF with 0x55 and the EXIF in
@@ -163,6 +164,22 @@ def fields(record):
     return found
 
 
+# The summary rows that show a field, and how a row's text reads as exiftool's -n value.
+ROWS = {
+    "Make": ("メーカー", str),
+    "Model": ("モデル", str),
+    "ExposureTime": ("露出時間(秒)", lambda t: eval_fraction(t)),
+    "FNumber": ("F値", lambda t: eval_fraction(t)),
+    "DateTimeOriginal": ("撮影された日時", lambda t: t.replace("/", ":")),
+    "FocalLength": ("レンズの焦点距離(mm)", lambda t: eval_fraction(t)),
+}
+
+
+def eval_fraction(text):
+    n, _, d = text.partition("/")
+    return float(n) / float(d) if d else float(n)
+
+
 def same(a, b):
     if isinstance(a, (int, float)) and isinstance(b, (int, float)):
         return a == b or abs(a - b) <= 1e-9 * max(abs(a), abs(b))
@@ -182,6 +199,8 @@ def main():
     ours = json.loads(subprocess.run([tool, "--tags", "--json", *files], capture_output=True, text=True).stdout)
     theirs = json.loads(subprocess.run(["exiftool", "-j", "-g1", "-n", *files], capture_output=True, text=True).stdout)
     theirs = {r["SourceFile"]: fields(r) for r in theirs}
+    summaries = json.loads(subprocess.run([tool, "--json", *files], capture_output=True, text=True).stdout)
+    rows = {r["file"]: dict(r["rows"]) for r in summaries}
     failures = 0
     for record in ours:
         name = os.path.basename(record["SourceFile"])
@@ -197,6 +216,16 @@ def main():
             elif not same(mine[field], value):
                 print(f"{name} {field}: {mine[field]!r} / exiftool {value!r}")
                 failures += 1
+            if field in ROWS:
+                label, read = ROWS[field]
+                text = rows.get(record["SourceFile"], {}).get(label, "")
+                try:
+                    shown = read(text) if text else None
+                except (ValueError, ZeroDivisionError):
+                    shown = None
+                if shown is None or not same(shown, value if not isinstance(value, float) else float(value)):
+                    print(f"{name} row {label}: {text!r} / exiftool {field} {value!r}")
+                    failures += 1
         print(f"{name}: {len(their)} fields compared")
     print(f"{len(ours)} files, {failures} differences")
     return 1 if failures or len(ours) != len(files) else 0
