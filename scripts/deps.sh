@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgl-dev libheif-dev
   # RAW files: their embedded previews, and decoding when there is none
   libraw-dev
+  # XMP packets and sidecars: ratings, colour labels
+  libexempi-dev
   # colour management, and the X11 property that carries the display's profile
   liblcms2-dev zlib1g-dev libxcb1-dev
   # WebP and TIFF pictures for Qt's image readers (HEIF and AVIF are read by our own format)

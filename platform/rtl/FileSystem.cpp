@@ -58,6 +58,52 @@ void ReplaceFile(const std::string& fileName, const TMemoryStream& content) {
     }
 }
 
+void WriteFileWhole(const std::string& fileName, const TMemoryStream& content) {
+    if (FileExists(fileName)) {
+        ReplaceFile(fileName, content);
+        return;
+    }
+    const size_t slash = fileName.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : fileName.substr(0, slash == 0 ? 1 : slash);
+    const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    std::string temp = dir + "/." + base + ".tarvelo-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) throw EFOpenError(temp, errno);
+    try {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        const uint8_t* p = content.Memory();
+        size_t left = content.Bytes().size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw EWriteError(std::strerror(n < 0 ? errno : ENOSPC));
+            p += n, left -= static_cast<size_t>(n);
+        }
+        if (::fchmod(fd, 0666 & ~mask) != 0) throw EWriteError(std::strerror(errno));
+        if (::fsync(fd) != 0) throw EWriteError(std::strerror(errno));
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0) throw EWriteError(std::strerror(errno));
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    // Not over a file made meanwhile: link() fails where rename() would replace it.
+    if (::link(temp.c_str(), fileName.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw EWriteError(std::strerror(err));
+    }
+    ::unlink(temp.c_str());
+}
+
+int LinkCount(const std::string& fileName) {
+    struct stat st {};
+    return ::stat(fileName.c_str(), &st) == 0 ? static_cast<int>(st.st_nlink) : 0;
+}
+
 TScratchFile::TScratchFile(const std::string& fileName) {
     const size_t slash = fileName.rfind('/');
     FPath =

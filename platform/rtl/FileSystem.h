@@ -17,6 +17,13 @@ bool FileExists(const std::string& fileName);
 // file is removed and the old one stays as it was (EFOpenError, EWriteError).
 void ReplaceFile(const std::string& fileName, const TMemoryStream& content);
 
+// The same for a file that may not be there yet (a sidecar): a new one is made the same way, with
+// the permissions a new file gets (0666 less the umask).
+void WriteFileWhole(const std::string& fileName, const TMemoryStream& content);
+
+// How many names the file has (hard links); 0 when it is not there.
+int LinkCount(const std::string& fileName);
+
 // An empty file made beside `fileName` (in its folder, under a hidden name of its own), removed
 // when this goes. EFOpenError when it cannot be made.
 class TScratchFile {

@@ -1,0 +1,180 @@
+#include "XmpSegment.h"
+
+#include <cstring>
+
+#include "rtl/Exceptions.h"
+
+namespace tarvelo {
+
+namespace {
+
+constexpr char kXmpName[] = "http://ns.adobe.com/xap/1.0/";  // and its zero byte: 29 bytes
+constexpr size_t kXmpNameBytes = sizeof kXmpName;
+
+struct TSegment {
+    uint8_t marker;
+    size_t at;      // the 0xFF
+    size_t length;  // from the 0xFF to the segment's end
+    size_t body;    // its payload's first byte
+};
+
+// The segments before the scan; false when they cannot be walked to it.
+bool Segments(const std::vector<uint8_t>& j, std::vector<TSegment>& out) {
+    if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8) return false;
+    size_t at = 2;
+    while (at + 4 <= j.size()) {
+        if (j[at] != 0xFF) return false;
+        size_t m = at + 1;
+        while (m < j.size() && j[m] == 0xFF) ++m;  // fill bytes
+        if (m >= j.size()) return false;
+        const uint8_t marker = j[m];
+        if (marker == 0xDA || marker == 0xD9) return true;  // the scan, or the end
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at = m + 1;
+            continue;
+        }
+        if (m + 3 > j.size()) return false;
+        const size_t length = (size_t{j[m + 1]} << 8) | j[m + 2];
+        if (length < 2 || m + 1 + length > j.size()) return false;
+        out.push_back({marker, at, m + 1 + length - at, m + 3});
+        at = m + 1 + length;
+    }
+    return false;
+}
+
+bool IsXmp(const std::vector<uint8_t>& j, const TSegment& s) {
+    return s.marker == 0xE1 && s.at + s.length >= s.body + kXmpNameBytes &&
+           std::memcmp(j.data() + s.body, kXmpName, kXmpNameBytes) == 0;
+}
+
+bool IsExif(const std::vector<uint8_t>& j, const TSegment& s) {
+    return s.marker == 0xE1 && s.at + s.length >= s.body + 6 &&
+           std::memcmp(j.data() + s.body, "Exif\0\0", 6) == 0;
+}
+
+// Windows' rating entries in IFD0 of the EXIF segment: the offsets of their inline values.
+struct TStarFields {
+    std::optional<size_t> rating, percent;
+    bool big = false;
+};
+
+TStarFields FindStarFields(const std::vector<uint8_t>& j) {
+    TStarFields f;
+    std::vector<TSegment> segments;
+    Segments(j, segments);
+    for (const TSegment& s : segments) {
+        if (!IsExif(j, s)) continue;
+        const size_t tiff = s.body + 6, end = s.at + s.length;
+        if (tiff + 8 > end) return f;
+        f.big = j[tiff] == 'M';
+        auto u16 = [&](size_t p) {
+            return f.big ? uint32_t(j[p] << 8 | j[p + 1]) : uint32_t(j[p] | j[p + 1] << 8);
+        };
+        auto u32 = [&](size_t p) {
+            return f.big
+                       ? uint32_t(j[p]) << 24 | uint32_t(j[p + 1]) << 16 | uint32_t(j[p + 2]) << 8 | j[p + 3]
+                       : uint32_t(j[p]) | uint32_t(j[p + 1]) << 8 | uint32_t(j[p + 2]) << 16 |
+                             uint32_t(j[p + 3]) << 24;
+        };
+        const size_t ifd0 = tiff + u32(tiff + 4);
+        if (ifd0 < tiff + 8 || ifd0 + 2 > end) return f;
+        const uint32_t n = u16(ifd0);
+        for (uint32_t i = 0; i < n && ifd0 + 2 + 12 * (i + 1) <= end; ++i) {
+            const size_t e = ifd0 + 2 + 12 * i;
+            const uint32_t tag = u16(e), type = u16(e + 2), count = u32(e + 4);
+            if (type != 3 || count != 1) continue;
+            if (tag == 0x4746) f.rating = e + 8;
+            if (tag == 0x4749) f.percent = e + 8;
+        }
+        return f;
+    }
+    return f;
+}
+
+}  // namespace
+
+TJpegXmp FindJpegXmp(const std::vector<uint8_t>& jpeg) {
+    TJpegXmp x;
+    std::vector<TSegment> segments;
+    x.walked = Segments(jpeg, segments);
+    for (const TSegment& s : segments) {
+        if (!IsXmp(jpeg, s)) continue;
+        if (x.count++ == 0) {
+            x.at = s.at;
+            x.length = s.length;
+            const size_t body = s.body + kXmpNameBytes;
+            x.packet.assign(reinterpret_cast<const char*>(jpeg.data() + body), s.at + s.length - body);
+        }
+    }
+    return x;
+}
+
+std::vector<uint8_t> WithXmpPacket(const std::vector<uint8_t>& jpeg,
+                                   const std::optional<std::string>& packet) {
+    if (packet && packet->size() > kMostSegmentPacket)
+        throw EWriteError("the XMP packet does not fit one JPEG segment (" + std::to_string(packet->size()) +
+                          " bytes)");
+    std::vector<TSegment> segments;
+    if (!Segments(jpeg, segments)) throw EWriteError("the JPEG's segments cannot be walked");
+    const TJpegXmp found = FindJpegXmp(jpeg);
+    if (found.count > 1) throw EWriteError("the JPEG has more than one XMP segment");
+    std::vector<uint8_t> segment;
+    if (packet) {
+        const size_t length = 2 + kXmpNameBytes + packet->size();
+        segment = {0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length & 0xFF)};
+        segment.insert(segment.end(), kXmpName, kXmpName + kXmpNameBytes);
+        segment.insert(segment.end(), packet->begin(), packet->end());
+    }
+    std::vector<uint8_t> out;
+    out.reserve(jpeg.size() + segment.size());
+    if (found.count == 1) {
+        out.insert(out.end(), jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(found.at));
+        out.insert(out.end(), segment.begin(), segment.end());
+        out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(found.at + found.length),
+                   jpeg.end());
+        return out;
+    }
+    // After the JFIF and EXIF segments at the start, as cameras and editors place it.
+    size_t at = 2;
+    for (const TSegment& s : segments) {
+        if (s.marker != 0xE0 && !IsExif(jpeg, s)) break;
+        at = s.at + s.length;
+    }
+    out.insert(out.end(), jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(at));
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at), jpeg.end());
+    return out;
+}
+
+std::optional<int> ExifStars(const std::vector<uint8_t>& jpeg) {
+    const TStarFields f = FindStarFields(jpeg);
+    auto value = [&](size_t p) {
+        return f.big ? int(jpeg[p] << 8 | jpeg[p + 1]) : int(jpeg[p] | jpeg[p + 1] << 8);
+    };
+    if (f.rating) {
+        const int stars = value(*f.rating);
+        if (stars >= 0 && stars <= 5) return stars;
+    }
+    if (f.percent) {
+        const int percent = value(*f.percent);
+        if (percent <= 0) return 0;
+        if (percent <= 100)
+            return percent < 13 ? 1 : percent < 38 ? 2 : percent < 63 ? 3 : percent < 88 ? 4 : 5;
+    }
+    return std::nullopt;
+}
+
+bool SetExifStarsInPlace(std::vector<uint8_t>& jpeg, int stars) {
+    const TStarFields f = FindStarFields(jpeg);
+    const int windowsStars = stars < 0 ? 0 : stars > 5 ? 5 : stars;
+    static constexpr int kPercent[] = {0, 1, 25, 50, 75, 99};
+    auto put = [&](size_t p, int v) {
+        jpeg[p] = uint8_t(f.big ? v >> 8 : v & 0xFF);
+        jpeg[p + 1] = uint8_t(f.big ? v & 0xFF : v >> 8);
+    };
+    if (f.rating) put(*f.rating, windowsStars);
+    if (f.percent) put(*f.percent, kPercent[windowsStars]);
+    return f.rating || f.percent;
+}
+
+}  // namespace tarvelo

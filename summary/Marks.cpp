@@ -1,0 +1,205 @@
+#include "Marks.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "exif/ExifInfo.h"
+#include "exif/XmpSegment.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileSystem.h"
+#include "summary/PictureFile.h"
+
+namespace tarvelo {
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& fileName, int64_t most = -1) {
+    TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
+    const int64_t size = most < 0 ? file.Size() : std::min(file.Size(), most);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size > 0 && file.Read(bytes.data(), size) != size) throw EReadError();
+    return bytes;
+}
+
+// A JPEG's segments before its scan are within its first bytes: those are read first.
+constexpr int64_t kJpegHead = int64_t{1} << 20;
+
+TJpegXmp JpegPacket(const std::string& fileName) {
+    TJpegXmp found = FindJpegXmp(ReadAll(fileName, kJpegHead));
+    if (!found.walked) found = FindJpegXmp(ReadAll(fileName));
+    return found;
+}
+
+// A TIFF's own packet: tag 700 of IFD0.
+std::optional<std::string> TiffPacket(TExifInfo& info) {
+    const int i = info.Entrys().IndexOfTag(0x02BC, eiTIFF);
+    if (i < 0) return std::nullopt;
+    const TEntryItem& item = info.Entrys()[i];
+    std::string xml;
+    for (int32_t k = 0; k < item.DataCount(); ++k) {
+        const TEntryValue& v = item.Data(k);
+        if (const auto* stream = std::get_if<std::unique_ptr<TMemoryStream>>(&v)) {
+            const auto& b = (*stream)->Bytes();
+            xml.append(b.begin(), b.end());
+        } else if (const auto* n = std::get_if<uint64_t>(&v)) {
+            xml.push_back(static_cast<char>(*n & 0xFF));
+        }
+    }
+    return xml;
+}
+
+bool IsJpeg(const std::string& fileName) {
+    try {
+        return PictureKindByContent(fileName) == TPictureKind::Jpeg;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::optional<TXmpPacket> ParseFile(const std::string& fileName) {
+    try {
+        const std::vector<uint8_t> bytes = ReadAll(fileName, TXmpPacket::kMostPacketBytes + 1);
+        return TXmpPacket::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Windows' rating from the engine's read of the EXIF block, wherever the format keeps it.
+std::optional<int> ExifRatingOf(const std::string& fileName) {
+    try {
+        TExifInfo info;
+        TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
+        if (!ReadPictureExifQuietly(stream, info)) return std::nullopt;
+        for (const uint16_t tag : {uint16_t(0x4746), uint16_t(0x4749)}) {
+            const int i = info.Entrys().IndexOfTag(tag, eiTIFF);
+            if (i < 0 || info.Entrys()[i].DataCount() < 1) continue;
+            const int value = info.Entrys()[i].GetUShortData(0);
+            if (tag == 0x4746 && value <= 5) return value;
+            if (tag == 0x4749 && value <= 100)
+                return value <= 0 ? 0 : value < 13 ? 1 : value < 38 ? 2 : value < 63 ? 3 : value < 88 ? 4 : 5;
+        }
+    } catch (const std::exception&) {
+        // Not readable: no rating.
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string ExistingSidecarOf(const std::string& fileName) {
+    const size_t slash = fileName.find_last_of('/');
+    const size_t dot = fileName.find_last_of('.');
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)
+                                 ? fileName.substr(0, dot)
+                                 : fileName;
+    for (const std::string& base : {fileName, stem})
+        for (const char* ext : {".xmp", ".XMP"})
+            if (FileExists(base + ext)) return base + ext;
+    return {};
+}
+
+std::optional<TXmpPacket> ReadPacket(const std::string& fileName, std::string* from) {
+    const std::string sidecar = ExistingSidecarOf(fileName);
+    if (!sidecar.empty()) {
+        if (from) *from = sidecar;
+        return ParseFile(sidecar);
+    }
+    if (from) *from = fileName;
+    try {
+        if (IsJpeg(fileName)) {
+            const TJpegXmp found = JpegPacket(fileName);
+            if (found.count == 0) return std::nullopt;
+            return TXmpPacket::Parse(found.packet);
+        }
+        TExifInfo info;
+        TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
+        if (PictureKindByContent(stream) == TPictureKind::Tiff && ReadPictureExifQuietly(stream, info))
+            if (const std::optional<std::string> xml = TiffPacket(info)) return TXmpPacket::Parse(*xml);
+    } catch (const std::exception&) {
+        // Not readable: no packet.
+    }
+    return std::nullopt;
+}
+
+TMarks ReadMarks(const std::string& fileName) {
+    TMarks marks;
+    if (const std::optional<TXmpPacket> packet = ReadPacket(fileName)) {
+        marks.rating = packet->Rating();
+        marks.label = packet->Label();
+    }
+    if (!marks.rating) marks.rating = ExifRatingOf(fileName);
+    if (marks.rating && *marks.rating == 0) marks.rating.reset();
+    return marks;
+}
+
+TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit) {
+    if (edit.setRating && edit.rating && (*edit.rating < -1 || *edit.rating > 5))
+        throw EWriteError("a rating is -1 (rejected) or 0 to 5");
+    auto apply = [&](TXmpPacket& packet) {
+        if (edit.setRating) packet.SetRating(edit.rating && *edit.rating != 0 ? edit.rating : std::nullopt);
+        if (edit.setLabel) packet.SetLabel(edit.label);
+    };
+    TMarksBefore before;
+    const std::string sidecar = ExistingSidecarOf(fileName);
+    if (sidecar.empty() && IsJpeg(fileName)) {
+        // Into the JPEG's own packet.
+        if (LinkCount(fileName) > 1)
+            throw EWriteError("the file has other names (hard links): not rewritten");
+        std::vector<uint8_t> bytes = ReadAll(fileName);
+        const TJpegXmp found = FindJpegXmp(bytes);
+        if (!found.walked) throw EWriteError("the JPEG's segments cannot be walked");
+        std::optional<TXmpPacket> packet;
+        if (found.count > 0) {
+            packet = TXmpPacket::Parse(found.packet);
+            if (!packet) throw EWriteError("the file's XMP packet cannot be read: left as it is");
+        } else {
+            packet.emplace();
+        }
+        apply(*packet);
+        before.target = fileName;
+        before.jpeg = true;
+        if (found.count > 0) before.packet = found.packet;
+        before.exifStars = ExifStars(bytes);
+        std::vector<uint8_t> out = WithXmpPacket(bytes, packet->Serialize(true, 2048));
+        if (edit.setRating) SetExifStarsInPlace(out, edit.rating.value_or(0));
+        ReplaceFile(fileName, TMemoryStream(std::move(out)));
+        return before;
+    }
+    // Into the sidecar: the one there, else NAME.EXT.xmp.
+    const std::string target = sidecar.empty() ? fileName + ".xmp" : sidecar;
+    std::optional<TXmpPacket> packet;
+    before.target = target;
+    before.existed = !sidecar.empty();
+    if (before.existed) {
+        before.bytes = ReadAll(target);
+        packet = TXmpPacket::Parse(
+            std::string_view(reinterpret_cast<const char*>(before.bytes.data()), before.bytes.size()));
+        if (!packet) throw EWriteError("the sidecar " + target + " cannot be read: left as it is");
+    } else {
+        packet.emplace();
+    }
+    apply(*packet);
+    const std::string xml = packet->Serialize(false);
+    WriteFileWhole(target, TMemoryStream(std::vector<uint8_t>(xml.begin(), xml.end())));
+    return before;
+}
+
+void RestoreMarks(const TMarksBefore& before) {
+    if (before.jpeg) {
+        std::vector<uint8_t> out = WithXmpPacket(ReadAll(before.target), before.packet);
+        if (before.exifStars) SetExifStarsInPlace(out, *before.exifStars);
+        ReplaceFile(before.target, TMemoryStream(std::move(out)));
+        return;
+    }
+    if (!before.existed) {
+        if (::unlink(before.target.c_str()) != 0 && FileExists(before.target))
+            throw EWriteError("the sidecar " + before.target + " cannot be removed");
+        return;
+    }
+    WriteFileWhole(before.target, TMemoryStream(before.bytes));
+}
+
+}  // namespace tarvelo

@@ -1,0 +1,60 @@
+// A picture's marks, as culling tools and editors keep them: its rating (-1 rejected, 1 to 5
+// stars) and colour label, in XMP. Read from the sidecar beside the file where there is one
+// (darktable's and digiKam's NAME.EXT.xmp, Lightroom's NAME.xmp), else from the file's own packet
+// (a JPEG's XMP segment, a TIFF's tag 700), else from Windows' EXIF Rating; written to a JPEG's
+// own packet (Windows' EXIF rating kept in step where the block has one) and for every other
+// format to its sidecar, an existing sidecar updated with its other properties kept. Every write
+// replaces its file whole, and what it replaced is kept so that it can be put back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xmp/XmpPacket.h"
+
+namespace tarvelo {
+
+struct TMarks {
+    std::optional<int> rating;  // -1 rejected, 0 ... 5; none: never rated
+    std::optional<std::string> label;
+    bool operator==(const TMarks&) const = default;
+};
+
+// The sidecar that holds the file's marks: NAME.EXT.xmp, else NAME.xmp (either case of ".xmp"),
+// when one is there; empty otherwise.
+std::string ExistingSidecarOf(const std::string& fileName);
+
+// The marks of a file, quietly: none for what cannot be read.
+TMarks ReadMarks(const std::string& fileName);
+// The packet the marks are read from (the sidecar's, else the file's own), quietly: none when
+// there is none; `from` says which file holds it.
+std::optional<TXmpPacket> ReadPacket(const std::string& fileName, std::string* from = nullptr);
+
+// What is to change: the rating, the label, or both (a value of none clears it).
+struct TMarksEdit {
+    bool setRating = false;
+    std::optional<int> rating;
+    bool setLabel = false;
+    std::optional<std::string> label;
+};
+
+// What a write replaced: the file written (the JPEG, or the sidecar) and what it held before.
+struct TMarksBefore {
+    std::string target;
+    bool jpeg = false;
+    bool existed = true;                // a sidecar: false when the write made it
+    std::optional<std::string> packet;  // a JPEG: its packet before (none: it had none)
+    std::vector<uint8_t> bytes;         // a sidecar: its bytes before
+    std::optional<int> exifStars;       // a JPEG: Windows' rating before, where it has one
+};
+
+// Writes the edit at once. EWriteError (or EFOpenError) with the reason, and nothing changed,
+// when it cannot be written: a JPEG with other names (hard links), a packet too large for its
+// segment, a folder that cannot be written in, a rating out of -1 ... 5.
+TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit);
+// Puts back what a write replaced: a JPEG's packet (and Windows' rating), a sidecar's bytes, or
+// no sidecar where the write made one.
+void RestoreMarks(const TMarksBefore& before);
+
+}  // namespace tarvelo
