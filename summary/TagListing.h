@@ -13,7 +13,8 @@ class TExifInfo;
 class TEntryItem;
 
 struct TTagValue {
-    const char* group;  // "IFD0", "ExifIFD", "GPS", "InteropIFD" or "IFD1"
+    // "IFD0", "ExifIFD", "GPS", "InteropIFD" or "IFD1"; an XMP property's "XMP-xmp", "XMP-dc", ...
+    std::string group;
     std::string name;
     // The value as exiftool -n gives it, in UTF-8: a number in its shortest exact form (a
     // rational as a decimal), several values separated by spaces, a text as written, a date as

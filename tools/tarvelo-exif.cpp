@@ -18,6 +18,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 #include "summary/ExifSummary.h"
+#include "summary/Marks.h"
 #include "summary/PictureFile.h"
 #include "summary/SetProperty.h"
 #include "summary/TagListing.h"
@@ -71,7 +72,10 @@ const char* const kUsage =
     "                      or left as it was when anything fails. A file with other names (hard\n"
     "                      links) is refused: the other names would keep the old content;\n"
     "                      --break-links writes it all the same; --with-thumbnail, which older\n"
-    "                      scripts give, changes nothing\n"
+    "                      scripts give, changes nothing. Rating=N (-1 rejected, 0 none, 1 to 5)\n"
+    "                      and Label=NAME (Red, Yellow, Green, Blue, Purple; empty: none) go to\n"
+    "                      XMP as the viewer writes them: a JPEG's own packet, every other\n"
+    "                      picture's sidecar NAME.EXT.xmp (an existing one updated)\n"
     "  --rotate 90|180|270 [--break-links] FILE...\n"
     "                      turns JPEG pictures clockwise as they are shown, without loss (the\n"
     "                      picture's blocks moved, not decoded again), Orientation set to 1, the\n"
@@ -274,6 +278,10 @@ TTagRecord ReadTags(const std::string& file) {
             allow = false;
         });
         if (ReadPictureExif(stream, info)) record.tags = ListTags(info);
+        // The XMP properties where the window reads them: the sidecar's, else the file's own.
+        if (const std::optional<TXmpPacket> packet = ReadPacket(file))
+            for (TXmpPacket::TProperty& p : packet->Properties())
+                record.tags.push_back({std::move(p.group), std::move(p.name), std::move(p.value)});
         if (partial)
             record.warnings.push_back(
                 "the EXIF block is damaged or cut short: only what could be read is shown");
@@ -453,11 +461,55 @@ int TurnFiles(const std::vector<std::string>& files, TJpegTransform turn, bool u
     return status;
 }
 
+// Rating=N and Label=NAME go to XMP as the window writes them (a JPEG's own packet, every other
+// format's sidecar); the other names to the EXIF block. Splits them; false (said) for a value that
+// is no rating.
+bool MarksOf(std::vector<std::pair<std::string, std::string>>& settings, TMarksEdit& edit) {
+    for (auto it = settings.begin(); it != settings.end();) {
+        if (it->first == "Rating") {
+            edit.setRating = true;
+            char* end = nullptr;
+            const long stars = std::strtol(it->second.c_str(), &end, 10);
+            if (it->second.empty() || *end != '\0' || stars < -1 || stars > 5) {
+                Error("--set", "Rating is -1 (rejected), 0 (none) or 1 to 5, not \"" + it->second + "\"");
+                return false;
+            }
+            edit.rating = static_cast<int>(stars);
+        } else if (it->first == "Label") {
+            edit.setLabel = true;
+            edit.label = it->second.empty() ? std::nullopt : std::optional<std::string>(it->second);
+        } else {
+            ++it;
+            continue;
+        }
+        it = settings.erase(it);
+    }
+    return true;
+}
+
 int SetProperties(const std::vector<std::string>& files,
-                  const std::vector<std::pair<std::string, std::string>>& settings, bool withoutThumbnail,
+                  std::vector<std::pair<std::string, std::string>> settings, bool withoutThumbnail,
                   bool breakLinks) {
     int status = 0;
+    TMarksEdit marks;
+    if (!MarksOf(settings, marks)) return 1;
+    const bool withMarks = marks.setRating || marks.setLabel;
     for (const std::string& file : files) {
+        if (withMarks) {
+            try {
+                if (PictureKindByContent(file) == TPictureKind::None) {
+                    Error(file, "no picture that can be read");
+                    status = 1;
+                    continue;
+                }
+                WriteMarks(file, marks);
+            } catch (const std::exception& e) {
+                Error(file, Reason(e, file));
+                status = 1;
+                continue;
+            }
+            if (settings.empty()) continue;
+        }
         struct stat before {};
         if (!IsJpegToWrite(file, "--set writes") || !MayReplace(file, breakLinks, before)) {
             status = 1;
@@ -766,6 +818,7 @@ int main(int argc, char** argv) {
     }
     if (o.listSettable) {
         for (const std::string& name : SettableProperties()) std::printf("%s\n", name.c_str());
+        std::printf("Rating\nLabel\n");
         return OutputWritten() ? 0 : 1;
     }
     if (o.thumbnail) return WriteThumbnail(o.thumbnailOut, o.files.front(), o.force);

@@ -157,6 +157,7 @@ std::vector<TXmpPacket::TProperty> TXmpPacket::Properties() const {
         const std::string prefix = top.substr(0, colon);
         std::string local = top.substr(colon + 1);
         local[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(local[0])));
+        if (prefix == "MicrosoftPhoto" && local == "Rating") local = "RatingPercent";  // exiftool's name
         const auto key = std::make_pair(schema.str(), top);
         if (const auto found = at.find(key); found != at.end()) {
             out[found->second].value += ", " + value.str();

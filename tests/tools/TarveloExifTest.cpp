@@ -224,6 +224,38 @@ TEST_F(Tool, ThumbnailAndSet) {
     EXPECT_EQ(Exif({"--thumbnail", thumb}).status, 2);
 }
 
+// Ratings and labels: --set writes them where the viewer does (a JPEG's packet, another
+// picture's sidecar), exiftool reads them there, and --tags shows them under exiftool's groups,
+// a sidecar's winning over the file's own packet.
+TEST_F(Tool, RatingsAndLabelsAreSetAndListedAsXmp) {
+    if (!test::HaveProgram("convert") || !test::HaveProgram("exiftool"))
+        GTEST_SKIP() << "ImageMagick and exiftool are needed (scripts/deps.sh installs them)";
+    const std::string jpeg = dir.File("p.jpg"), png = dir.File("q.png");
+    ASSERT_EQ(test::Run({"convert", "-size", "64x48", "gradient:red-blue", jpeg}).status, 0);
+    ASSERT_EQ(test::Run({"convert", "-size", "64x48", "xc:teal", png}).status, 0);
+    const Bytes pngBytes = test::ReadFile(png);
+    for (const std::string& file : {jpeg, png}) {
+        const test::RunResult set = Exif({"--set", "Rating=4", "--set", "Label=Blue", file});
+        EXPECT_EQ(set.status, 0) << set.err;
+    }
+    EXPECT_EQ(test::Run({"exiftool", "-s3", "-XMP-xmp:Rating", "-XMP-xmp:Label", jpeg}).out, "4\nBlue\n");
+    EXPECT_EQ(test::Run({"exiftool", "-s3", "-XMP-xmp:Rating", "-XMP-xmp:Label", png + ".xmp"}).out,
+              "4\nBlue\n");
+    EXPECT_EQ(test::ReadFile(png), pngBytes) << "another format's marks go to its sidecar";
+    const test::RunResult tags = Exif({"--tags", jpeg, png});
+    EXPECT_NE(tags.out.find("XMP-xmp:Rating=4\nXMP-xmp:Label=Blue\n"), std::string::npos) << tags.out;
+    // The sidecar wins, as in the window: a JPEG's own packet is not what is shown then.
+    ASSERT_EQ(test::Run({"exiftool", "-q", "-o", jpeg + ".xmp", "-XMP-xmp:Rating=1"}).status, 0);
+    const test::RunResult json = Exif({"--tags", "--json", jpeg});
+    EXPECT_NE(json.out.find("\"XMP-xmp\": {\"Rating\": 1"), std::string::npos) << json.out;
+    // A rating out of range is refused before anything is written; clearing removes them.
+    const Bytes before = test::ReadFile(jpeg);
+    EXPECT_EQ(Exif({"--set", "Rating=6", jpeg}).status, 1);
+    EXPECT_EQ(test::ReadFile(jpeg), before);
+    EXPECT_EQ(Exif({"--set", "Rating=0", "--set", "Label=", png}).status, 0);
+    EXPECT_EQ(test::Run({"exiftool", "-s3", "-XMP-xmp:Rating", "-XMP-xmp:Label", png + ".xmp"}).out, "");
+}
+
 // HEIF, AVIF, WebP and TIFF files made by their own encoders, tagged by exiftool: the rows and
 // the map come from their EXIF blocks, and writing is refused with the file left as it was.
 TEST_F(Tool, OtherKindsOfPictureShowTheirRowsAndAreNotWritten) {
