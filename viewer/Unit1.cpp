@@ -226,6 +226,15 @@ void TForm1::ConnectPicture() {
         FSession->SetShownFile(QString(), QDateTime());
         UpdateTitle();
     });
+    // Marks written: the picture stays as it is; the list's thumbnail, the watch and the caption
+    // follow.
+    connect(FActing, &TPictureActing::MarksWritten, this, [this](const QString& path) {
+        const QDateTime modified = QFileInfo(path).lastModified();
+        FPicture->NoteRewritten(path);
+        FSession->SetShownFile(path, modified);
+        FSession->List().SetMarks(path, ReadMarks(QFile::encodeName(path).toStdString()), modified);
+        UpdateTitle();
+    });
     // A RAW file's preview drawn larger than it has pixels for: the RAW is developed.
     connect(FPane->ImageMain, &TImage::RawPixelsWanted, FPicture, &TPictureSession::Develop);
     connect(FPicture, &TPictureSession::ListedAsked, this,
@@ -255,6 +264,9 @@ void TForm1::RunAction(TWindowAction action) {
             break;
         case TWindowAction::ActualSize:
             FPane->SetZoom(100);
+            break;
+        case TWindowAction::ZoomAtPointer:
+            FPane->ToggleActualSizeAtPointer();
             break;
         case TWindowAction::Fit:
             FPane->SetAuto();
@@ -418,6 +430,9 @@ void TForm1::UpdateTitle() {
     const int at = list.IndexOf(shown);
     QString title = QString::fromUtf8("Tarvelo \u2014 ") + QFileInfo(shown).fileName();
     if (at >= 0) title += QString(" (%1/%2)").arg(at + 1).arg(list.Count());
+    const TMarks marks = list.Marks(shown);
+    if (marks.rating) title += " " + QString::fromStdString(StarsText(*marks.rating));
+    if (marks.label) title += " [" + QString::fromStdString(*marks.label) + "]";
     setWindowTitle(title);
 }
 

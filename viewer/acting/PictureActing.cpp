@@ -97,8 +97,33 @@ bool TPictureActing::ActsOn(TWindowAction action) {
         case TWindowAction::Undo:
             return true;
         default:
-            return false;
+            return MarksEditOf(action).has_value();
     }
+}
+
+std::optional<TMarksEdit> TPictureActing::MarksEditOf(TWindowAction action) {
+    using enum TWindowAction;
+    static constexpr TWindowAction kRatings[] = {RateNone, Rate1, Rate2, Rate3, Rate4, Rate5};
+    static constexpr TWindowAction kLabels[] = {LabelNone, Label1, Label2, Label3, Label4, Label5};
+    TMarksEdit edit;
+    for (int i = 0; i <= 5; ++i) {
+        if (action == kRatings[i]) {
+            edit.setRating = true;
+            if (i > 0) edit.rating = i;
+            return edit;
+        }
+        if (action == kLabels[i]) {
+            edit.setLabel = true;
+            if (i > 0) edit.label = LabelName(i);
+            return edit;
+        }
+    }
+    if (action == Reject) {
+        edit.setRating = true;
+        edit.rating = -1;
+        return edit;
+    }
+    return std::nullopt;
 }
 
 bool TPictureActing::Act(TWindowAction action) {
@@ -122,8 +147,33 @@ bool TPictureActing::Act(TWindowAction action) {
             Undo();
             return true;
         default:
+            if (const std::optional<TMarksEdit> edit = MarksEditOf(action)) {
+                Mark(*edit);
+                return true;
+            }
             return false;
     }
+}
+
+void TPictureActing::Mark(const TMarksEdit& edit) {
+    const QString shown = FSession.Shown();
+    if (shown.isEmpty()) return;
+    // A pair's RAW file gets the same marks, in its sidecar.
+    QStringList raws;
+    for (const QString& companion : Companions(shown))
+        if (IsRawFileName(companion.toStdString())) raws << companion;
+    const TOperationResult r = FOperations.SetMarks(shown, edit, raws);
+    QString done;
+    if (edit.setRating)
+        done = !edit.rating ? QStringLiteral("評価を外しました")
+               : *edit.rating < 0
+                   ? QStringLiteral("不採用にしました")
+                   : QStringLiteral("%1 をつけました").arg(QString::fromStdString(StarsText(*edit.rating)));
+    else
+        done = edit.label ? QStringLiteral("ラベルを %1 にしました").arg(QString::fromStdString(*edit.label))
+                          : QStringLiteral("ラベルを外しました");
+    Report(r, done + QStringLiteral("（Ctrl+Z で元に戻せます）"));
+    if (r.done) emit MarksWritten(shown);
 }
 
 QStringList TPictureActing::Companions(const QString& path) const {
@@ -228,9 +278,15 @@ void TPictureActing::Rename() {
 }
 
 void TPictureActing::Undo() {
+    const bool marks = FOperations.LastIsMarks();
     const TOperationResult r = FOperations.Undo();
     Report(r, QStringLiteral("元に戻しました"));
-    if (r.done && QFileInfo::exists(r.path)) FSession.ShowAgain(r.path);
+    if (!r.done || !QFileInfo::exists(r.path)) return;
+    // Marks put back change no pixel: the picture on show stays, its marks follow.
+    if (marks && r.path == FSession.Shown())
+        emit MarksWritten(r.path);
+    else
+        FSession.ShowAgain(r.path);
 }
 
 }  // namespace tarvelo

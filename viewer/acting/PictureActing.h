@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "viewer/acting/PictureOperations.h"
 #include "viewer/app/Settings.h"
@@ -48,6 +49,10 @@ class TPictureActing : public QObject {
     void CopyOrMove(bool move);
     void EditExifRow(const QString& property, const QString& value);
     void Undo();
+    // Sets the shown picture's rating or colour label (and its RAW twin's).
+    void Mark(const TMarksEdit& edit);
+    // The marks an action sets; none for any other action.
+    static std::optional<TMarksEdit> MarksEditOf(TWindowAction action);
 
     // What asks for a new name (empty or null: cancelled) and what confirms a deletion for good;
     // what asks for the folder to copy or move to (the recent ones first; empty: cancelled), and
@@ -68,6 +73,8 @@ class TPictureActing : public QObject {
   signals:
     // An EXIF edit was refused: the rows are to show what the file has.
     void EditRefused(const QString& path);
+    // The marks of the shown picture `path` were written or put back (its pixels are as they were).
+    void MarksWritten(const QString& path);
 
   private:
     void Report(const TOperationResult& result, const QString& done);

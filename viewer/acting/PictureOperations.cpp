@@ -133,6 +133,23 @@ TOperationResult TPictureOperations::Together(const QString& path, const QString
     return r;
 }
 
+TOperationResult TPictureOperations::SetMarks(const QString& path, const TMarksEdit& edit,
+                                              const QStringList& companions) {
+    return Together(path, companions, [&](const QString& file) {
+        TOperationResult r;
+        r.path = file;
+        try {
+            auto before =
+                std::make_shared<TMarksBefore>(WriteMarks(QFile::encodeName(file).toStdString(), edit));
+            r.done = true;
+            FDone.push_back({TStep::TKind::Marks, file, {}, false, {}, {}, 0, std::move(before)});
+        } catch (const std::exception& e) {
+            r.message = QStringLiteral("書き込めません: ") + QString::fromUtf8(e.what());
+        }
+        return r;
+    });
+}
+
 TOperationResult TPictureOperations::Trash(const QString& path, const QStringList& companions) {
     return Together(path, companions, [this](const QString& file) { return TrashFile(file); });
 }
@@ -305,6 +322,15 @@ TOperationResult TPictureOperations::UndoOne() {
                 r.message = QStringLiteral("ごみ箱から戻せません");
             } else {
                 r.done = true;
+            }
+            break;
+        case TStep::TKind::Marks:
+            r.path = step.path;
+            try {
+                RestoreMarks(*step.marks);
+                r.done = true;
+            } catch (const std::exception& e) {
+                r.message = QStringLiteral("元に戻せません: ") + QString::fromUtf8(e.what());
             }
             break;
         case TStep::TKind::Exif:

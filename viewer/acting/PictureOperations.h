@@ -14,9 +14,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "graphics/JpegTransform.h"
+#include "summary/Marks.h"
 #include "viewer/thumbnails/ThumbnailMaker.h"
 
 namespace tarvelo {
@@ -51,8 +53,14 @@ class TPictureOperations {
     TOperationResult SetExif(const QString& path, const QString& property, const QString& value);
     TOperationResult Move(const QString& path, const QString& folder, bool replace = false,
                           const QStringList& companions = {});
+    // A rating or colour label set, written at once (a JPEG's XMP packet, another format's
+    // sidecar); `companions` are the RAW twins the same marks go to.
+    TOperationResult SetMarks(const QString& path, const TMarksEdit& edit,
+                              const QStringList& companions = {});
 
     bool CanUndo() const { return !FDone.empty(); }
+    // Whether the step Undo would undo is a rating or label.
+    bool LastIsMarks() const { return !FDone.empty() && FDone.back().kind == TStep::TKind::Marks; }
     // Undoes the last step not undone yet: a turn by the opposite turn, a file in the trash
     // brought back to its place (unless a file now stands there), a rename named back, a copy
     // removed, a move moved back (a file it replaced brought back from the trash), an EXIF edit
@@ -61,13 +69,14 @@ class TPictureOperations {
 
   private:
     struct TStep {
-        enum class TKind { Turn, Trash, Rename, Copy, Move, Exif } kind;
+        enum class TKind { Turn, Trash, Rename, Copy, Move, Exif, Marks } kind;
         QString path;   // the file as the step left it
         QString other;  // the trashed file's place in the trash; the name before a rename or move
         bool clockwise = false;
-        QString replaced;     // a file a copy or move replaced: its place in the trash
-        QByteArray before{};  // the file as it was before an EXIF edit
-        int group = 0;        // steps of one photograph's files share a number (0: alone)
+        QString replaced;                       // a file a copy or move replaced: its place in the trash
+        QByteArray before{};                    // the file as it was before an EXIF edit
+        int group = 0;                          // steps of one photograph's files share a number (0: alone)
+        std::shared_ptr<TMarksBefore> marks{};  // what a rating or label replaced
     };
     // Does `each` to the file and then to its companions; when one of them fails, what was done
     // is undone and the failure is the answer. The steps made are one group.

@@ -38,6 +38,20 @@ enum class TWindowAction {
     CopyTo,
     MoveTo,
     Undo,
+    Rate1,
+    Rate2,
+    Rate3,
+    Rate4,
+    Rate5,
+    RateNone,
+    Reject,
+    Label1,
+    Label2,
+    Label3,
+    Label4,
+    Label5,
+    LabelNone,
+    ZoomAtPointer,
 };
 
 // Where a row's keys are live.

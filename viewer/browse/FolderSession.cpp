@@ -99,7 +99,9 @@ TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QObject
     // decode, made on one worker a core.
     FCache = std::make_shared<const TThumbnailCache>(QString(), writeSharedCache);
     FMaker = [cache = FCache, this](const QString& path, qreal ratio) {
-        return MakeThumbnailImage(path, ratio, cache.get(), FFullDecode.load());
+        TThumbnail made = MakeThumbnailImage(path, ratio, cache.get(), FFullDecode.load());
+        made.marks = ReadMarks(QFile::encodeName(path).toStdString());
+        return made;
     };
     FPool = new QThreadPool(this);
     FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));

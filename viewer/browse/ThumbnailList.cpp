@@ -139,7 +139,60 @@ void TThumbnailList::SetPaired(const QSet<QString>& paths) {
         if (e.control) Badge(e);
 }
 
+TMarks TThumbnailList::Marks(const QString& path) const {
+    const int i = IndexOf(path);
+    return i < 0 ? TMarks{} : FEntries[static_cast<size_t>(i)].made.marks;
+}
+
+void TThumbnailList::SetMarks(const QString& path, const TMarks& marks, const QDateTime& modified) {
+    const int i = IndexOf(path);
+    if (i < 0) return;
+    TEntry& e = FEntries[static_cast<size_t>(i)];
+    e.made.marks = marks;
+    e.made.modified = modified;
+    if (e.control) Badge(e);
+}
+
+namespace {
+
+// A colour label's colour on the thumbnail.
+QString LabelColour(const std::string& label) {
+    static const std::pair<const char*, const char*> kColours[] = {{"Red", "#e03030"},
+                                                                   {"Yellow", "#e8c820"},
+                                                                   {"Green", "#30a040"},
+                                                                   {"Blue", "#3070e0"},
+                                                                   {"Purple", "#9040c0"}};
+    for (const auto& [name, colour] : kColours)
+        if (label == name) return colour;
+    return "#808080";  // another editor's own label
+}
+
+}  // namespace
+
 void TThumbnailList::Badge(const TEntry& e) const {
+    // The marks: stars (or a reject's cross) on the label's colour, top left.
+    auto* marks = e.control->findChild<QLabel*>("MarksBadge", Qt::FindDirectChildrenOnly);
+    const TMarks& m = e.made.marks;
+    if (!m.rating && !m.label) {
+        delete marks;
+    } else {
+        if (!marks) {
+            marks = new QLabel(e.control);
+            marks->setObjectName("MarksBadge");
+            marks->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        const QString text = QString::fromStdString(m.rating ? StarsText(*m.rating) : std::string());
+        marks->setText(text.isEmpty() ? QStringLiteral(" ") : text);
+        marks->setStyleSheet(
+            QStringLiteral("background: %1; color: %2; font-size: 8pt; padding: 0 2px;")
+                .arg(m.label ? LabelColour(*m.label) : QStringLiteral("rgba(0, 0, 0, 160)"),
+                     m.rating && *m.rating < 0 ? QStringLiteral("#ff6060") : QStringLiteral("#ffd700")));
+        marks->adjustSize();
+        marks->move(2, 2);
+        marks->show();
+    }
+
+    // The pair's badge, bottom right.
     auto* badge = e.control->findChild<QLabel*>("RawBadge", Qt::FindDirectChildrenOnly);
     if (!FPaired.contains(e.path)) {
         delete badge;

@@ -84,6 +84,13 @@ class TThumbnailList : public QObject, public TListedPictures {
     const QSet<QString>& Paired() const { return FPaired; }
     bool IsPaired(const QString& path) const { return FPaired.contains(path); }
 
+    // A listed picture's marks (none when it is not listed), and new marks written by the window
+    // itself with the file's time after the write (so that the folder's watch does not take it
+    // for another file). Shown on its thumbnail: the stars or a reject's cross, and the label's
+    // colour (a label named "MarksBadge").
+    TMarks Marks(const QString& path) const;
+    void SetMarks(const QString& path, const TMarks& marks, const QDateTime& modified);
+
     // The bytes of bitmap held around the view; 64 MiB unless set (tests set less).
     void SetHeldBudget(qint64 bytes);
     void SetMaker(TThumbnailMaker maker) { FMaker = std::move(maker); }

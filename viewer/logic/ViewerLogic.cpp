@@ -56,6 +56,13 @@ bool IsPictureFileName(const std::string& name) {
            IsRawFileName(name);
 }
 
+std::string StarsText(int rating) {
+    if (rating < 0) return "\u2715";
+    std::string stars;
+    for (int i = 0; i < rating && i < 5; ++i) stars += "\u2605";
+    return stars;
+}
+
 namespace {
 
 // The name before its last dot, lower case (the whole name when it has none).

@@ -102,6 +102,10 @@ struct TRect {
 // screens' available areas (a place on a screen since taken away is not used).
 bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens);
 
+// A rating as the list and the caption show it: "★★★" for three stars, "✕" for a reject, nothing
+// for none (UTF-8).
+std::string StarsText(int rating);
+
 // RAW+JPEG pairs: a RAW file and a JPEG or HEIF file of the same base name (the name before its
 // last dot, case aside, as cameras write IMG_0001.CR2 beside IMG_0001.JPG) in one folder are one
 // photograph, listed once by the JPEG. Of a folder's file names, those of RAW files that have

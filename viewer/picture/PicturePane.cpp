@@ -1,5 +1,6 @@
 #include "viewer/picture/PicturePane.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QScrollBar>
@@ -159,6 +160,18 @@ void TPicturePane::ZoomAt(QPoint at, int notches) {
     if (ImageMain->PictureSize().isEmpty() || notches == 0) return;
     // From the zoom on show ("Auto" shows its own).
     ZoomTo(at, WheelZoom(ShownZoom(), notches));
+}
+
+void TPicturePane::ToggleActualSizeAtPointer() {
+    if (!CB_Auto->isChecked()) {
+        SetAuto();
+        return;
+    }
+    // The picture as it is shown, in the viewport's coordinates.
+    const QRect shown = ImageMain->DestRect().translated(ImageMain->mapTo(dap->viewport(), QPoint(0, 0)));
+    QPoint at = dap->viewport()->mapFromGlobal(QCursor::pos());
+    if (!shown.contains(at)) at = shown.intersected(dap->viewport()->rect()).center();
+    ZoomTo(at, 100);
 }
 
 void TPicturePane::ZoomTo(QPoint at, int percent) {

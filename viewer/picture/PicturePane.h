@@ -53,6 +53,9 @@ class TPicturePane : public QWidget {
     // Zooms by `notches` wheel notches keeping the picture's point under `at` (in the pane's
     // viewport) where it is; from "Auto" it starts from the fitted size.
     void ZoomAt(QPoint at, int notches);
+    // Z: fitted, the picture at 100 % with the picture's pixel under the pointer kept under it
+    // (the picture's middle when the pointer is not over it); zoomed, back to the fit.
+    void ToggleActualSizeAtPointer();
     // The picture alone on black, fitted and centred; off gives back the zoom as it was.
     void SetFullScreen(bool on);
 

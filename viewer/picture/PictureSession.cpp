@@ -142,6 +142,10 @@ void TPictureSession::BeginFirst(const QString& path, QSize fit) {
     FPreparer->PrepareFirst(path, fit);
 }
 
+void TPictureSession::NoteRewritten(const QString& path) {
+    if (path == FShown) FShownModified = QFileInfo(path).lastModified();
+}
+
 void TPictureSession::PrepareNeighbours() {
     QStringList paths;
     for (const int i : PrepareAround(IndexOf(FShown), Count(), FDirection)) paths << FList->Path(i);

@@ -77,6 +77,9 @@ class TPictureSession : public QObject {
     // more: `path`, if still on show, is decoded or developed on a worker as `need` says and shown
     // again when that is ready, in place of what is on show.
     void Develop(const QString& path, TRawNeed need);
+    // The file on show was written by the window itself without a change to its pixels (its
+    // marks): its time now is taken for the one shown, so that it is not read again.
+    void NoteRewritten(const QString& path);
     // Asks for the shown picture's neighbours to be prepared, at the pane's size now.
     void PrepareNeighbours();
     // Lets go of everything prepared (another folder).

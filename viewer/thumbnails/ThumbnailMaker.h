@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <mutex>
 
+#include "summary/Marks.h"
 #include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
@@ -70,6 +71,8 @@ struct TThumbnail {
     // The file as it was read: a later change makes the thumbnail again.
     QDateTime modified;
     qint64 size = -1;
+    // The picture's rating and colour label, read with it (by the list's maker).
+    TMarks marks;
 };
 
 // Whether an embedded thumbnail of tw x th shows all of a picture of pw x ph: the same

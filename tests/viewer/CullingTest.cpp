@@ -1,0 +1,116 @@
+// Culling in the window: ratings, rejects and colour labels set by their keys, written where
+// editors read them, shown on the thumbnail and in the caption, undone by Ctrl+Z; a RAW+JPEG
+// pair's RAW file marked too; Z between the fit and 100 % around the pointer.
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "WindowFixture.h"
+#include "viewer/picture/PicturePane.h"
+
+namespace tarvelo {
+namespace {
+
+class Culling : public Window {
+  protected:
+    void SetUp() override {
+        Window::SetUp();
+        if (!test::HaveProgram("exiftool") || !test::HaveProgram("python3"))
+            GTEST_SKIP() << "exiftool or python3 missing";
+    }
+    void Run(TWindowAction action) {
+        form->Actions().Action(action)->trigger();
+        SettleShown(*form);
+    }
+    static QByteArray Bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static std::string Exiftool(const char* tag, const QString& file) {
+        std::string out = test::Run({"exiftool", "-s3", std::string("-") + tag, file.toStdString()}).out;
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    QString Badge(const QString& path) const {
+        const TThumbnailList& list = form->ThumbnailList();
+        const TDDImage* control = list.Control(list.IndexOf(path));
+        const QLabel* badge = control ? control->findChild<QLabel*>("MarksBadge") : nullptr;
+        return badge ? badge->text() : QString();
+    }
+};
+
+TEST_F(Culling, RatingsLabelsAndRejectsAreWrittenShownAndUndone) {
+    SavePicture(desktop + "/a.jpg", 64, 48, "JPEG");
+    SavePicture(desktop + "/b.jpg", 64, 48, "JPEG");
+    const QString a = desktop + "/a.jpg";
+    const QByteArray original = Bytes(a);
+    Open();
+    ShowAndWait(*form, a);
+    Run(TWindowAction::Rate3);
+    EXPECT_EQ(Exiftool("XMP-xmp:Rating", a), "3");
+    EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("(1/2) ★★★")))
+        << form->windowTitle().toStdString();
+    EXPECT_EQ(Badge(a), QString::fromUtf8("★★★"));
+    EXPECT_TRUE(form->Acting().StatusText().contains(QString::fromUtf8("★★★")));
+    EXPECT_EQ(form->Picture().Shown(), a) << "the picture stays on show";
+    Run(TWindowAction::Label1);
+    EXPECT_EQ(Exiftool("XMP-xmp:Label", a), "Red");
+    EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("★★★ [Red]")))
+        << form->windowTitle().toStdString();
+    Run(TWindowAction::Reject);
+    EXPECT_EQ(Exiftool("XMP-xmp:Rating", a), "-1");
+    EXPECT_EQ(Badge(a), QString::fromUtf8("✕"));
+    // Undone one after another, back to the file as it was.
+    Run(TWindowAction::Undo);
+    EXPECT_EQ(Exiftool("XMP-xmp:Rating", a), "3");
+    Run(TWindowAction::Undo);
+    Run(TWindowAction::Undo);
+    EXPECT_EQ(Bytes(a), original);
+    EXPECT_TRUE(form->windowTitle().endsWith("(1/2)")) << form->windowTitle().toStdString();
+    EXPECT_TRUE(Badge(a).isEmpty());
+    // The folder's watch does not take the window's own writes for another file: the list stays.
+    QApplication::processEvents(QEventLoop::AllEvents, 1200);
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "b.jpg"}));
+}
+
+TEST_F(Culling, APairsRawFileIsRatedInItsSidecarAndTheRawStaysByteForByte) {
+    SavePicture(desktop + "/p.jpg", 64, 48, "JPEG");
+    const test::RunResult made =
+        test::Run({"python3", TARVELO_SOURCE_DIR "/tests/support/make-raw-fixture.py",
+                   (desktop + "/p.dng").toStdString(), "--preview", "300x200"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const QByteArray raw = Bytes(desktop + "/p.dng");
+    Open();
+    ShowAndWait(*form, desktop + "/p.jpg");
+    Run(TWindowAction::Rate4);
+    EXPECT_EQ(Exiftool("XMP-xmp:Rating", desktop + "/p.jpg"), "4");
+    EXPECT_EQ(Exiftool("XMP-xmp:Rating", desktop + "/p.dng.xmp"), "4");
+    EXPECT_EQ(Bytes(desktop + "/p.dng"), raw);
+    Run(TWindowAction::Undo);
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/p.dng.xmp")) << "the sidecar it made is gone";
+    EXPECT_EQ(Exiftool("XMP-xmp:Rating", desktop + "/p.jpg"), "");
+}
+
+TEST_F(Culling, ZShowsOneHundredPercentAroundThePointerAndBack) {
+    SavePicture(desktop + "/big.png", 3000, 2000, "PNG");
+    Open();
+    ShowAndWait(*form, desktop + "/big.png");
+    ASSERT_TRUE(form->CB_Auto->isChecked());
+    QScrollArea* pane = form->findChild<TPicturePane*>()->dap;
+    auto shown = [&] {
+        return form->ImageMain->DestRect().translated(form->ImageMain->mapTo(pane->viewport(), QPoint(0, 0)));
+    };
+    // The pointer is not over the picture here: its middle stays where it was on the screen.
+    const QPoint middle = shown().center();
+    Run(TWindowAction::ZoomAtPointer);
+    EXPECT_FALSE(form->CB_Auto->isChecked());
+    EXPECT_EQ(form->sc_size->value(), 100);
+    EXPECT_EQ(shown().size(), QSize(3000, 2000));
+    EXPECT_NEAR(double(middle.x() - shown().x()) / 3000, 0.5, 0.01);
+    EXPECT_NEAR(double(middle.y() - shown().y()) / 2000, 0.5, 0.01);
+    Run(TWindowAction::ZoomAtPointer);
+    EXPECT_TRUE(form->CB_Auto->isChecked());
+}
+
+}  // namespace
+}  // namespace tarvelo
