@@ -148,6 +148,11 @@ void TForm1::ConnectParts() {
         if (FPicture->Awaited().isEmpty()) FPicture->ShowAgain(path);
     });
     connect(FSession.get(), &TFolderSession::OrderAsked, this, &TForm1::SetListOrder);
+    connect(FSession.get(), &TFolderSession::FilterAsked, this, [this](const TListFilter& filter) {
+        FSettings->SetFilter(filter);
+        FSession->SetFilter(filter);
+        ShellTreeView1Change();
+    });
     connect(FSession.get(), &TFolderSession::RawApartAsked, this, [this](bool apart) {
         FSettings->SetRawApart(apart);
         FSession->SetRawApart(apart);
@@ -388,6 +393,7 @@ void TForm1::SetListOrder(TSortKey key, bool descending) {
 void TForm1::RestoreSettings() {
     FSession->SetOrder(FSettings->SortKey(), FSettings->SortDescending());
     FSession->SetRawApart(FSettings->RawApart());
+    FSession->SetFilter(FSettings->Filter());
     const QRect rect = FSettings->Geometry();
     std::vector<TRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 
 #include "WindowFixture.h"
 #include "viewer/picture/PicturePane.h"
@@ -89,6 +90,62 @@ TEST_F(Culling, APairsRawFileIsRatedInItsSidecarAndTheRawStaysByteForByte) {
     Run(TWindowAction::Undo);
     EXPECT_FALSE(QFileInfo::exists(desktop + "/p.dng.xmp")) << "the sidecar it made is gone";
     EXPECT_EQ(Exiftool("XMP-xmp:Rating", desktop + "/p.jpg"), "");
+}
+
+TEST_F(Culling, TheListShowsWhatItsFilterLetsThroughAndMovesThroughThoseAlone) {
+    const struct {
+        const char* name;
+        std::vector<std::string> tags;
+    } files[] = {
+        {"a.jpg", {"-XMP-xmp:Rating=4"}},
+        {"b.jpg", {"-XMP-xmp:Rating=2"}},
+        {"c.jpg", {"-XMP-xmp:Rating=-1"}},
+        {"d.jpg", {}},
+        {"e.jpg", {"-XMP-xmp:Rating=5", "-XMP-xmp:Label=Red"}},
+        {"f.jpg", {"-EXIF:Rating=3"}},  // as Windows rates
+    };
+    for (const auto& f : files) {
+        SavePicture(desktop + "/" + f.name, 64, 48, "JPEG");
+        if (f.tags.empty()) continue;
+        std::vector<std::string> argv = {"exiftool", "-q", "-overwrite_original"};
+        argv.insert(argv.end(), f.tags.begin(), f.tags.end());
+        argv.push_back((desktop + "/" + f.name).toStdString());
+        ASSERT_EQ(test::Run(argv).status, 0);
+    }
+    const struct {
+        int minimumRating;
+        const char* label;
+        bool hideRejects;
+        QStringList listed;
+    } cases[] = {
+        {0, "", false, {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}},
+        {3, "", true, {"a.jpg", "e.jpg", "f.jpg"}},
+        {0, "", true, {"a.jpg", "b.jpg", "d.jpg", "e.jpg", "f.jpg"}},
+        {0, "Red", false, {"e.jpg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minimumRating);
+        form.reset();
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo");
+        settings.setValue("view/minimumRating", c.minimumRating);
+        settings.setValue("view/label", c.label);
+        settings.setValue("view/hideRejects", c.hideRejects);
+        settings.sync();
+        Open();
+        EXPECT_EQ(ThumbnailNames(), c.listed);
+    }
+    // The count and the moves follow the filtered list.
+    ShowAndWait(*form, desktop + "/e.jpg");
+    EXPECT_TRUE(form->windowTitle().contains("(1/1)")) << form->windowTitle().toStdString();
+    form.reset();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo")
+        .setValue("view/minimumRating", 3);
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo").setValue("view/label", "");
+    Open();
+    ShowAndWait(*form, desktop + "/a.jpg");
+    Run(TWindowAction::Next);
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/e.jpg");
+    EXPECT_TRUE(form->windowTitle().contains("(2/3)")) << form->windowTitle().toStdString();
 }
 
 TEST_F(Culling, ZShowsOneHundredPercentAroundThePointerAndBack) {

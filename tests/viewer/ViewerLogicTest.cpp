@@ -293,5 +293,41 @@ TEST(ViewerLogic, RawJpegPairsAndTheirCompanions) {
         EXPECT_EQ(CompanionRenamed(r.companion, r.from, r.to), r.renamed) << r.companion;
 }
 
+TEST(ViewerLogic, TheListsFilterByRatingLabelAndRejects) {
+    const struct {
+        TListFilter filter;
+        int rating;
+        const char* label;
+        bool passes;
+    } cases[] = {
+        {{}, -1, "", true},              // no filter: everything
+        {{0, "", true}, -1, "", false},  // rejects hidden
+        {{0, "", true}, 0, "", true},    // unrated stays
+        {{3, "", false}, 3, "", true},   // at least three
+        {{3, "", false}, 5, "Red", true},
+        {{3, "", false}, 2, "", false},
+        {{3, "", false}, 0, "", false},   // unrated is not rated at least one
+        {{1, "", false}, -1, "", false},  // a reject is never rated at least one
+        {{0, "Red", false}, 4, "Red", true},
+        {{0, "Red", false}, 4, "Blue", false},
+        {{0, "Red", false}, 4, "", false},
+        {{2, "Green", true}, 2, "Green", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.filter.Passes(c.rating, c.label), c.passes)
+            << c.filter.minimumRating << " " << c.filter.label << " " << c.filter.hideRejects << " / "
+            << c.rating << " " << c.label;
+    EXPECT_FALSE(TListFilter{}.Active());
+    EXPECT_TRUE((TListFilter{0, "", true}).Active());
+    // The order by rating: rejects first, then none, then the stars (descending: the best first).
+    std::vector<TSortFacts> facts(4);
+    facts[0].rating = 3, facts[1].rating = -1, facts[2].rating = 0, facts[3].rating = 5;
+    EXPECT_EQ(SortedOrder(facts, TSortKey::Rating, false), (std::vector<int>{1, 2, 0, 3}));
+    EXPECT_EQ(SortedOrder(facts, TSortKey::Rating, true), (std::vector<int>{3, 0, 2, 1}));
+    EXPECT_EQ(StarsText(3), "\u2605\u2605\u2605");
+    EXPECT_EQ(StarsText(-1), "\u2715");
+    EXPECT_EQ(StarsText(0), "");
+}
+
 }  // namespace
 }  // namespace tarvelo

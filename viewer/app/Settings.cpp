@@ -1,5 +1,6 @@
 #include "viewer/app/Settings.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tarvelo {
@@ -22,6 +23,9 @@ constexpr double kDefaultSlideshowSeconds = 4;
 constexpr const char* kSort = "browse/sort";
 constexpr const char* kDescending = "browse/descending";
 constexpr const char* kRawApart = "browse/rawApart";
+constexpr const char* kMinimumRating = "view/minimumRating";
+constexpr const char* kLabel = "view/label";
+constexpr const char* kHideRejects = "view/hideRejects";
 }  // namespace
 
 TSettings::TSettings(QObject* parent)
@@ -98,6 +102,19 @@ bool TSettings::SortDescending() const {
 }
 void TSettings::SetSortDescending(bool descending) {
     Set(kDescending, descending);
+}
+
+TListFilter TSettings::Filter() const {
+    TListFilter filter;
+    filter.minimumRating = std::clamp(FStore.value(kMinimumRating, 0).toInt(), 0, 5);
+    filter.label = FStore.value(kLabel).toString().toStdString();
+    filter.hideRejects = FStore.value(kHideRejects, false).toBool();
+    return filter;
+}
+void TSettings::SetFilter(const TListFilter& filter) {
+    Set(kMinimumRating, filter.minimumRating);
+    Set(kLabel, QString::fromStdString(filter.label));
+    Set(kHideRejects, filter.hideRejects);
 }
 
 bool TSettings::RawApart() const {

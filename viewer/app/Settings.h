@@ -55,6 +55,9 @@ class TSettings : public QObject {
     void SetSortKey(TSortKey key);
     bool SortDescending() const;
     void SetSortDescending(bool descending);
+    // Which pictures the list shows: view/minimumRating (0-5), view/label, view/hideRejects.
+    TListFilter Filter() const;
+    void SetFilter(const TListFilter& filter);
     // Whether a RAW file and its JPEG or HEIF twin are listed apart (false unless set: one
     // photograph, listed by the JPEG).
     bool RawApart() const;

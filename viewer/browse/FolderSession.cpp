@@ -36,7 +36,7 @@ struct TFolderPictures {
     QFileInfoList pictures;
     QSet<QString> paired;
 };
-TFolderPictures PicturesIn(const QString& folder, bool rawApart) {
+TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilter& filter) {
     const QDir dir(folder);
     const QStringList names =
         InFileManagerOrder(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted));
@@ -52,6 +52,11 @@ TFolderPictures PicturesIn(const QString& folder, bool rawApart) {
     for (size_t i = 0; i < files.size(); ++i) {
         const QFileInfo info(dir, names[static_cast<qsizetype>(i)]);
         if (twinned[i] || info.isHidden() || !IsPictureFileName(files[i])) continue;
+        if (filter.Active()) {
+            // A pair's marks are its JPEG's (the window writes them to both).
+            const TMarks marks = ReadMarks(QFile::encodeName(info.absoluteFilePath()).toStdString());
+            if (!filter.Passes(marks.rating.value_or(0), marks.label.value_or(""))) continue;
+        }
         out.pictures.push_back(info);
         if (!twinBases.isEmpty() && !IsRawFileName(files[i]) &&
             twinBases.contains(info.completeBaseName().toLower()))
@@ -147,6 +152,8 @@ TSortFacts TFolderSession::FactsOf(const QFileInfo& file, TSortKey key) {
     TSortFacts facts;
     facts.modified = ToDateTime(file.lastModified());
     facts.size = file.size();
+    if (key == TSortKey::Rating)
+        facts.rating = ReadMarks(QFile::encodeName(file.absoluteFilePath()).toStdString()).rating.value_or(0);
     facts.dateTaken =
         key == TSortKey::DateTaken
             ? DateTakenOf(QFile::encodeName(file.absoluteFilePath()).toStdString()).value_or(facts.modified)
@@ -198,6 +205,46 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
         connect(action, &QAction::triggered, this,
                 [this, descending] { emit OrderAsked(FSortKey, descending); });
     }
+    menu->addSeparator();
+    // The filters: rated at least N stars, a colour label, rejects hidden.
+    QMenu* rated = menu->addMenu(QString::fromUtf8("評価で絞り込み"));
+    auto* ratings = new QActionGroup(rated);
+    for (int n = 0; n <= 5; ++n) {
+        QAction* action =
+            rated->addAction(n == 0 ? QString::fromUtf8("すべて")
+                                    : QString::fromStdString(StarsText(n)) + QString::fromUtf8(" 以上"));
+        action->setCheckable(true);
+        action->setChecked(FFilter.minimumRating == n);
+        action->setActionGroup(ratings);
+        connect(action, &QAction::triggered, this, [this, n] {
+            TListFilter filter = FFilter;
+            filter.minimumRating = n;
+            emit FilterAsked(filter);
+        });
+    }
+    QMenu* labelled = menu->addMenu(QString::fromUtf8("ラベルで絞り込み"));
+    auto* labels = new QActionGroup(labelled);
+    for (int n = 0; n <= 5; ++n) {
+        const std::string name = LabelName(n);
+        QAction* action =
+            labelled->addAction(n == 0 ? QString::fromUtf8("すべて") : QString::fromStdString(name));
+        action->setCheckable(true);
+        action->setChecked(FFilter.label == name);
+        action->setActionGroup(labels);
+        connect(action, &QAction::triggered, this, [this, name] {
+            TListFilter filter = FFilter;
+            filter.label = name;
+            emit FilterAsked(filter);
+        });
+    }
+    QAction* rejects = menu->addAction(QString::fromUtf8("不採用を隠す"));
+    rejects->setCheckable(true);
+    rejects->setChecked(FFilter.hideRejects);
+    connect(rejects, &QAction::toggled, this, [this](bool on) {
+        TListFilter filter = FFilter;
+        filter.hideRejects = on;
+        emit FilterAsked(filter);
+    });
     menu->addSeparator();
     QAction* apart = menu->addAction(QString::fromUtf8("RAW と JPEG を別々に表示"));
     apart->setCheckable(true);
@@ -264,8 +311,9 @@ void TFolderSession::BeginListing(const QString& folder) {
     // In another order than the names', each picture's facts are read there too (its EXIF dates
     // for the date taken).
     const quint64 number = FRunning->number;
-    FPool->start([this, number, folder, key = FSortKey, descending = FDescending, apart = FRawApart] {
-        TFolderPictures found = PicturesIn(folder, apart);
+    FPool->start([this, number, folder, key = FSortKey, descending = FDescending, apart = FRawApart,
+                  filter = FFilter] {
+        TFolderPictures found = PicturesIn(folder, apart, filter);
         QFileInfoList pictures = std::move(found.pictures);
         QHash<QString, TSortFacts> facts;
         if (key != TSortKey::Name || descending) {
@@ -422,7 +470,7 @@ void TFolderSession::SyncFolder() {
     if (!FWatcher->directories().contains(FListedFolder)) FWatcher->addPath(FListedFolder);  // made anew
 
     QHash<QString, QFileInfo> onDisk;
-    const TFolderPictures found = PicturesIn(FListedFolder, FRawApart);
+    const TFolderPictures found = PicturesIn(FListedFolder, FRawApart, FFilter);
     const QFileInfoList& pictures = found.pictures;
     if (found.paired != FList->Paired()) FList->SetPaired(found.paired);
     for (const QFileInfo& info : pictures) onDisk.insert(info.absoluteFilePath(), info);

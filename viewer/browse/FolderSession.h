@@ -86,6 +86,9 @@ class TFolderSession : public QObject {
     // (otherwise one entry, the JPEG's, marked as a pair).
     void SetRawApart(bool apart) { FRawApart = apart; }
     bool RawApart() const { return FRawApart; }
+    // Which pictures are listed, by their marks, from the next listing on.
+    void SetFilter(const TListFilter& filter) { FFilter = filter; }
+    const TListFilter& Filter() const { return FFilter; }
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecode(bool full) { FFullDecode.store(full); }
 
@@ -103,6 +106,8 @@ class TFolderSession : public QObject {
     void OrderAsked(TSortKey key, bool descending);
     // RAW files and their JPEG twins were asked to be listed apart, or as pairs, from that menu.
     void RawApartAsked(bool apart);
+    // Another filter was chosen from that menu.
+    void FilterAsked(const TListFilter& filter);
 
   private:
     struct TScan;
@@ -140,6 +145,7 @@ class TFolderSession : public QObject {
     TSortKey FSortKey = TSortKey::Name;
     bool FDescending = false;
     bool FRawApart = false;
+    TListFilter FFilter;
     QHash<QString, TSortFacts> FFacts;  // of the listed pictures, when not ordered by name
 
     QFileSystemWatcher* FWatcher = nullptr;

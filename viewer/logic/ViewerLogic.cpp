@@ -192,8 +192,16 @@ int CompareBy(const TSortFacts& a, const TSortFacts& b, TSortKey key) {
             return compare(a.modified, b.modified);
         case TSortKey::Size:
             return compare(a.size, b.size);
+        case TSortKey::Rating:
+            return compare(a.rating, b.rating);
     }
     return 0;
+}
+
+bool TListFilter::Passes(int rating, const std::string& pictureLabel) const {
+    if (hideRejects && rating < 0) return false;
+    if (minimumRating > 0 && rating < minimumRating) return false;
+    return label.empty() || label == pictureLabel;
 }
 
 std::vector<int> SortedOrder(std::span<const TSortFacts> facts, TSortKey key, bool descending) {

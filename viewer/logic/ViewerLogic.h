@@ -67,13 +67,15 @@ int IndexAfterLeaving(int at, int count);
 
 // The orders the thumbnail list can be in. Ties, and the name order itself, follow the file
 // manager's order of the names.
-enum class TSortKey { Name, DateTaken, Modified, Size };
+enum class TSortKey { Name, DateTaken, Modified, Size, Rating };
 // What a picture is ordered by: the date it was taken (EXIF DateTimeOriginal, else
-// DateTimeDigitized, else the file's time), the file's time, its size. Times as TDateTime.
+// DateTimeDigitized, else the file's time), the file's time, its size, its rating (-1 rejected,
+// 0 none, 1 to 5). Times as TDateTime.
 struct TSortFacts {
     double dateTaken = 0;
     double modified = 0;
     long long size = 0;
+    int rating = 0;
 };
 // Every order, with its name in the settings file and its text in the list's menu.
 struct TSortKeyNames {
@@ -84,7 +86,20 @@ struct TSortKeyNames {
 inline constexpr TSortKeyNames kSortKeys[] = {{TSortKey::Name, "name", "名前順"},
                                               {TSortKey::DateTaken, "dateTaken", "撮影日時順"},
                                               {TSortKey::Modified, "modified", "更新日時順"},
-                                              {TSortKey::Size, "size", "サイズ順"}};
+                                              {TSortKey::Size, "size", "サイズ順"},
+                                              {TSortKey::Rating, "rating", "評価順"}};
+
+// Which pictures the list shows: those rated at least `minimumRating` stars (0: any, rated or
+// not), of the colour label `label` (empty: any), and without the rejected ones when
+// `hideRejects`. A reject is never "rated at least" one star.
+struct TListFilter {
+    int minimumRating = 0;
+    std::string label;
+    bool hideRejects = false;
+    bool Active() const { return minimumRating > 0 || !label.empty() || hideRejects; }
+    bool Passes(int rating, const std::string& pictureLabel) const;
+    bool operator==(const TListFilter&) const = default;
+};
 // How two pictures compare by `key` alone: negative, zero or positive (Name: always zero).
 int CompareBy(const TSortFacts& a, const TSortFacts& b, TSortKey key);
 // The list's order for pictures given in name order: a stable sort by the key, the whole order
