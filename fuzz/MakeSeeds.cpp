@@ -22,7 +22,7 @@ using namespace std::string_literals;
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::filesystem::path out = argv[1];
-    for (const char* sub : {"read", "write", "dropfiles", "texts", "colours", "raw"})
+    for (const char* sub : {"read", "write", "dropfiles", "texts", "colours", "raw", "xmp"})
         std::filesystem::create_directories(out / sub);
     int n = 0;
     auto put = [&](const char* sub, const Bytes& bytes) {
@@ -129,6 +129,30 @@ int main(int argc, char** argv) {
                        FromString("\0TTW"s) + be32(static_cast<uint32_t>(tiff.size())) + tiff);
         Bytes cr2 = tiff;
         put("raw", Bytes{0} + cr2);
+    }
+    // XMP packets as Lightroom, darktable and Windows write them, a sidecar, and a JPEG with one.
+    for (
+        const std::string& xml :
+        {"<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+         "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+         "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='3' xmp:Label='Red'/></rdf:RDF></x:xmpmeta>"
+         "<?xpacket end='w'?>"s,
+         "<?xml version='1.0'?><x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+         "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+         "xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+         "xmlns:darktable='http://darktable.sf.net/'><xmp:Rating>-1</xmp:Rating><dc:subject><rdf:Bag>"
+         "<rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></dc:subject><darktable:history><rdf:Seq><rdf:li "
+         "darktable:operation='exposure'/></rdf:Seq></darktable:history></rdf:Description></rdf:RDF></x:xmpmeta>"s,
+         "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+         "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+         "<rdf:Description "
+         "xmlns:MicrosoftPhoto='http://ns.microsoft.com/photo/1.0/'><MicrosoftPhoto:Rating>75"
+         "</MicrosoftPhoto:Rating></rdf:Description></rdf:RDF></x:xmpmeta>"s}) {
+        put("xmp", FromString(xml));
+        const Bytes name = FromString("http://ns.adobe.com/xap/1.0/"s + '\0');
+        const Bytes payload = name + FromString(xml);
+        const Bytes plain = JpegWithoutExif();
+        put("xmp", Bytes{0xFF, 0xD8} + Segment(0xFFE1, payload) + Bytes(plain.begin() + 2, plain.end()));
     }
     std::printf("%d seeds in %s\n", n, argv[1]);
     return 0;
