@@ -1,6 +1,6 @@
 // Key press to pixels, as a person sees it: presses a key with XTest and polls one pixel of the
 // screen every half millisecond until it shows the colour expected, printing the milliseconds.
-//   key-to-pixels press X Y KEYSYM GAP_MS R,G,B [R,G,B...]
+//   [RATE_KEYSYM=3] key-to-pixels press X Y KEYSYM GAP_MS R,G,B [R,G,B...]
 //       for each colour: waits until GAP_MS after the previous press (or until the previous picture
 //       showed, if later), presses KEYSYM, and times the pixel at X Y turning to the colour
 //   key-to-pixels wait X Y R,G,B
@@ -131,6 +131,11 @@ int main(int argc, char** argv) {
     }
     const KeyCode key = XKeysymToKeycode(d, XStringToKeysym(argv[4]));
     const double gap = atof(argv[5]);
+    // With RATE_KEYSYM set, Ctrl and that key are pressed half a gap after each picture showed
+    // (a rating given to every picture while browsing), unmeasured.
+    const char* rate = getenv("RATE_KEYSYM");
+    const KeyCode rateKey = rate ? XKeysymToKeycode(d, XStringToKeysym(rate)) : 0;
+    const KeyCode control = XKeysymToKeycode(d, XStringToKeysym("Control_L"));
     double last = Now() - gap;
     for (int i = 6; i < argc; ++i) {
         int want[3];
@@ -143,6 +148,14 @@ int main(int argc, char** argv) {
         XFlush(d);
         printf("%.2f\n", WaitFor(d, x, y, want, last));
         fflush(stdout);
+        if (rateKey) {
+            usleep((useconds_t)(gap * 500));
+            XTestFakeKeyEvent(d, control, True, 0);
+            XTestFakeKeyEvent(d, rateKey, True, 0);
+            XTestFakeKeyEvent(d, rateKey, False, 0);
+            XTestFakeKeyEvent(d, control, False, 0);
+            XFlush(d);
+        }
     }
     XCloseDisplay(d);
     return 0;

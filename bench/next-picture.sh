@@ -5,6 +5,8 @@
 # start with a file to its first picture, for Tarvelo beside qimgv, geeqie, feh and nsxiv (installed
 # here when missing). XTest presses the key; one pixel in the picture pane is polled every 0.5 ms;
 # for a start, rows of the whole screen every millisecond.
+# With RATE=1 every picture is rated (Ctrl+3, half a gap after it showed) while browsing, for
+# Tarvelo alone: rating must cost the next picture nothing.
 # With PICTURES=raw the six are DNG files of 24 megapixels whose previews are those JPEGs (made by
 # tests/support/make-raw-fixture.py), for Tarvelo beside geeqie (the viewers that show a RAW by
 # its embedded preview).
@@ -99,7 +101,11 @@ for viewer in ${VIEWERS:-tarvelo qimgv geeqie feh nsxiv}; do
     if [ "$viewer" = tarvelo ] && [ "$gap" = 1000 ]; then
       first=$(awk '/VmHWM/ {print int($2 / 1024)}' /proc/$app/status)
     fi
-    times=$("$k2p" press "$x" "$y" "$key" "$gap" "${colours[@]:1}")
+    if [ "${RATE:-0}" = 1 ]; then
+      times=$(RATE_KEYSYM=3 "$k2p" press "$x" "$y" "$key" "$gap" "${colours[@]:1}")
+    else
+      times=$("$k2p" press "$x" "$y" "$key" "$gap" "${colours[@]:1}")
+    fi
     echo "next$gap.$viewer=$(echo "$times" | median)" >>"$out"
     echo "next$gap.$viewer.misses=$(echo "$times" | misses)" >>"$out"
     echo "next$gap.$viewer.all=$(echo $times)" >>"$out"

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
@@ -231,6 +232,21 @@ void TForm1::ConnectPicture() {
         FSession->SetShownFile(QString(), QDateTime());
         UpdateTitle();
     });
+    // Compare: Ctrl+click chooses the second picture; the rows follow the picture under the
+    // pointer.
+    FCompare = new TComparePane(FPane->P_MainImg);
+    FPane->P_MainImg->layout()->addWidget(FCompare);
+    FCompare->hide();
+    connect(&FSession->List(), &TThumbnailList::SecondChosen, this, [this](const QString& path) {
+        FSecond = path;
+        if (Comparing())
+            FCompare->SetPicture(1, path);
+        else
+            FActing->Say(
+                QString::fromUtf8("比べる写真: %1（C で並べて表示）").arg(QFileInfo(path).fileName()));
+    });
+    connect(FCompare, &TComparePane::Hovered, this,
+            [this](const QString&, const TExifSummary& summary) { FExif->Show(summary); });
     // Marks written: the picture stays as it is; the list's thumbnail, the watch and the caption
     // follow.
     connect(FActing, &TPictureActing::MarksWritten, this, [this](const QString& path) {
@@ -253,8 +269,39 @@ void TForm1::RunAction(TWindowAction action) {
     if (action == TWindowAction::Next || action == TWindowAction::Previous ||
         action == TWindowAction::First || action == TWindowAction::Last || TPictureActing::ActsOn(action))
         SetSlideshow(false);
+    if (Comparing()) {
+        // In compare, the moves replace the second picture, Z and Esc act on the pair.
+        switch (action) {
+            case TWindowAction::Next:
+            case TWindowAction::Previous: {
+                const TThumbnailList& list = FSession->List();
+                const int at = list.IndexOf(FSecond);
+                if (list.Count() == 0) return;
+                FSecond = list.Path(SteppedIndex(at, action == TWindowAction::Next ? 1 : -1, list.Count()));
+                FCompare->SetPicture(1, FSecond);
+                return;
+            }
+            case TWindowAction::ZoomAtPointer: {
+                QPoint at = FCompare->mapFromGlobal(QCursor::pos());
+                if (!FCompare->rect().contains(at)) at = FCompare->SideRect(0).center();
+                FCompare->ToggleActualSizeAt(at);
+                return;
+            }
+            case TWindowAction::LeaveFullScreen:
+                if (!FFullScreen) {
+                    ToggleCompare();
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    }
     if (FActing->Act(action)) return;
     switch (action) {
+        case TWindowAction::Compare:
+            ToggleCompare();
+            break;
         case TWindowAction::Next:
         case TWindowAction::Previous:
             FPicture->Step(action == TWindowAction::Next ? 1 : -1);
@@ -440,6 +487,35 @@ void TForm1::UpdateTitle() {
     if (marks.rating) title += " " + QString::fromStdString(StarsText(*marks.rating));
     if (marks.label) title += " [" + QString::fromStdString(*marks.label) + "]";
     setWindowTitle(title);
+}
+
+void TForm1::ToggleCompare() {
+    if (Comparing()) {
+        FCompare->hide();
+        FCompare->SetPicture(0, {});
+        FCompare->SetPicture(1, {});
+        dap->show();
+        FActions->SetFullScreen(FFullScreen);
+        // The rows of the picture on show again.
+        TExifSummary summary;
+        if (!FPicture->Shown().isEmpty()) summary.Fill(QFile::encodeName(FPicture->Shown()).toStdString());
+        FExif->Show(summary);
+        dap->setFocus();
+        return;
+    }
+    const QString shown = FPicture->Shown();
+    if (shown.isEmpty() || FSecond.isEmpty() || FSecond == shown || !QFileInfo(FSecond).isFile()) {
+        FActing->Say(QString::fromUtf8("Ctrl+クリックで比べる写真を選んでから C を押してください"));
+        return;
+    }
+    SetSlideshow(false);
+    FCompare->SetPicture(0, shown);
+    FCompare->SetPicture(1, FSecond);
+    dap->hide();
+    FCompare->show();
+    FCompare->setFocus();
+    // Esc goes back to one picture.
+    FActions->SetFullScreen(true);
 }
 
 void TForm1::SetSlideshow(bool on) {

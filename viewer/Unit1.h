@@ -20,6 +20,7 @@
 #include "viewer/browse/FolderSession.h"
 #include "viewer/browse/FolderTree.h"
 #include "viewer/browse/ThumbnailList.h"
+#include "viewer/picture/ComparePane.h"
 #include "viewer/picture/ExifPane.h"
 #include "viewer/picture/PicturePane.h"
 #include "viewer/picture/PictureSession.h"
@@ -85,6 +86,12 @@ class TForm1 : public QWidget {
     // Full screen: the picture alone on black, fitted, with the same keys (F11, a double click on
     // the picture, Esc to leave).
     void SetFullScreen(bool on);
+    // Compare: the shown picture beside the one chosen by Ctrl+click (C), or back to one.
+    void ToggleCompare();
+    bool Comparing() const { return FCompare && FCompare->isVisible(); }
+    TComparePane& ComparePane() const { return *FCompare; }
+    // The picture chosen to compare with the shown one (empty: none).
+    QString SecondPicture() const { return FSecond; }
     bool FullScreen() const { return FFullScreen; }
     // The thumbnail list's order, kept in the settings; the folder is listed again in it. The
     // list's context menu offers them.
@@ -147,6 +154,8 @@ class TForm1 : public QWidget {
     TFolderColumn* FColumn = nullptr;
     TPictureSession* FPicture = nullptr;
     TPicturePane* FPane = nullptr;
+    TComparePane* FCompare = nullptr;
+    QString FSecond;
     TExifPane* FExif = nullptr;
     TSettings* FSettings = nullptr;
     TDisplayProfileWatch* FDisplay = nullptr;

@@ -429,6 +429,7 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     const bool click = FPressed && event->button() == Qt::LeftButton && rect().contains(p);
     FPressed = false;
+    FClickModifiers = event->modifiers();
     MouseUp(event->button(), event->modifiers(), p.x(), p.y());
     if (click) emit Clicked();
 }

@@ -110,6 +110,9 @@ class TImage : public QWidget {
     // Where the picture is drawn inside the control.
     QRect DestRect() const;
 
+    // The keyboard modifiers held when the last click ended.
+    Qt::KeyboardModifiers ClickModifiers() const { return FClickModifiers; }
+
   signals:
     void Clicked();
     // The picture on show is a RAW file's preview (or half-size development) and is drawn larger
@@ -163,6 +166,7 @@ class TImage : public QWidget {
     bool FStretch = false;
     bool FCenter = false;
     bool FPressed = false;
+    Qt::KeyboardModifiers FClickModifiers;
 };
 
 }  // namespace tarvelo

@@ -148,6 +148,60 @@ TEST_F(Culling, TheListShowsWhatItsFilterLetsThroughAndMovesThroughThoseAlone) {
     EXPECT_TRUE(form->windowTitle().contains("(2/3)")) << form->windowTitle().toStdString();
 }
 
+TEST_F(Culling, TwoPicturesAreComparedSideBySideWithZoomAndPanTogether) {
+    for (const auto& [name, colour] :
+         {std::pair{"a.png", Qt::red}, std::pair{"b.png", Qt::blue}, std::pair{"c.png", Qt::green}}) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(desktop + "/" + name));
+    }
+    Open();
+    ShowAndWait(*form, desktop + "/a.png");
+    // C without a second picture chosen says what to do.
+    Run(TWindowAction::Compare);
+    EXPECT_FALSE(form->Comparing());
+    EXPECT_FALSE(form->Acting().StatusText().isEmpty());
+    // Ctrl+click on a thumbnail chooses the second; the one on show stays.
+    const TThumbnailList& list = form->ThumbnailList();
+    QTest::mouseClick(list.Control(list.IndexOf(desktop + "/b.png")), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(form->SecondPicture(), desktop + "/b.png");
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/a.png");
+    Run(TWindowAction::Compare);
+    ASSERT_TRUE(form->Comparing());
+    TComparePane& pane = form->ComparePane();
+    ASSERT_TRUE(WaitFor([&] { return pane.Ready(); }));
+    auto colourAt = [&](int side) {
+        const QImage shot = pane.grab().toImage();
+        return shot.pixelColor(pane.PictureRect(side).center());
+    };
+    EXPECT_EQ(colourAt(0), QColor(Qt::red));
+    EXPECT_EQ(colourAt(1), QColor(Qt::blue));
+    EXPECT_LE(pane.PictureRect(0).width(), pane.SideRect(0).width()) << "each fitted to its half";
+    // Zoom and pan move both together; with Shift a drag moves one alone.
+    const QRect left = pane.PictureRect(0);
+    pane.ZoomAt(pane.SideRect(0).center(), 2);
+    EXPECT_GT(pane.Zoom(), 0);
+    EXPECT_EQ(pane.PictureRect(0).size(), pane.PictureRect(1).size());
+    EXPECT_GT(pane.PictureRect(0).width(), left.width());
+    const QRect zoomedLeft = pane.PictureRect(0), zoomedRight = pane.PictureRect(1);
+    pane.Pan(QPoint(12, 5), false, 0);
+    EXPECT_EQ(pane.PictureRect(0), zoomedLeft.translated(12, 5));
+    EXPECT_EQ(pane.PictureRect(1), zoomedRight.translated(12, 5));
+    pane.Pan(QPoint(-7, 0), true, 1);
+    EXPECT_EQ(pane.PictureRect(0), zoomedLeft.translated(12, 5));
+    EXPECT_EQ(pane.PictureRect(1), zoomedRight.translated(5, 5));
+    // Right puts the next picture in the second's place.
+    Run(TWindowAction::Next);
+    EXPECT_EQ(pane.Path(1), desktop + "/c.png");
+    ASSERT_TRUE(WaitFor([&] { return pane.Ready(); }));
+    EXPECT_EQ(colourAt(1), QColor(Qt::green));
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/a.png");
+    // Esc goes back to one picture.
+    Run(TWindowAction::LeaveFullScreen);
+    EXPECT_FALSE(form->Comparing());
+    EXPECT_FALSE(form->FullScreen());
+}
+
 TEST_F(Culling, ZShowsOneHundredPercentAroundThePointerAndBack) {
     SavePicture(desktop + "/big.png", 3000, 2000, "PNG");
     Open();

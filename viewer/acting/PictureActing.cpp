@@ -74,6 +74,12 @@ QString TPictureActing::Described(const QString& path, const QStringList& compan
                                 : QStringLiteral("%1 ほか %2 ファイル").arg(name).arg(companions.size());
 }
 
+void TPictureActing::Say(const QString& text) {
+    TOperationResult said;
+    said.message = text;
+    Report(said, {});
+}
+
 QString TPictureActing::StatusText() const {
     return FStatus->isVisible() ? FStatus->text() : QString();
 }

@@ -49,6 +49,8 @@ class TPictureActing : public QObject {
     void CopyOrMove(bool move);
     void EditExifRow(const QString& property, const QString& value);
     void Undo();
+    // A line on the status line, cleared after a while.
+    void Say(const QString& text);
     // Sets the shown picture's rating or colour label (and its RAW twin's).
     void Mark(const TMarksEdit& edit);
     // The marks an action sets; none for any other action.

@@ -50,6 +50,8 @@ constexpr TActionRow kRows[] = {
     {Label5, "label5", "Alt+5", Window, "its colour label purple"},
     {LabelNone, "labelNone", "Alt+0", Window, "take its colour label away"},
     {ZoomAtPointer, "zoomAtPointer", "Z", Window, "100 % around the pointer, or back to the fit"},
+    {Compare, "compare", "C", Window,
+     "the shown picture beside the one Ctrl+clicked in the list, or back to one picture"},
     {Close, "close", "Ctrl+Q; Ctrl+W", Window, "close the window"},
     {CopyRows, "copyRows", "Ctrl+C", ExifList, "copy the selected EXIF rows"},
 };

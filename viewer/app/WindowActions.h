@@ -52,6 +52,7 @@ enum class TWindowAction {
     Label5,
     LabelNone,
     ZoomAtPointer,
+    Compare,
 };
 
 // Where a row's keys are live.

@@ -128,8 +128,14 @@ void TThumbnailList::MakeControl(int i) {
     ShowOn(control, e);
     Badge(e);
     if (e.made.image.isNull() && e.made.source != TThumbnailSource::Animated) RequestRemake(i);
-    connect(control, &TImage::Clicked, this,
-            [this, control] { emit Chosen(QString::fromStdU16String(control->FileName())); });
+    connect(control, &TImage::Clicked, this, [this, control] {
+        const QString path = QString::fromStdU16String(control->FileName());
+        // Ctrl+click chooses the picture to compare with the one on show.
+        if (control->ClickModifiers() & Qt::ControlModifier)
+            emit SecondChosen(path);
+        else
+            emit Chosen(path);
+    });
     control->show();
 }
 

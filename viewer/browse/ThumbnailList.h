@@ -98,6 +98,8 @@ class TThumbnailList : public QObject, public TListedPictures {
   signals:
     // A thumbnail was clicked: its picture is to be shown.
     void Chosen(const QString& path);
+    // A thumbnail was clicked with Ctrl: its picture is to be compared with the one on show.
+    void SecondChosen(const QString& path);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

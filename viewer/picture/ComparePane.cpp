@@ -1,0 +1,169 @@
+#include "viewer/picture/ComparePane.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "viewer/logic/ViewerLogic.h"
+
+namespace tarvelo {
+
+TComparePane::TComparePane(QWidget* parent) : QWidget(parent) {
+    setObjectName("ComparePane");
+    setMouseTracking(true);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(40, 40, 40));
+    setPalette(p);
+}
+
+TComparePane::~TComparePane() {
+    *FAlive = false;
+}
+
+void TComparePane::SetPicture(int side, const QString& path) {
+    TSide& s = FSides[static_cast<size_t>(side)];
+    s = TSide{};
+    s.path = path;
+    s.asked = ++FAsks;
+    update();
+    if (path.isEmpty()) return;
+    // Decoded whole (a large JPEG held reduced, as the pane holds it), with its rows.
+    QPointer<TComparePane> self(this);
+    QThreadPool::globalInstance()->start([self, path, side, asked = s.asked] {
+        TPreparedPicture prepared;
+        prepared.picture = TImage::Decode(path, QSize());
+        if (!prepared.picture.IsNull()) prepared.summary.Fill(path.toStdString());
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, side, asked, prepared = std::move(prepared)] {
+                if (!self) return;
+                TSide& s = self->FSides[static_cast<size_t>(side)];
+                if (s.asked != asked) return;  // another picture asked for since
+                s.image = prepared.picture.image;
+                s.full = prepared.picture.fullSize.isEmpty() ? s.image.size() : prepared.picture.fullSize;
+                s.summary = prepared.summary;
+                self->update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool TComparePane::Ready() const {
+    return std::all_of(FSides.begin(), FSides.end(),
+                       [](const TSide& s) { return s.path.isEmpty() || !s.image.isNull(); });
+}
+
+int TComparePane::SideAt(QPoint at) const {
+    return at.x() < width() / 2 ? 0 : 1;
+}
+
+QRect TComparePane::SideRect(int side) const {
+    const int half = width() / 2;
+    return side == 0 ? QRect(0, 0, half, height()) : QRect(half, 0, width() - half, height());
+}
+
+double TComparePane::Scale(int side) const {
+    const TSide& s = FSides[static_cast<size_t>(side)];
+    if (s.full.isEmpty()) return 1;
+    if (FZoom > 0) return FZoom / 100.0 / devicePixelRatioF();
+    const QRect r = SideRect(side);
+    return std::min({double(r.width()) / s.full.width(), double(r.height()) / s.full.height(), 1.0});
+}
+
+QRect TComparePane::PictureRect(int side) const {
+    const TSide& s = FSides[static_cast<size_t>(side)];
+    if (s.image.isNull()) return {};
+    const double scale = Scale(side);
+    const QSizeF size(s.full.width() * scale, s.full.height() * scale);
+    const QPointF centre = QRectF(SideRect(side)).center() + s.offset;
+    return QRectF(centre - QPointF(size.width() / 2, size.height() / 2), size).toRect();
+}
+
+void TComparePane::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    for (int side = 0; side < 2; ++side) {
+        const TSide& s = FSides[static_cast<size_t>(side)];
+        if (s.image.isNull()) continue;
+        painter.save();
+        painter.setClipRect(SideRect(side));
+        const QRect dest = PictureRect(side);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform,
+                              dest.width() * devicePixelRatioF() < s.image.width());
+        painter.drawImage(dest, s.image);
+        painter.restore();
+    }
+    painter.setPen(QColor(90, 90, 90));
+    painter.drawLine(width() / 2, 0, width() / 2, height());
+}
+
+void TComparePane::ToggleActualSizeAt(QPoint at) {
+    if (FZoom > 0) {
+        FZoom = 0;
+        for (TSide& s : FSides) s.offset = {};
+        update();
+        return;
+    }
+    ZoomAt(at, 0);
+}
+
+void TComparePane::ZoomAt(QPoint at, int notches) {
+    const int side = SideAt(at);
+    const TSide& s = FSides[static_cast<size_t>(side)];
+    if (s.full.isEmpty()) return;
+    const double before = Scale(side);
+    const int from = FZoom > 0 ? FZoom : qRound(before * devicePixelRatioF() * 100);
+    FZoom = notches == 0 ? 100 : WheelZoom(from, notches);
+    const double after = Scale(side);
+    // The picture's point under `at` stays under it, on both sides (the same place in each).
+    const QPointF centre = QRectF(SideRect(side)).center();
+    for (TSide& each : FSides) {
+        const QPointF fromCentre = QPointF(at) - (centre + each.offset);
+        each.offset = QPointF(at) - centre - fromCentre * (after / before);
+    }
+    update();
+}
+
+void TComparePane::Pan(QPoint delta, bool alone, int side) {
+    for (int i = 0; i < 2; ++i)
+        if (!alone || i == side) FSides[static_cast<size_t>(i)].offset += delta;
+    update();
+}
+
+void TComparePane::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y() / 120;
+    if (notches != 0) ZoomAt(event->position().toPoint(), notches);
+    event->accept();
+}
+
+void TComparePane::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton && event->button() != Qt::MiddleButton) return;
+    FPanning = true;
+    FPanFrom = event->position().toPoint();
+    FPanAlone = event->modifiers() & Qt::ShiftModifier;
+    FPanSide = SideAt(FPanFrom);
+}
+
+void TComparePane::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (FPanning) {
+        Pan(at - FPanFrom, FPanAlone, FPanSide);
+        FPanFrom = at;
+    }
+    const int side = SideAt(at);
+    const TSide& s = FSides[static_cast<size_t>(side)];
+    if (side != FHovered && !s.image.isNull()) {
+        FHovered = side;
+        emit Hovered(s.path, s.summary);
+    }
+}
+
+void TComparePane::mouseReleaseEvent(QMouseEvent*) {
+    FPanning = false;
+}
+
+}  // namespace tarvelo

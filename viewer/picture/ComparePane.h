@@ -1,0 +1,80 @@
+// Two pictures side by side, for choosing between similar frames: each fitted to its half of the
+// pane, zoom and pan moving both together (with Shift held, a drag moves the one under the
+// pointer alone, to line them up); Z goes between the fit and 100 % around the pointer in both.
+// The pictures are decoded on a worker; the window never waits. The EXIF rows follow the picture
+// under the pointer (Hovered).
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "viewer/picture/PicturePreparer.h"
+
+namespace tarvelo {
+
+class TComparePane : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TComparePane(QWidget* parent = nullptr);
+    ~TComparePane() override;
+
+    // The pictures on the left (0) and the right (1); each decoded on a worker and shown once
+    // ready. An empty path shows nothing on that side.
+    void SetPicture(int side, const QString& path);
+    QString Path(int side) const { return FSides[static_cast<size_t>(side)].path; }
+    // The zoom both share: 0 fitted, else a percent of the pictures' own size (100: a picture
+    // pixel a device pixel).
+    int Zoom() const { return FZoom; }
+    // Fitted, or 100 % around `at` (in this widget's coordinates) in both.
+    void ToggleActualSizeAt(QPoint at);
+    // Zooms both by `notches` wheel notches about `at`.
+    void ZoomAt(QPoint at, int notches);
+    // Moves the pictures by `delta` widget pixels: both, or with `alone` the one on `side`.
+    void Pan(QPoint delta, bool alone, int side);
+    // The side under a point; the rectangle of a side; where a side's picture is drawn (widget
+    // coordinates; empty until it is decoded).
+    int SideAt(QPoint at) const;
+    QRect SideRect(int side) const;
+    QRect PictureRect(int side) const;
+    // Whether both pictures asked for are decoded and shown.
+    bool Ready() const;
+
+  signals:
+    // The pointer is over the picture of `path` (its rows are to be shown).
+    void Hovered(const QString& path, const TExifSummary& summary);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    struct TSide {
+        QString path;
+        QImage image;  // upright, in the display's colours; the fitted copy for a zoom of 0
+        QSize full;    // the picture's size in its own pixels
+        TExifSummary summary;
+        QPointF offset;  // the picture's centre from its side's centre, in widget pixels
+        quint64 asked = 0;
+    };
+    // Widget pixels per picture pixel on `side` at the zoom on show.
+    double Scale(int side) const;
+    std::array<TSide, 2> FSides;
+    int FZoom = 0;
+    quint64 FAsks = 0;
+    bool FPanning = false;
+    bool FPanAlone = false;
+    int FPanSide = 0;
+    QPoint FPanFrom;
+    int FHovered = -1;
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+}  // namespace tarvelo
