@@ -1,6 +1,6 @@
 // Fuzz target: arbitrary bytes as an XMP packet or sidecar (parsed by the XMP toolkit: its rating,
-// label and properties read, set and serialised again, which must parse back with the same
-// marks), and as a JPEG whose XMP segment is found, replaced and removed (every other byte kept)
+// label and properties read, set and serialised again; what would be written must parse back with
+// the same marks), and as a JPEG whose XMP segment is found, replaced and removed (every other byte kept)
 // and whose Windows rating is read and set in place.
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)packet->Properties();
         packet->SetRating(3);
         packet->SetLabel(std::string("Red"));
+        // What would be written reads back with the marks set, or is not written at all.
         for (const bool wrapped : {true, false}) {
-            const std::optional<TXmpPacket> again = TXmpPacket::Parse(packet->Serialize(wrapped, 64));
+            const std::optional<std::string> xml = packet->SerializeFaithfully(wrapped, 64);
+            if (!xml) continue;
+            const std::optional<TXmpPacket> again = TXmpPacket::Parse(*xml);
             if (!again || again->Rating() != 3 || again->Label() != std::optional<std::string>("Red"))
                 __builtin_trap();
         }

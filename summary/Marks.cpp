@@ -163,7 +163,10 @@ TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit) {
         before.jpeg = true;
         if (found.count > 0) before.packet = found.packet;
         before.exifStars = ExifStars(bytes);
-        std::vector<uint8_t> out = WithXmpPacket(bytes, packet->Serialize(true, 2048));
+        const std::optional<std::string> xml = packet->SerializeFaithfully(true, 2048);
+        if (!xml)
+            throw EWriteError("the file's XMP packet cannot be written back as it reads: left as it is");
+        std::vector<uint8_t> out = WithXmpPacket(bytes, *xml);
         if (edit.setRating) SetExifStarsInPlace(out, edit.rating.value_or(0));
         ReplaceFile(fileName, TMemoryStream(std::move(out)));
         return before;
@@ -182,8 +185,10 @@ TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit) {
         packet.emplace();
     }
     apply(*packet);
-    const std::string xml = packet->Serialize(false);
-    WriteFileWhole(target, TMemoryStream(std::vector<uint8_t>(xml.begin(), xml.end())));
+    const std::optional<std::string> xml = packet->SerializeFaithfully(false);
+    if (!xml)
+        throw EWriteError("the sidecar " + target + " cannot be written back as it reads: left as it is");
+    WriteFileWhole(target, TMemoryStream(std::vector<uint8_t>(xml->begin(), xml->end())));
     return before;
 }
 

@@ -137,6 +137,14 @@ std::string TXmpPacket::Serialize(bool wrapped, uint32_t padding) const {
     return wrapped ? out.str() : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + out.str();
 }
 
+std::optional<std::string> TXmpPacket::SerializeFaithfully(bool wrapped, uint32_t padding) const {
+    std::string xml = Serialize(wrapped, padding);
+    const std::optional<TXmpPacket> again = Parse(xml);
+    if (xml.empty() || !again || again->Rating() != Rating() || again->Label() != Label())
+        return std::nullopt;
+    return xml;
+}
+
 std::vector<TXmpPacket::TProperty> TXmpPacket::Properties() const {
     std::vector<TProperty> out;
     std::map<std::pair<std::string, std::string>, size_t> at;  // (schema, property) -> index in out

@@ -42,6 +42,10 @@ class TXmpPacket {
     // `padding` bytes of white space for editors that write in place; for a sidecar: an XML
     // document without the wrapper.
     std::string Serialize(bool wrapped, uint32_t padding = 0) const;
+    // The same, only when it reads back with the same rating and label: a packet whose own
+    // namespaces clash with the standard ones (a damaged one) can serialise into XML that others
+    // would read otherwise; none then, and nothing is to be written.
+    std::optional<std::string> SerializeFaithfully(bool wrapped, uint32_t padding = 0) const;
 
     // The properties it has, as exiftool names them: the group ("XMP-" and the namespace's
     // prefix: XMP-xmp, XMP-dc, XMP-lr, XMP-microsoft, ...), the name (the property's, its first

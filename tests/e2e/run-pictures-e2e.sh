@@ -3,7 +3,8 @@
 # here show when clicked, fitted and at 100 % (their pixels on the screen), with the process's
 # peak memory reported; a HEIC and a WebP file show, and the HEIC's EXIF rows fill; a RAW file
 # shows its preview upright with its EXIF rows and its developed pixels at 100 %, and a RAW file
-# with a JPEG twin is listed once.
+# with a JPEG twin is listed once; the HEIC and the WebP compared side by side (Ctrl+click, C),
+# zoomed to 100 % by Z in both.
 #   run-pictures-e2e.sh TARVELO MAKE-LARGE-JPEG
 set -u
 tarvelo=$1
@@ -57,6 +58,28 @@ for big in a48:8000:6000 b200:16320:12240; do
   near "$(pixel "$x" "$y")" "$(block_colour "$px" "$py")" 16; check "$name: at 100 %, the pixels under the pane's centre" $?
   echo "peak memory after $name at 100 %: $(peak_mib) MiB"
   xdotool key --window "$id" 0 2>/dev/null
+
+# Compare: the HEIC on show, the WebP Ctrl+clicked, C; both on the screen at once, Z in both.
+click_thumbnail "$pics/c.heic"
+wait_state "s['shown'] == '$pics/c.heic'" 10
+xdotool mousemove "$(state "[t for t in s['thumbnails'] if t['path'].endswith('d.webp')][0]['screenX']")" \
+  "$(state "[t for t in s['thumbnails'] if t['path'].endswith('d.webp')][0]['screenY']")" keydown ctrl click 1 keyup ctrl
+sleep 0.3
+xdotool key --window "$id" c 2>/dev/null
+wait_state "s['comparing'] and s['compareReady']" 10; check "compare: both pictures decoded side by side" $?
+sleep 0.3
+near "$(pixel "$(($(state "s['compareLeftX']") - 40))" "$(state "s['compareLeftY']")")" 200,60,40 20
+check "compare: the HEIC on the left, on the screen" $?
+near "$(pixel "$(state "s['compareRightX']")" "$(state "s['compareRightY']")")" 40,90,210 20
+check "compare: the WebP on the right, on the screen" $?
+xdotool mousemove "$(($(state "s['compareLeftX']") - 40))" "$(state "s['compareLeftY']")"
+xdotool key --window "$id" z 2>/dev/null
+wait_state "s['compareZoom'] == 100" 10; check "compare: Z shows both at 100 % ($(state "s.get('compareZoom')"))" $?
+sleep 0.3
+near "$(pixel "$(state "s['compareRightX']")" "$(state "s['compareRightY']")")" 40,90,210 20
+check "compare: zoomed, both still on the screen" $?
+xdotool key --window "$id" Escape 2>/dev/null
+wait_state "not s['comparing']" 5; check "compare: Esc goes back to one picture" $?
 done
 
 click_thumbnail "$pics/c.heic"

@@ -196,6 +196,13 @@ TEST_F(Culling, TwoPicturesAreComparedSideBySideWithZoomAndPanTogether) {
     ASSERT_TRUE(WaitFor([&] { return pane.Ready(); }));
     EXPECT_EQ(colourAt(1), QColor(Qt::green));
     EXPECT_EQ(form->Picture().Shown(), desktop + "/a.png");
+    // Z: 100 % in both, and back to the fit.
+    Run(TWindowAction::ZoomAtPointer);
+    EXPECT_EQ(pane.Zoom(), 0) << "zoomed: back to the fit";
+    Run(TWindowAction::ZoomAtPointer);
+    EXPECT_EQ(pane.Zoom(), 100);
+    EXPECT_EQ(pane.PictureRect(0).size(), QSize(300, 200));
+    EXPECT_EQ(pane.PictureRect(1).size(), QSize(300, 200));
     // Esc goes back to one picture.
     Run(TWindowAction::LeaveFullScreen);
     EXPECT_FALSE(form->Comparing());

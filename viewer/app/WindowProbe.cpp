@@ -91,6 +91,18 @@ void TWindowProbe::WriteStateFile() {
     state["fullScreen"] = FWindow.FullScreen();
     state["listedFolder"] = FWindow.ListedFolder();
     state["zoom"] = FWindow.CB_Auto->isChecked() ? 0 : FWindow.sc_size->value();
+    // Compare: the middle of each picture on the screen, and the zoom both share.
+    state["comparing"] = FWindow.Comparing();
+    if (FWindow.Comparing()) {
+        const TComparePane& compare = FWindow.ComparePane();
+        for (int side = 0; side < 2; ++side) {
+            const QPoint middle = compare.mapToGlobal(compare.PictureRect(side).center());
+            state[side == 0 ? "compareLeftX" : "compareRightX"] = middle.x();
+            state[side == 0 ? "compareLeftY" : "compareRightY"] = middle.y();
+        }
+        state["compareZoom"] = compare.Zoom();
+        state["compareReady"] = compare.Ready();
+    }
     // Nothing cut off or covered: the thumbnail list's bars and widths, the mark of the shown
     // picture, the EXIF list's columns, and where its first row is on the screen.
     int rightmost = 0;
