@@ -249,11 +249,11 @@ void TForm1::ConnectPicture() {
             [this](const QString&, const TExifSummary& summary) { FExif->Show(summary); });
     // Marks written: the picture stays as it is; the list's thumbnail, the watch and the caption
     // follow.
-    connect(FActing, &TPictureActing::MarksWritten, this, [this](const QString& path) {
+    connect(FActing, &TPictureActing::MarksWritten, this, [this](const QString& path, const TMarks& marks) {
         const QDateTime modified = QFileInfo(path).lastModified();
         FPicture->NoteRewritten(path);
-        FSession->SetShownFile(path, modified);
-        FSession->List().SetMarks(path, ReadMarks(QFile::encodeName(path).toStdString()), modified);
+        if (path == FPicture->Shown()) FSession->SetShownFile(path, modified);
+        FSession->List().SetMarks(path, marks, modified);
         UpdateTitle();
     });
     // A RAW file's preview drawn larger than it has pixels for: the RAW is developed.

@@ -19,8 +19,10 @@ class Culling : public Window {
         if (!test::HaveProgram("exiftool") || !test::HaveProgram("python3"))
             GTEST_SKIP() << "exiftool or python3 missing";
     }
+    // An action, and what it writes or shows waited for.
     void Run(TWindowAction action) {
         form->Actions().Action(action)->trigger();
+        WaitFor([&] { return !form->Acting().MarksPending(); });
         SettleShown(*form);
     }
     static QByteArray Bytes(const QString& path) {

@@ -9,6 +9,7 @@
 #include <QSizePolicy>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 
 #include "raw/RawFile.h"
 #include "viewer/logic/ViewerLogic.h"
@@ -23,7 +24,9 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
       FSharedCache(QString(), writeSharedCache),
       FOperations(&FSharedCache),
       FStatus(new QLabel(window)),
-      FStatusClear(new QTimer(this)) {
+      FStatusClear(new QTimer(this)),
+      FMarksPool(new QThreadPool(this)) {
+    FMarksPool->setMaxThreadCount(1);
     FStatus->setObjectName("StatusLine");
     FStatus->setContentsMargins(6, 2, 6, 2);
     FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // one line; the columns keep the rest
@@ -72,6 +75,11 @@ QString TPictureActing::Described(const QString& path, const QStringList& compan
     const QString name = QFileInfo(path).fileName();
     return companions.isEmpty() ? name
                                 : QStringLiteral("%1 ほか %2 ファイル").arg(name).arg(companions.size());
+}
+
+TPictureActing::~TPictureActing() {
+    // A write under way ends whole before the window goes.
+    FMarksPool->waitForDone();
 }
 
 void TPictureActing::Say(const QString& text) {
@@ -168,7 +176,6 @@ void TPictureActing::Mark(const TMarksEdit& edit) {
     QStringList raws;
     for (const QString& companion : Companions(shown))
         if (IsRawFileName(companion.toStdString())) raws << companion;
-    const TOperationResult r = FOperations.SetMarks(shown, edit, raws);
     QString done;
     if (edit.setRating)
         done = !edit.rating ? QStringLiteral("評価を外しました")
@@ -178,8 +185,24 @@ void TPictureActing::Mark(const TMarksEdit& edit) {
     else
         done = edit.label ? QStringLiteral("ラベルを %1 にしました").arg(QString::fromStdString(*edit.label))
                           : QStringLiteral("ラベルを外しました");
-    Report(r, done + QStringLiteral("（Ctrl+Z で元に戻せます）"));
-    if (r.done) emit MarksWritten(shown);
+    done += QStringLiteral("（Ctrl+Z で元に戻せます）");
+    ++FPendingMarks;
+    FMarksPool->start([this, shown, edit, raws, done] {
+        const TPictureOperations::TMarksWritten written =
+            TPictureOperations::WriteMarksTogether(shown, edit, raws);
+        const TMarks marks =
+            written.result.done ? ReadMarks(QFile::encodeName(shown).toStdString()) : TMarks{};
+        QMetaObject::invokeMethod(
+            this,
+            [this, shown, written, marks, done] {
+                --FPendingMarks;
+                FOperations.NoteMarks(written);
+                Report(written.result, done);
+                if (written.result.done) emit MarksWritten(shown, marks);
+                if (FPendingMarks == 0 && std::exchange(FUndoAfterMarks, false)) Undo();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QStringList TPictureActing::Companions(const QString& path) const {
@@ -284,13 +307,18 @@ void TPictureActing::Rename() {
 }
 
 void TPictureActing::Undo() {
+    if (FPendingMarks > 0) {
+        // The rating being written is what the undo undoes: once it is written.
+        FUndoAfterMarks = true;
+        return;
+    }
     const bool marks = FOperations.LastIsMarks();
     const TOperationResult r = FOperations.Undo();
     Report(r, QStringLiteral("元に戻しました"));
     if (!r.done || !QFileInfo::exists(r.path)) return;
     // Marks put back change no pixel: the picture on show stays, its marks follow.
     if (marks && r.path == FSession.Shown())
-        emit MarksWritten(r.path);
+        emit MarksWritten(r.path, ReadMarks(QFile::encodeName(r.path).toStdString()));
     else
         FSession.ShowAgain(r.path);
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ class TPictureActing : public QObject {
     void CopyOrMove(bool move);
     void EditExifRow(const QString& property, const QString& value);
     void Undo();
+    ~TPictureActing() override;
+    // Whether ratings or labels are still being written (on their worker).
+    bool MarksPending() const { return FPendingMarks > 0; }
     // A line on the status line, cleared after a while.
     void Say(const QString& text);
     // Sets the shown picture's rating or colour label (and its RAW twin's).
@@ -75,8 +79,9 @@ class TPictureActing : public QObject {
   signals:
     // An EXIF edit was refused: the rows are to show what the file has.
     void EditRefused(const QString& path);
-    // The marks of the shown picture `path` were written or put back (its pixels are as they were).
-    void MarksWritten(const QString& path);
+    // The marks of the shown picture `path` were written or put back (its pixels are as they
+    // were): `marks` as the file has them now.
+    void MarksWritten(const QString& path, const TMarks& marks);
 
   private:
     void Report(const TOperationResult& result, const QString& done);
@@ -89,6 +94,12 @@ class TPictureActing : public QObject {
     TPictureOperations FOperations;
     QLabel* FStatus;
     QTimer* FStatusClear;
+    // Ratings and labels are written on a worker of their own, one at a time in the order given,
+    // so that a key press never waits for a file to reach the disk; an undo asked meanwhile waits
+    // for them.
+    QThreadPool* FMarksPool;
+    int FPendingMarks = 0;
+    bool FUndoAfterMarks = false;
     std::function<QString(const QString&)> FAskName;
     std::function<bool(const QString&)> FConfirmDelete;
     std::function<QString(const QStringList&)> FAskFolder;

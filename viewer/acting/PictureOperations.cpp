@@ -135,19 +135,47 @@ TOperationResult TPictureOperations::Together(const QString& path, const QString
 
 TOperationResult TPictureOperations::SetMarks(const QString& path, const TMarksEdit& edit,
                                               const QStringList& companions) {
-    return Together(path, companions, [&](const QString& file) {
-        TOperationResult r;
-        r.path = file;
+    const TMarksWritten written = WriteMarksTogether(path, edit, companions);
+    NoteMarks(written);
+    return written.result;
+}
+
+TPictureOperations::TMarksWritten TPictureOperations::WriteMarksTogether(const QString& path,
+                                                                         const TMarksEdit& edit,
+                                                                         const QStringList& companions) {
+    TMarksWritten written;
+    written.result.path = path;
+    QStringList files = companions;
+    files.prepend(path);
+    for (const QString& file : files) {
         try {
-            auto before =
-                std::make_shared<TMarksBefore>(WriteMarks(QFile::encodeName(file).toStdString(), edit));
-            r.done = true;
-            FDone.push_back({TStep::TKind::Marks, file, {}, false, {}, {}, 0, std::move(before)});
+            written.befores.emplace_back(file, std::make_shared<TMarksBefore>(
+                                                   WriteMarks(QFile::encodeName(file).toStdString(), edit)));
         } catch (const std::exception& e) {
-            r.message = QStringLiteral("書き込めません: ") + QString::fromUtf8(e.what());
+            // All or none: what was written is put back.
+            for (auto it = written.befores.rbegin(); it != written.befores.rend(); ++it) {
+                try {
+                    RestoreMarks(*it->second);
+                } catch (const std::exception&) {
+                    // Said below with the reason the write failed.
+                }
+            }
+            written.befores.clear();
+            written.result.message =
+                QStringLiteral("書き込めません: ") + QString::fromUtf8(e.what()) +
+                (file == path ? QString() : QStringLiteral("（%1）").arg(QFileInfo(file).fileName()));
+            return written;
         }
-        return r;
-    });
+    }
+    written.result.done = true;
+    return written;
+}
+
+void TPictureOperations::NoteMarks(const TMarksWritten& written) {
+    if (!written.result.done) return;
+    const int group = written.befores.size() > 1 ? ++FGroups : 0;
+    for (const auto& [file, before] : written.befores)
+        FDone.push_back({TStep::TKind::Marks, file, {}, false, {}, {}, group, before});
 }
 
 TOperationResult TPictureOperations::Trash(const QString& path, const QStringList& companions) {

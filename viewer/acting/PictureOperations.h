@@ -57,6 +57,16 @@ class TPictureOperations {
     // sidecar); `companions` are the RAW twins the same marks go to.
     TOperationResult SetMarks(const QString& path, const TMarksEdit& edit,
                               const QStringList& companions = {});
+    // The same in two halves, so that the files are written off the window's thread: the writes,
+    // all or none (a failure puts back what was written and gives the reason), touching nothing
+    // of the operations; then, on the window's thread, the writes taken into the undo.
+    struct TMarksWritten {
+        TOperationResult result;
+        std::vector<std::pair<QString, std::shared_ptr<TMarksBefore>>> befores;
+    };
+    static TMarksWritten WriteMarksTogether(const QString& path, const TMarksEdit& edit,
+                                            const QStringList& companions);
+    void NoteMarks(const TMarksWritten& written);
 
     bool CanUndo() const { return !FDone.empty(); }
     // Whether the step Undo would undo is a rating or label.

@@ -470,7 +470,9 @@ void TFolderSession::SyncFolder() {
     if (!FWatcher->directories().contains(FListedFolder)) FWatcher->addPath(FListedFolder);  // made anew
 
     QHash<QString, QFileInfo> onDisk;
-    const TFolderPictures found = PicturesIn(FListedFolder, FRawApart, FFilter);
+    // The marks are not read here, on the window's thread: a new file is filtered once its
+    // thumbnail (and with it its marks) is made; a listed one stays until the next listing.
+    const TFolderPictures found = PicturesIn(FListedFolder, FRawApart, TListFilter{});
     const QFileInfoList& pictures = found.pictures;
     if (found.paired != FList->Paired()) FList->SetPaired(found.paired);
     for (const QFileInfo& info : pictures) onDisk.insert(info.absoluteFilePath(), info);
@@ -528,7 +530,10 @@ void TFolderSession::AddPendingThumbnail() {
         if (FSortKey != TSortKey::Name || FDescending) FFacts.insert(path, facts);
         // Made here, on the window's thread, one picture a turn of the event loop: nothing can
         // change the list while it is being made.
-        if (!FList->Insert(at, path, FMaker(path, FList->Ratio()))) {
+        const TThumbnail made = FMaker(path, FList->Ratio());
+        if (FFilter.Active() && !FFilter.Passes(made.marks.rating.value_or(0), made.marks.label.value_or("")))
+            continue;
+        if (!FList->Insert(at, path, made)) {
             NoteFailed(path, info.size(), info.lastModified());
             break;
         }

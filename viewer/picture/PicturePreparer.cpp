@@ -42,10 +42,12 @@ void TPicturePreparer::Prepare(const QStringList& paths, QSize fit) {
     // dropped before they begin. A file written since it was prepared is prepared again.
     std::erase_if(FHeld, [&](const TPreparedPicture& p) {
         if (p.path == FFirst) return false;
-        return !paths.contains(p.path) || p.fit != fit || QFileInfo(p.path).lastModified() != p.modified;
+        // One prepared for a larger box still serves (the pane shrank by a status line).
+        return !paths.contains(p.path) || !Covers(p.fit, fit) ||
+               QFileInfo(p.path).lastModified() != p.modified;
     });
     for (const auto& job : FJobs)
-        if (job->path != FFirst && (!paths.contains(job->path) || job->fit != fit))
+        if (job->path != FFirst && (!paths.contains(job->path) || !Covers(job->fit, fit)))
             job->cancelled.store(true);
     std::erase_if(FJobs, [](const std::shared_ptr<TJob>& job) { return job->cancelled.load(); });
     for (const QString& path : paths) {
