@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -56,6 +58,37 @@ int PercentOfStars(int stars) {
 std::string GroupOf(const std::string& prefix) {
     if (prefix == "MicrosoftPhoto") return "XMP-microsoft";
     return "XMP-" + prefix;
+}
+
+// A value as exiftool -n gives it: an XMP date ("2005-09-07T15:07:40-07:00") as exiftool gives
+// dates ("2005:09:07 15:07:40-07:00"), a rational ("720000/10000") as its number; any other value
+// as it is.
+std::string ExiftoolValue(std::string value) {
+    if (const size_t slash = value.find('/'); slash != std::string::npos && slash > 0) {
+        char* end = nullptr;
+        const long long n = std::strtoll(value.c_str(), &end, 10);
+        if (end == value.c_str() + slash) {
+            char* dend = nullptr;
+            const long long d = std::strtoll(value.c_str() + slash + 1, &dend, 10);
+            if (*dend == '\0' && dend != value.c_str() + slash + 1 && d != 0) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.15g", double(n) / double(d));
+                return text;
+            }
+        }
+    }
+    const auto digits = [&](size_t from, size_t n) {
+        for (size_t i = from; i < from + n; ++i)
+            if (i >= value.size() || !std::isdigit(static_cast<unsigned char>(value[i]))) return false;
+        return true;
+    };
+    if (!digits(0, 4) || value.size() < 10 || value[4] != '-' || !digits(5, 2) || value[7] != '-' ||
+        !digits(8, 2))
+        return value;
+    if (value.size() > 10 && value[10] != 'T') return value;
+    value[4] = value[7] = ':';
+    if (value.size() > 10) value[10] = ' ';
+    return value;
 }
 
 }  // namespace
@@ -172,7 +205,7 @@ std::vector<TXmpPacket::TProperty> TXmpPacket::Properties() const {
             continue;
         }
         at.emplace(key, out.size());
-        out.push_back({GroupOf(prefix), local, value.str()});
+        out.push_back({GroupOf(prefix), local, ExiftoolValue(value.str())});
     }
     xmp_iterator_free(it);
     return out;

@@ -197,6 +197,31 @@ TEST_F(Marks, RatedFilesOfTheCorpusReadAsExiftoolReadsThem) {
         EXPECT_EQ(marks.rating ? std::to_string(*marks.rating) : std::string(), rating == "0" ? "" : rating);
         EXPECT_EQ(marks.label.value_or(""), label);
     }
+    // Sidecar-style packets: read beside a picture, with their properties as exiftool names them.
+    for (const char* name : {"BlueSquare.xmp", "StaffPhotographer-Example.xmp"}) {
+        SCOPED_TRACE(name);
+        const std::string picture = Jpeg("with-sidecar.jpg");
+        test::WriteFile(picture + ".xmp", test::ReadFile(corpus + name));
+        std::string from;
+        const std::optional<TXmpPacket> packet = ReadPacket(picture, &from);
+        ASSERT_TRUE(packet.has_value());
+        EXPECT_EQ(from, picture + ".xmp");
+        const std::vector<TXmpPacket::TProperty> properties = packet->Properties();
+        ASSERT_FALSE(properties.empty());
+        // Every value exiftool shows under the same group and name is the same (exiftool has names
+        // of its own for some properties: those are not compared).
+        int compared = 0;
+        for (const TXmpPacket::TProperty& p : properties) {
+            if (p.value.find(',') != std::string::npos) continue;  // lists: exiftool's own separators
+            std::string theirs =
+                test::Run({"exiftool", "-n", "-s3", "-" + p.group + ":" + p.name, corpus + name}).out;
+            while (!theirs.empty() && theirs.back() == '\n') theirs.pop_back();
+            if (theirs.empty()) continue;
+            ++compared;
+            EXPECT_EQ(theirs, p.value) << p.group << ":" << p.name;
+        }
+        EXPECT_GE(compared, 5);
+    }
 }
 
 }  // namespace
