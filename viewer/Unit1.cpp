@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -447,14 +449,29 @@ void TForm1::RestoreSettings() {
         const QRect a = screen->availableGeometry();
         screens.push_back({a.x(), a.y(), a.width(), a.height()});
     }
-    if (UseKeptPlace({rect.x(), rect.y(), rect.width(), rect.height()}, screens)) setGeometry(rect);
+    if (UseKeptPlace({rect.x(), rect.y(), rect.width(), rect.height()}, screens)) {
+        setGeometry(rect);
+    } else if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        // The first start: two thirds of the screen it opens on, centred.
+        const QRect a = screen->availableGeometry();
+        const TSize size = FirstWindowSize({a.x(), a.y(), a.width(), a.height()});
+        resize(size.width, size.height);
+        move(a.center() - QPoint(width() / 2, height() / 2));
+    }
     if (FSettings->Maximized()) setWindowState(windowState() | Qt::WindowMaximized);
     Splitter3->restoreState(FSettings->Columns());
     Splitter1->restoreState(FSettings->LeftColumn());
     sc_size->setValue(FSettings->Zoom());
     CB_Auto->setChecked(FSettings->Auto());
     const QString folder = FSettings->LastFolder();
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) OpenPath(folder);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        OpenPath(folder);
+    } else if (folder.isEmpty()) {
+        // Nothing remembered: where the pictures are, as viewers open (the Pictures folder that
+        // xdg-user-dirs names, else the home folder).
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        OpenPath(!pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    }
 }
 
 // ---- the folder scan ----

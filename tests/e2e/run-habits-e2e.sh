@@ -4,7 +4,8 @@
 # thumbnail; F11 fills the screen with the picture on black and Esc leaves; quit and start again
 # gives the same geometry and folder, and so does a program ended by SIGTERM (a logout) or SIGKILL
 # (a crash) once the folder was listed; started with a picture far down a folder, the list shows
-# its thumbnail framed. Pictures are solid colours, so a pixel says which is shown.
+# its thumbnail framed; a first start on a fresh account lists its Pictures folder at two thirds of
+# the screen. Pictures are solid colours, so a pixel says which is shown.
 #   run-habits-e2e.sh TARVELO
 set -u
 tarvelo=$1
@@ -137,6 +138,19 @@ sleep 0.3
 pixel_is "$(state "s['thumbnails'][0]['screenX']")" "$(state "s['thumbnails'][0]['screenY']")" 230,20,20
 check "the older picture's thumbnail is on the screen first" $?
 
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+
+# A first start on a fresh account whose Pictures folder holds pictures: they are listed, and the
+# window covers about two thirds of the screen, centred.
+export HOME=$work/fresh XDG_CONFIG_HOME=$work/fresh/.config
+mkdir -p "$HOME/Pictures"
+convert -size 320x240 xc:teal "$HOME/Pictures/first.png"
+start
+wait_state "s['listedFolder'] == '$HOME/Pictures' and len(s['thumbnails']) == 1 and s['searching'] == 0" 20
+check "a first start lists the Pictures folder" $?
+[ "$(state "abs(s['window'][2] - 1280 * 2 // 3) <= 4 and abs(s['window'][3] - 800 * 2 // 3) <= 40 and abs(s['window'][0] + s['window'][2] // 2 - 640) <= 20")" = True ]
+check "a first start takes two thirds of the screen, centred ($(state "s['window']"))" $?
 xdotool key --window "$id" ctrl+q 2>/dev/null
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 ! grep -q "ERROR: AddressSanitizer\|runtime error" "$work/tarvelo.log"; check "no sanitizer report" $?

@@ -13,7 +13,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 require_tools Xvfb xdotool convert exiftool import /usr/bin/python3
 start_xvfb_session 1280x800
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config
-mkdir -p "$HOME/Desktop" "$work/bin"
+mkdir -p "$HOME/Desktop" "$work/bin" "$XDG_CONFIG_HOME/tarvelo"
+# A returning user's window: the desktop listed last, the window's size kept (a first start opens
+# the Pictures folder at two thirds of the screen).
+printf '[browse]\nfolder=%s\n\n[window]\nrect=@Rect(0 0 984 512)\n' "$HOME/Desktop" >"$XDG_CONFIG_HOME/tarvelo/tarvelo.conf"
 
 
 # The desktop's pictures.

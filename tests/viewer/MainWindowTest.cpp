@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
@@ -844,6 +845,37 @@ assert open(entry, 'rb').read(8) == b'\x89PNG\r\n\x1a\n'
         test::Run({"/usr/bin/python3", "-c", reader, (desktop + "/写真 by us.jpg").toStdString(),
                    cacheRoot.toStdString()});
     EXPECT_EQ(valid.status, 0) << valid.err;
+}
+
+// A first start: nothing remembered. The Pictures folder is listed (xdg-user-dirs' name for it,
+// else ~/Pictures), else the home folder; the window takes two thirds of the screen, centred; a
+// folder without pictures says so in one quiet line.
+TEST_F(Window, AFirstStartShowsThePicturesFolderAtTwoThirdsOfTheScreen) {
+    QFile::remove(home + "/.config/tarvelo/tarvelo.conf");
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo").clear();
+    QDir().mkpath(home + "/Pictures");
+    SavePicture(home + "/Pictures/holiday.png", 60, 40);
+    Open();
+    EXPECT_EQ(form->ListedFolder(), home + "/Pictures");
+    EXPECT_EQ(ThumbnailNames(), QStringList{"holiday.png"});
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_NEAR(form->width(), screen.width() * 2 / 3, 2);
+    EXPECT_NEAR(form->height(), screen.height() * 2 / 3, 2);
+    EXPECT_NEAR(form->geometry().center().x(), screen.center().x(), 2);
+    const QLabel* empty = form->findChild<QLabel*>("EmptyListLine");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(empty->isVisible());
+    // Once a folder has been chosen it is the one remembered; without Pictures, the home folder.
+    form.reset();
+    QDir(home + "/Pictures").removeRecursively();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo").clear();
+    Open();
+    EXPECT_EQ(form->ListedFolder(), QDir(home).absolutePath());
+    // The home folder here has no picture of its own: one quiet line says so.
+    EXPECT_TRUE(ThumbnailNames().isEmpty());
+    EXPECT_TRUE(form->findChild<QLabel*>("EmptyListLine")->isVisible());
+    EXPECT_EQ(form->findChild<QLabel*>("EmptyListLine")->text(),
+              QString::fromUtf8("このフォルダには画像がありません"));
 }
 
 }  // namespace

@@ -329,5 +329,10 @@ TEST(ViewerLogic, TheListsFilterByRatingLabelAndRejects) {
     EXPECT_EQ(StarsText(0), "");
 }
 
+TEST(ViewerLogic, TheFirstWindowTakesTwoThirdsOfTheScreen) {
+    EXPECT_EQ(FirstWindowSize({0, 0, 1600, 1000}), (TSize{1066, 666}));
+    EXPECT_EQ(FirstWindowSize({1920, 0, 3840, 2160}), (TSize{2560, 1440}));
+}
+
 }  // namespace
 }  // namespace tarvelo

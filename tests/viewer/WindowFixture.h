@@ -50,6 +50,12 @@ class Window : public ::testing::Test {
         qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
         // Qt reads the config folder once a process: each test's own folder is given again.
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home + "/.config");
+        // The window as a returning user has it: the desktop folder listed last, the window's
+        // place kept (a first start opens the Pictures folder at two thirds of the screen).
+        QSettings kept(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo");
+        kept.setValue("browse/folder", desktop);
+        kept.setValue("window/rect", QRect(0, 0, 984, 512));
+        kept.sync();
     }
     void TearDown() override {
         form.reset();

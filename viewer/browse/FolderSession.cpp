@@ -429,6 +429,7 @@ void TFolderSession::EndScan() {
     ::malloc_trim(0);
 #endif
     FScan.Ended();
+    FList->SayWhenEmpty(true);
     emit ScanEnded();
     // Changes seen during the scan are looked at now.
     if (!FPendingAdds.isEmpty()) FAddTimer->start();

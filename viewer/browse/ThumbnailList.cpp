@@ -36,7 +36,13 @@ TThumbnailList::TThumbnailList(QScrollArea* area, QThreadPool* pool, TThumbnailM
       FHolder(area->widget()),
       FPool(pool),
       FMaker(std::move(maker)),
-      FMark(new QFrame(FHolder)) {
+      FMark(new QFrame(FHolder)),
+      FEmpty(new QLabel(QString::fromUtf8("このフォルダには画像がありません"), FHolder)) {
+    // A folder without pictures says so in the list's place, in one quiet line.
+    FEmpty->setObjectName("EmptyListLine");
+    FEmpty->setEnabled(false);
+    FEmpty->move(kThumbnailMargin, kThumbnailMargin);
+    FEmpty->hide();
     FMark->setObjectName("ShownMark");
     FMark->hide();
     FViewport->installEventFilter(this);
@@ -318,7 +324,14 @@ bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made)
     // on show has its place now, and the list goes to it.
     if (!FShown.isEmpty() && at <= IndexOf(FShown)) PlaceMark();
     if (path == FShown) EnsureVisible(at);
+    FEmpty->hide();
     return true;
+}
+
+void TThumbnailList::SayWhenEmpty(bool say) {
+    FSayEmpty = say;
+    FEmpty->setVisible(say && Count() == 0);
+    if (FEmpty->isVisible()) FEmpty->adjustSize();
 }
 
 void TThumbnailList::Remove(int i) {
@@ -332,6 +345,7 @@ void TThumbnailList::Remove(int i) {
     Resize();
     UpdateEntries(0, Count());
     PlaceMark();
+    SayWhenEmpty(FSayEmpty);
 }
 
 void TThumbnailList::Clear() {
@@ -346,6 +360,7 @@ void TThumbnailList::Clear() {
     ++FGeneration;
     Resize();
     PlaceMark();
+    SayWhenEmpty(false);
 }
 
 void TThumbnailList::Reindex(int from) {

@@ -22,6 +22,7 @@
 #include "viewer/thumbnails/ThumbnailMaker.h"
 
 class QFrame;
+class QLabel;
 class QScrollArea;
 class QThreadPool;
 
@@ -77,6 +78,10 @@ class TThumbnailList : public QObject, public TListedPictures {
     void SetShown(const QString& path);
     // The frame that marks it (hidden while it is not listed).
     QFrame* ShownMark() const { return FMark; }
+
+    // Whether the list, listed whole and without a picture, says so in one quiet line (a label
+    // named "EmptyListLine"): on once a listing has ended, off when the next one begins.
+    void SayWhenEmpty(bool say);
 
     // The JPEG or HEIF files listed for a RAW+JPEG pair: their thumbnails carry a small "RAW"
     // badge (a label named "RawBadge").
@@ -152,6 +157,8 @@ class TThumbnailList : public QObject, public TListedPictures {
     TRows FLastHeld;
     quint64 FGeneration = 0;  // a new listing ignores the remakes of the former one
     QFrame* FMark;
+    QLabel* FEmpty;
+    bool FSayEmpty = false;
     QString FShown;
 };
 

@@ -214,6 +214,10 @@ std::vector<int> SortedOrder(std::span<const TSortFacts> facts, TSortKey key, bo
     return order;
 }
 
+TSize FirstWindowSize(const TRect& available) {
+    return TSize{available.width * 2 / 3, available.height * 2 / 3};
+}
+
 bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens) {
     if (kept.width <= 0 || kept.height <= 0) return false;
     return std::any_of(screens.begin(), screens.end(), [&](const TRect& s) {

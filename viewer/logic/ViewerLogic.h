@@ -113,6 +113,9 @@ struct TRect {
     int width = 0;
     int height = 0;
 };
+// The window's size at the first start: about two thirds of the screen's available area.
+TSize FirstWindowSize(const TRect& available);
+
 // Whether the window's kept place is used at start: it must have a size and overlap one of the
 // screens' available areas (a place on a screen since taken away is not used).
 bool UseKeptPlace(const TRect& kept, std::span<const TRect> screens);
