@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rtl/Exceptions.h"
+#include "rtl/WindowsRating.h"
 
 namespace tarvelo {
 
@@ -157,9 +158,7 @@ std::optional<int> ExifStars(const std::vector<uint8_t>& jpeg) {
     }
     if (f.percent) {
         const int percent = value(*f.percent);
-        if (percent <= 0) return 0;
-        if (percent <= 100)
-            return percent < 13 ? 1 : percent < 38 ? 2 : percent < 63 ? 3 : percent < 88 ? 4 : 5;
+        if (percent <= 100) return StarsOfPercent(percent);
     }
     return std::nullopt;
 }
@@ -167,13 +166,12 @@ std::optional<int> ExifStars(const std::vector<uint8_t>& jpeg) {
 bool SetExifStarsInPlace(std::vector<uint8_t>& jpeg, int stars) {
     const TStarFields f = FindStarFields(jpeg);
     const int windowsStars = stars < 0 ? 0 : stars > 5 ? 5 : stars;
-    static constexpr int kPercent[] = {0, 1, 25, 50, 75, 99};
     auto put = [&](size_t p, int v) {
         jpeg[p] = uint8_t(f.big ? v >> 8 : v & 0xFF);
         jpeg[p + 1] = uint8_t(f.big ? v & 0xFF : v >> 8);
     };
     if (f.rating) put(*f.rating, windowsStars);
-    if (f.percent) put(*f.percent, kPercent[windowsStars]);
+    if (f.percent) put(*f.percent, PercentOfStars(windowsStars));
     return f.rating || f.percent;
 }
 

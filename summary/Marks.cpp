@@ -9,6 +9,7 @@
 #include "exif/XmpSegment.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
+#include "rtl/WindowsRating.h"
 #include "summary/PictureFile.h"
 
 namespace tarvelo {
@@ -78,8 +79,7 @@ std::optional<int> ExifRatingOf(const std::string& fileName) {
             if (i < 0 || info.Entrys()[i].DataCount() < 1) continue;
             const int value = info.Entrys()[i].GetUShortData(0);
             if (tag == 0x4746 && value <= 5) return value;
-            if (tag == 0x4749 && value <= 100)
-                return value <= 0 ? 0 : value < 13 ? 1 : value < 38 ? 2 : value < 63 ? 3 : value < 88 ? 4 : 5;
+            if (tag == 0x4749 && value <= 100) return StarsOfPercent(value);
         }
     } catch (const std::exception&) {
         // Not readable: no rating.

@@ -10,6 +10,8 @@
 #include <map>
 #include <mutex>
 
+#include "rtl/WindowsRating.h"
+
 namespace tarvelo {
 
 namespace {
@@ -38,21 +40,6 @@ struct TString {
     TString& operator=(const TString&) = delete;
     std::string str() const { return std::string(xmp_string_cstr(p), xmp_string_len(p)); }
 };
-
-// Windows' steps from a percentage to stars.
-int StarsOfPercent(double percent) {
-    if (percent <= 0) return 0;
-    if (percent < 13) return 1;
-    if (percent < 38) return 2;
-    if (percent < 63) return 3;
-    if (percent < 88) return 4;
-    return 5;
-}
-
-int PercentOfStars(int stars) {
-    static constexpr int kPercent[] = {0, 1, 25, 50, 75, 99};
-    return stars >= 0 && stars <= 5 ? kPercent[stars] : 0;
-}
 
 // exiftool's group names for the prefixes that differ from it.
 std::string GroupOf(const std::string& prefix) {
@@ -127,7 +114,7 @@ std::optional<int> TXmpPacket::Rating() const {
     for (const char* ns : {kMicrosoftPhoto, kMicrosoftPhotoBare})
         if (xmp_get_property_float(FImpl->xmp, ns, "Rating", &value, nullptr) && std::isfinite(value) &&
             value >= 0 && value <= 100)
-            return StarsOfPercent(value);
+            return StarsOfPercent(static_cast<int>(std::lround(value)));
     return std::nullopt;
 }
 

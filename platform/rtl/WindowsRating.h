@@ -1,0 +1,18 @@
+// Windows' star ratings as percentages (EXIF RatingPercent, MicrosoftPhoto:Rating): the steps
+// Windows reads and writes, in one place for every reader and writer of them.
+#pragma once
+
+namespace tarvelo {
+
+// The stars (0-5) a percentage stands for.
+constexpr int StarsOfPercent(int percent) {
+    return percent <= 0 ? 0 : percent < 13 ? 1 : percent < 38 ? 2 : percent < 63 ? 3 : percent < 88 ? 4 : 5;
+}
+
+// The percentage Windows writes for stars (0-5; a reject, -1, is 0).
+constexpr int PercentOfStars(int stars) {
+    constexpr int kPercent[] = {0, 1, 25, 50, 75, 99};
+    return stars >= 0 && stars <= 5 ? kPercent[stars] : 0;
+}
+
+}  // namespace tarvelo
