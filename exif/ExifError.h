@@ -23,8 +23,8 @@ enum TExifErrorCode : int32_t {
 const String& ExifErrorMessage(int32_t errCode);
 
 // Messages raised directly, without the error dispatch.
-extern const String kMsgNotAValidImage;  // the writer: the destination is no JPEG file
-extern const String kMsgExifTooLarge;    // the writer: the block does not fit one APP1 segment
+const String& MsgNotAValidImage();  // the writer: the destination is no JPEG file
+const String& MsgExifTooLarge();    // the writer: the block does not fit one APP1 segment
 
 // "TExifInfo: " followed by the message.
 class EExifError : public Exception {

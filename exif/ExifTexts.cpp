@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ExifError.h"
+#include "rtl/Translate.h"
 
 namespace tarvelo {
 
@@ -12,15 +13,16 @@ namespace {
 
 struct TCodeText {
     int32_t value;
-    const char16_t* text;
+    const char* text;  // UTF-8; the Japanese ones marked for translation
 };
 
-// One instance per table: the texts are built once as Strings, so callers can hold references.
+// One instance per table: the texts are built once as Strings in the installed language, so
+// callers can hold references.
 template <const auto& Table>
 const String& Lookup(int32_t value) {
     static const auto texts = [] {
         std::vector<std::pair<int32_t, String>> v;
-        for (const TCodeText& t : Table) v.emplace_back(t.value, t.text);
+        for (const TCodeText& t : Table) v.emplace_back(t.value, Tr("ExifTexts", t.text));
         return v;
     }();
     static const String kNone;
@@ -29,28 +31,45 @@ const String& Lookup(int32_t value) {
     return kNone;
 }
 
-constexpr TCodeText kColorSpace[] = {{1, u"sRGB"}, {0xFFFF, u"Uncalibrated"}};
-constexpr TCodeText kCompression[] = {{1, u"非圧縮"}, {6, u"JPEG"}};
-constexpr TCodeText kPhotometric[] = {{2, u"RGB"}, {6, u"YCbCr"}};
-constexpr TCodeText kResolutionUnit[] = {{2, u"インチ"}, {3, u"センチメートル"}};
-constexpr TCodeText kExposureProgram[] = {
-    {0, u"未定義"},           {1, u"マニュアル"},         {2, u"ノーマルプログラム"},
-    {3, u"露出優先"},         {4, u"シャッタ優先"},       {5, u"creativeプログラム"},
-    {6, u"actionプログラム"}, {7, u"ポートレイトモード"}, {8, u"ランドスケープモード"}};
-constexpr TCodeText kMeteringMode[] = {{1, u"平均"},           {2, u"中央重点"}, {3, u"スポット"},
-                                       {4, u"マルチスポット"}, {5, u"分割測光"}, {6, u"部分測光"},
-                                       {255, u"その他"}};
-constexpr TCodeText kLightSource[] = {
-    {1, u"昼光"},      {2, u"蛍光灯"}, {3, u"タングステン"}, {17, u"標準光 A"}, {18, u"標準光 B"},
-    {19, u"標準光 C"}, {20, u"D55"},   {21, u"D65"},         {22, u"D75"},      {255, u"その他"}};
-constexpr TCodeText kSensingMethod[] = {{1, u"未定義"},
-                                        {2, u"単チップカラーセンサ"},
-                                        {3, u"2チップカラーセンサ"},
-                                        {4, u"3チップカラーセンサ"},
-                                        {5, u"色順次カラーセンサ"},
-                                        {7, u"3線リニアセンサ"},
-                                        {8, u"色順次リニアセンサ"}};
-constexpr TCodeText kComponents[] = {{1, u"Y"}, {2, u"Cb"}, {3, u"Cr"}, {4, u"R"}, {5, u"G"}, {6, u"B"}};
+constexpr TCodeText kColorSpace[] = {{1, "sRGB"}, {0xFFFF, "Uncalibrated"}};
+constexpr TCodeText kCompression[] = {{1, TARVELO_TRANSLATE_NOOP("ExifTexts", "非圧縮")}, {6, "JPEG"}};
+constexpr TCodeText kPhotometric[] = {{2, "RGB"}, {6, "YCbCr"}};
+constexpr TCodeText kResolutionUnit[] = {{2, TARVELO_TRANSLATE_NOOP("ExifTexts", "インチ")},
+                                         {3, TARVELO_TRANSLATE_NOOP("ExifTexts", "センチメートル")}};
+constexpr TCodeText kExposureProgram[] = {{0, TARVELO_TRANSLATE_NOOP("ExifTexts", "未定義")},
+                                          {1, TARVELO_TRANSLATE_NOOP("ExifTexts", "マニュアル")},
+                                          {2, TARVELO_TRANSLATE_NOOP("ExifTexts", "ノーマルプログラム")},
+                                          {3, TARVELO_TRANSLATE_NOOP("ExifTexts", "露出優先")},
+                                          {4, TARVELO_TRANSLATE_NOOP("ExifTexts", "シャッタ優先")},
+                                          {5, TARVELO_TRANSLATE_NOOP("ExifTexts", "creativeプログラム")},
+                                          {6, TARVELO_TRANSLATE_NOOP("ExifTexts", "actionプログラム")},
+                                          {7, TARVELO_TRANSLATE_NOOP("ExifTexts", "ポートレイトモード")},
+                                          {8, TARVELO_TRANSLATE_NOOP("ExifTexts", "ランドスケープモード")}};
+constexpr TCodeText kMeteringMode[] = {{1, TARVELO_TRANSLATE_NOOP("ExifTexts", "平均")},
+                                       {2, TARVELO_TRANSLATE_NOOP("ExifTexts", "中央重点")},
+                                       {3, TARVELO_TRANSLATE_NOOP("ExifTexts", "スポット")},
+                                       {4, TARVELO_TRANSLATE_NOOP("ExifTexts", "マルチスポット")},
+                                       {5, TARVELO_TRANSLATE_NOOP("ExifTexts", "分割測光")},
+                                       {6, TARVELO_TRANSLATE_NOOP("ExifTexts", "部分測光")},
+                                       {255, TARVELO_TRANSLATE_NOOP("ExifTexts", "その他")}};
+constexpr TCodeText kLightSource[] = {{1, TARVELO_TRANSLATE_NOOP("ExifTexts", "昼光")},
+                                      {2, TARVELO_TRANSLATE_NOOP("ExifTexts", "蛍光灯")},
+                                      {3, TARVELO_TRANSLATE_NOOP("ExifTexts", "タングステン")},
+                                      {17, TARVELO_TRANSLATE_NOOP("ExifTexts", "標準光 A")},
+                                      {18, TARVELO_TRANSLATE_NOOP("ExifTexts", "標準光 B")},
+                                      {19, TARVELO_TRANSLATE_NOOP("ExifTexts", "標準光 C")},
+                                      {20, "D55"},
+                                      {21, "D65"},
+                                      {22, "D75"},
+                                      {255, TARVELO_TRANSLATE_NOOP("ExifTexts", "その他")}};
+constexpr TCodeText kSensingMethod[] = {{1, TARVELO_TRANSLATE_NOOP("ExifTexts", "未定義")},
+                                        {2, TARVELO_TRANSLATE_NOOP("ExifTexts", "単チップカラーセンサ")},
+                                        {3, TARVELO_TRANSLATE_NOOP("ExifTexts", "2チップカラーセンサ")},
+                                        {4, TARVELO_TRANSLATE_NOOP("ExifTexts", "3チップカラーセンサ")},
+                                        {5, TARVELO_TRANSLATE_NOOP("ExifTexts", "色順次カラーセンサ")},
+                                        {7, TARVELO_TRANSLATE_NOOP("ExifTexts", "3線リニアセンサ")},
+                                        {8, TARVELO_TRANSLATE_NOOP("ExifTexts", "色順次リニアセンサ")}};
+constexpr TCodeText kComponents[] = {{1, "Y"}, {2, "Cb"}, {3, "Cr"}, {4, "R"}, {5, "G"}, {6, "B"}};
 
 }  // namespace
 

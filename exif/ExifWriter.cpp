@@ -182,14 +182,14 @@ constexpr uint32_t kEmptyDirectory = 6;
 int64_t OldSegmentEnd(const std::string& fileName, int64_t app1) {
     TFileStream file(fileName, TFileStream::Mode::fmOpenRead);
     if (app1 < 2) {
-        if (file.Size() < 2 || ReadUShort(file, kBigEndian) != 0xFFD8) throw EExifError(kMsgNotAValidImage);
+        if (file.Size() < 2 || ReadUShort(file, kBigEndian) != 0xFFD8) throw EExifError(MsgNotAValidImage());
         return 2;
     }
-    if (app1 + 4 > file.Size()) throw EExifError(kMsgNotAValidImage);
+    if (app1 + 4 > file.Size()) throw EExifError(MsgNotAValidImage());
     file.SetPosition(app1 + 2);
     const uint16_t length = ReadUShort(file, kBigEndian);
     const int64_t end = app1 + 2 + length;
-    if (length < 8 || end > file.Size()) throw EExifError(kMsgNotAValidImage);
+    if (length < 8 || end > file.Size()) throw EExifError(MsgNotAValidImage());
     return end;
 }
 
@@ -266,7 +266,7 @@ TExifInfo::TSegmentPlan TExifInfo::PlanSegment() {
     // The maker note keeps its offset when the segment can afford the gap before it.
     const TMemoryStream none;
     if (SegmentLength(plan, none) > kMaxSegmentLength) plan.keepMakerNote = false;
-    if (SegmentLength(plan, none) > kMaxSegmentLength) throw EExifError(kMsgExifTooLarge);
+    if (SegmentLength(plan, none) > kMaxSegmentLength) throw EExifError(MsgExifTooLarge());
     return plan;
 }
 

@@ -8,8 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   # the sources' one format, checked by test.sh; the package's dependencies (dpkg-shlibdeps)
   clang-format dpkg-dev
-  # libraries
-  qt6-base-dev libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgl-dev libheif-dev
+  # libraries; Qt's translation tools make the English texts' .qm files
+  qt6-base-dev qt6-l10n-tools libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libgl-dev libheif-dev
   # RAW files: their embedded previews, and decoding when there is none
   libraw-dev
   # XMP packets and sidecars: ratings, colour labels
@@ -30,8 +30,8 @@ PACKAGES=(
   xvfb xauth xdotool python3-gi gir1.2-gtk-3.0
   # the window on Wayland (Qt's plugin), and a headless compositor for its end-to-end test
   qt6-wayland weston
-  # Japanese glyphs for the user interface
-  fonts-noto-cjk
+  # Japanese glyphs for the user interface; Qt's own texts (a dialog's buttons) in the user's language
+  fonts-noto-cjk qt6-translations-l10n
 )
 
 missing=()

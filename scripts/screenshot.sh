@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # Remakes docs/screenshot.png: the release build under a virtual X server, on a desktop of
 # camera-like pictures made here (a landscape drawn by ImageMagick, tagged by exiftool the way a
-# camera tags its files), with one of them shown and its EXIF rows filled.
-#   scripts/screenshot.sh [OUT]   (default docs/screenshot.png)
+# camera tags its files), with one of them shown and its EXIF rows filled, in the language of
+# LOCALE (Japanese by default; en_US.UTF-8 makes the English window's picture). TARVELO_BIN names
+# another build's program (nothing is built then).
+#   scripts/screenshot.sh [OUT [LOCALE]]   (default docs/screenshot.png ja_JP.UTF-8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
-scripts/deps.sh
-cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
+locale=${2:-ja_JP.UTF-8}
+bin=${TARVELO_BIN:-build/release/viewer/tarvelo}
+if [ -z "${TARVELO_BIN:-}" ]; then
+  scripts/deps.sh
+  cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
+fi
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME/Desktop" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/tarvelo" && chmod 700 "$XDG_RUNTIME_DIR"
 d=$HOME/Desktop
+# A returning user's window, on the desktop folder (a first start would open the Pictures folder).
+printf '[browse]\nfolder=%s\n' "$d" >"$XDG_CONFIG_HOME/tarvelo/tarvelo.conf"
 
 # A landscape: sky, hills and a low sun, in a few lights.
 landscape() {  # OUT SKY-TOP SKY-BOTTOM HILL-DARK HILL-LIGHT SEED
@@ -39,7 +47,7 @@ display=:$((90 + RANDOM % 800))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-TARVELO_STATE_FILE=$work/state.json build/release/viewer/tarvelo >/dev/null 2>&1 &
+env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$locale" TARVELO_STATE_FILE="$work/state.json" "$bin" >/dev/null 2>&1 &
 id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
 xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
 state() { /usr/bin/python3 -c "import json,sys; s=json.load(open('$work/state.json')); print(eval(sys.argv[1]))" "$1"; }

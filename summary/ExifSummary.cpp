@@ -8,6 +8,7 @@
 #include "PictureFile.h"
 #include "exif/ExifInfo.h"
 #include "rtl/DateTime.h"
+#include "rtl/Translate.h"
 
 #ifndef TARVELO_MAP_HOST
 #define TARVELO_MAP_HOST "maps.google.com"
@@ -20,7 +21,7 @@ namespace {
 using ValueOf = std::function<String(TExifInfo&)>;
 
 struct TRowSpec {
-    const char16_t* label;
+    const char* label;        // UTF-8, marked for translation
     const TTagRow* presence;  // the row is filled when the engine has this row's entry
     ValueOf value;
     const char* property = nullptr;  // the engine's setter by name, for a row that can be edited
@@ -39,45 +40,62 @@ String DateText(TDateTime t) {
 // Rows 1 to 27; rows 24 and 25 are the two values of one entry.
 const std::vector<TRowSpec>& TagRows() {
     static const std::vector<TRowSpec> rows = {
-        {u"メーカー", &tags::Make, [](TExifInfo& i) { return i.Make(); }, "Make"},
-        {u"モデル", &tags::Model, [](TExifInfo& i) { return i.Model(); }, "Model"},
-        {u"ソフトウェア", &tags::Software, [](TExifInfo& i) { return i.Software(); }, "Software"},
-        {u"撮影者", &tags::Artist, [](TExifInfo& i) { return i.Artist(); }, "Artist"},
-        {u"著作権表示", &tags::Copyright, [](TExifInfo& i) { return i.Copyright(); }, "Copyright"},
-        {u"Exifバージョン", &tags::ExifVersion, [](TExifInfo& i) { return i.ExifVersion(); }},
-        {u"実効画像幅", &tags::PixelXDimension, [](TExifInfo& i) { return Decimal(i.PixelXDimension()); }},
-        {u"実効画像高さ", &tags::PixelYDimension, [](TExifInfo& i) { return Decimal(i.PixelYDimension()); }},
-        {u"ユーザコメント", &tags::UserComment, [](TExifInfo& i) { return i.UserComment(); }, "UserComment"},
-        {u"撮影された日時", &tags::DateTimeOriginalText,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "メーカー"), &tags::Make,
+         [](TExifInfo& i) { return i.Make(); }, "Make"},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "モデル"), &tags::Model,
+         [](TExifInfo& i) { return i.Model(); }, "Model"},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "ソフトウェア"), &tags::Software,
+         [](TExifInfo& i) { return i.Software(); }, "Software"},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "撮影者"), &tags::Artist,
+         [](TExifInfo& i) { return i.Artist(); }, "Artist"},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "著作権表示"), &tags::Copyright,
+         [](TExifInfo& i) { return i.Copyright(); }, "Copyright"},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "Exifバージョン"), &tags::ExifVersion,
+         [](TExifInfo& i) { return i.ExifVersion(); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "実効画像幅"), &tags::PixelXDimension,
+         [](TExifInfo& i) { return Decimal(i.PixelXDimension()); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "実効画像高さ"), &tags::PixelYDimension,
+         [](TExifInfo& i) { return Decimal(i.PixelYDimension()); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "ユーザコメント"), &tags::UserComment,
+         [](TExifInfo& i) { return i.UserComment(); }, "UserComment"},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "撮影された日時"), &tags::DateTimeOriginalText,
          [](TExifInfo& i) { return DateText(i.DateTimeOriginal()); }, "DateTimeOriginal"},
-        {u"画像がデジタル化された日時", &tags::DateTimeDigitizedText,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "画像がデジタル化された日時"), &tags::DateTimeDigitizedText,
          [](TExifInfo& i) { return DateText(i.DateTimeDigitized()); }, "DateTimeDigitized"},
-        {u"露出時間(秒)", &tags::ExposureTime, [](TExifInfo& i) { return RationalText(i.ExposureTime()); }},
-        {u"F値", &tags::FNumber, [](TExifInfo& i) { return RationalText(i.FNumber()); }},
-        {u"シャッタースピード(APEX)", &tags::ShutterSpeedValue,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "露出時間(秒)"), &tags::ExposureTime,
+         [](TExifInfo& i) { return RationalText(i.ExposureTime()); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "F値"), &tags::FNumber,
+         [](TExifInfo& i) { return RationalText(i.FNumber()); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "シャッタースピード(APEX)"), &tags::ShutterSpeedValue,
          [](TExifInfo& i) { return RationalText(i.ShutterSpeedValue()); }},
-        {u"絞り(APEX)", &tags::ApertureValue, [](TExifInfo& i) { return RationalText(i.ApertureValue()); }},
-        {u"輝度(APEX)", &tags::BrightnessValue,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "絞り(APEX)"), &tags::ApertureValue,
+         [](TExifInfo& i) { return RationalText(i.ApertureValue()); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "輝度(APEX)"), &tags::BrightnessValue,
          [](TExifInfo& i) { return RationalText(i.BrightnessValue()); }},
-        {u"露出補正(APEX)", &tags::ExposureBiasValue,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "露出補正(APEX)"), &tags::ExposureBiasValue,
          [](TExifInfo& i) { return RationalText(i.ExposureBiasValue()); }},
-        {u"レンズの最小F値(APEX)", &tags::MaxApatureValue,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "レンズの最小F値(APEX)"), &tags::MaxApatureValue,
          [](TExifInfo& i) { return RationalText(i.MaxApatureValue()); }},
-        {u"被写体距離(m)", &tags::SubjectDistance,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "被写体距離(m)"), &tags::SubjectDistance,
          [](TExifInfo& i) { return RationalText(i.SubjectDistance()); }},
-        {u"光源", &tags::LightSource, [](TExifInfo& i) { return i.LightSourceText(); }},
-        {u"フラッシュ", &tags::FlashValue, [](TExifInfo& i) { return String(i.Flash() ? u"On" : u"Off"); }},
-        {u"レンズの焦点距離(mm)", &tags::FocalLength,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "光源"), &tags::LightSource,
+         [](TExifInfo& i) { return i.LightSourceText(); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "フラッシュ"), &tags::FlashValue,
+         [](TExifInfo& i) { return String(i.Flash() ? u"On" : u"Off"); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "レンズの焦点距離(mm)"), &tags::FocalLength,
          [](TExifInfo& i) { return RationalText(i.FocalLength()); }},
-        {u"フラッシュ強度(BCPS)", &tags::FlashEnergy,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "フラッシュ強度(BCPS)"), &tags::FlashEnergy,
          [](TExifInfo& i) { return RationalText(i.FlashEnergy()); }},
-        {u"被写体位置X", &tags::SubjectLocation, [](TExifInfo& i) { return Decimal(i.SubjectLocationX()); }},
-        {u"被写体位置Y", &tags::SubjectLocation, [](TExifInfo& i) { return Decimal(i.SubjectLocationY()); }},
-        {u"センサ方式", &tags::SensingMethod, [](TExifInfo& i) { return i.SensingMethodText(); }},
-        {u"画像入力機器の種類", &tags::FileSource,
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "被写体位置X"), &tags::SubjectLocation,
+         [](TExifInfo& i) { return Decimal(i.SubjectLocationX()); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "被写体位置Y"), &tags::SubjectLocation,
+         [](TExifInfo& i) { return Decimal(i.SubjectLocationY()); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "センサ方式"), &tags::SensingMethod,
+         [](TExifInfo& i) { return i.SensingMethodText(); }},
+        {TARVELO_TRANSLATE_NOOP("ExifSummary", "画像入力機器の種類"), &tags::FileSource,
          [](TExifInfo& i) {
              const int32_t source = i.FileSource();
-             return source == 3 ? String(u"デジタルカメラ") : Decimal(source);
+             return source == 3 ? Tr("ExifSummary", "デジタルカメラ") : Decimal(source);
          }},
     };
     return rows;
@@ -105,9 +123,9 @@ double Coordinate(TExifInfo& info, const TTagRow& valueRow, const TTagRow& refRo
 const std::array<String, TExifSummary::kRowCount>& TExifSummary::Labels() {
     static const std::array<String, kRowCount> labels = [] {
         std::array<String, kRowCount> l;
-        for (size_t i = 0; i < TagRows().size(); ++i) l[i] = TagRows()[i].label;
-        l[kLatitudeRow] = u"緯度";
-        l[kLongitudeRow] = u"経度";
+        for (size_t i = 0; i < TagRows().size(); ++i) l[i] = Tr("ExifSummary", TagRows()[i].label);
+        l[kLatitudeRow] = Tr("ExifSummary", "緯度");
+        l[kLongitudeRow] = Tr("ExifSummary", "経度");
         return l;
     }();
     return labels;
@@ -117,6 +135,13 @@ const char* TExifSummary::EditableProperty(int row) {
     if (row < 0 || row >= static_cast<int>(TagRows().size())) return "";
     const char* property = TagRows()[static_cast<size_t>(row)].property;
     return property ? property : "";
+}
+
+std::string TExifSummary::MapLanguage() {
+    // The map speaks Japanese to those who read the window in Japanese (and in the C locale,
+    // which shows the Japanese texts), and the user's own language to everyone else.
+    const std::string_view language = InstalledLanguage();
+    return SpeaksSourceTexts(language) ? "ja" : std::string(language);
 }
 
 const char* TExifSummary::MapHost() {
@@ -156,7 +181,7 @@ String TExifSummary::MapAddress(double latitude, double longitude) {
 
 String TExifSummary::MapAddressOf(const String& latitudeText, const String& longitudeText) {
     return u"https://" + FromUtf8(MapHost()) + u"/maps?q=" + Trim(latitudeText) + u"," + Trim(longitudeText) +
-           u"&hl=ja";
+           u"&hl=" + FromUtf8(MapLanguage());
 }
 
 void TExifSummary::FillRows(TExifInfo& info) {

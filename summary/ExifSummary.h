@@ -31,6 +31,7 @@ constexpr double kNoCoordinate = 999.0;
 class TExifSummary {
   public:
     static constexpr int kRowCount = 29;
+    // The labels in the installed language (kept from the first call on).
     static const std::array<String, kRowCount>& Labels();
     // The engine's property (as SetProperty names it) that row `row` shows and that can be written
     // from it; empty for a row that is not edited (a computed value, a coordinate).
@@ -59,6 +60,9 @@ class TExifSummary {
     static String MapAddressOf(const String& latitudeText, const String& longitudeText);
     // The map service's host: a build setting.
     static const char* MapHost();
+    // The map's language (its hl parameter): "ja" for the source texts' readers, else the
+    // installed language.
+    static std::string MapLanguage();
 
   private:
     // What every Fill does first: the 29 rows present, no map link.

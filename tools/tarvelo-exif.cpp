@@ -22,6 +22,7 @@
 #include "summary/PictureFile.h"
 #include "summary/SetProperty.h"
 #include "summary/TagListing.h"
+#include "translations/Translations.h"
 
 using namespace tarvelo;
 
@@ -806,6 +807,8 @@ int Describe(const TOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The rows' labels, the engine's texts and its messages in the user's language.
+    InstallUserLanguage();
     TOptions o;
     if (const int usage = ParseOptions(std::vector<std::string>(argv + 1, argv + argc), o)) return usage;
     if (o.help) {

@@ -244,8 +244,7 @@ void TForm1::ConnectPicture() {
         if (Comparing())
             FCompare->SetPicture(1, path);
         else
-            FActing->Say(
-                QString::fromUtf8("比べる写真: %1（C で並べて表示）").arg(QFileInfo(path).fileName()));
+            FActing->Say(tr("比べる写真: %1（C で並べて表示）").arg(QFileInfo(path).fileName()));
     });
     connect(FCompare, &TComparePane::Hovered, this,
             [this](const QString&, const TExifSummary& summary) { FExif->Show(summary); });
@@ -522,7 +521,7 @@ void TForm1::ToggleCompare() {
     }
     const QString shown = FPicture->Shown();
     if (shown.isEmpty() || FSecond.isEmpty() || FSecond == shown || !QFileInfo(FSecond).isFile()) {
-        FActing->Say(QString::fromUtf8("Ctrl+クリックで比べる写真を選んでから C を押してください"));
+        FActing->Say(tr("Ctrl+クリックで比べる写真を選んでから C を押してください"));
         return;
     }
     SetSlideshow(false);

@@ -12,6 +12,7 @@
 #include "dragdrop/DragPanelImage.h"
 #include "ole/QtDragDropService.h"
 #include "viewer/Unit1.h"
+#include "viewer/app/Language.h"
 #include "viewer/app/Look.h"
 #include "viewer/app/WindowProbe.h"
 #include "viewer/thumbnails/ExifColourRule.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
 #endif
     QApplication app(argc, argv);
+    // Every text from here on in the user's language.
+    InstallWindowLanguage(app);
     // The drag cursor, the unit's initialisation: it needs the toolkit's application to exist.
     InstallDragCursor();
     QApplication::setApplicationName("Tarvelo");

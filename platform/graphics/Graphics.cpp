@@ -6,10 +6,12 @@
 #include <cmath>
 #include <memory>
 
+#include "rtl/Translate.h"
+
 namespace tarvelo {
 
 EInvalidGraphic::EInvalidGraphic(const std::string& reason)
-    : Exception(u"無効な画像です: " + FromUtf8(reason)) {}
+    : Exception(Substitute(Tr("rtl", "無効な画像です: %1"), {FromUtf8(reason)})) {}
 
 namespace {
 

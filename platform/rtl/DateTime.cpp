@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Translate.h"
+
 namespace tarvelo {
 
-EDateConvertError::EDateConvertError() : EConvertError(u"日付に変換できない値が渡されました") {}
-ETimeConvertError::ETimeConvertError() : EConvertError(u"時刻に変換できない値が渡されました") {}
+EDateConvertError::EDateConvertError() : EConvertError(Tr("rtl", "日付に変換できない値が渡されました")) {}
+ETimeConvertError::ETimeConvertError() : EConvertError(Tr("rtl", "時刻に変換できない値が渡されました")) {}
 
 namespace {
 

@@ -128,6 +128,13 @@ TEST_F(Tool, SeveralFilesAreHeadedAndAFailureStillPrintsWhatWasRead) {
     EXPECT_NE(r.err.find("TExifInfo: 不正なストリーム"), std::string::npos) << r.err;
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 test::TiffBuilder GpsBlock() {
     test::TiffBuilder b;
     b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Ascii(0x0110, "Model \"1\"")};
@@ -142,9 +149,7 @@ TEST_F(Tool, SummaryPrintsTheRowsAndTheMapAddress) {
     const std::string file = Write("gps.jpg", test::JpegWithExif(b.Build()));
     const test::RunResult r = Exif({file});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> lines;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 30u) << r.out;
     EXPECT_EQ(lines[0], "メーカー=Canon");
     EXPECT_EQ(lines[2], "ソフトウェア=");
@@ -152,6 +157,75 @@ TEST_F(Tool, SummaryPrintsTheRowsAndTheMapAddress) {
     EXPECT_EQ(lines[27], "緯度= 35.65858333");
     EXPECT_EQ(lines[28], "経度=139.74543333");
     EXPECT_EQ(lines[29], "map=https://maps.google.com/maps?q=35.65858333,139.74543333&hl=ja");
+}
+
+// The rows, the engine's value texts and its messages follow the locale's language: Japanese for
+// Japanese and for the C locale, English for any other; the map speaks the user's language.
+TEST_F(Tool, RowsValuesAndMessagesFollowTheLocale) {
+    test::TiffBuilder b = GpsBlock();
+    b.exif.push_back(Entry::Short(0x9208 /* LightSource */, {1}));
+    b.exif.push_back(Entry::Undefined(0xA300 /* FileSource */, {3}));
+    const std::string file = Write("gps.jpg", test::JpegWithExif(b.Build()));
+    const std::string missing = dir.File("none.jpg");
+    struct Case {
+        std::vector<std::string> env;
+        bool japanese;
+        std::string map;  // the map's language
+    };
+    const Case cases[] = {
+        {{"LANG=ja_JP.UTF-8"}, true, "ja"},
+        {{"LANG=C"}, true, "ja"},
+        {{"LANG=C.UTF-8", "LANGUAGE=en"}, true, "ja"},
+        {{}, true, "ja"},
+        {{"LANG=en_US.UTF-8"}, false, "en"},
+        {{"LANG=de_DE.UTF-8"}, false, "de"},
+        {{"LANG=ja_JP.UTF-8", "LC_ALL=en_GB.UTF-8"}, false, "en"},
+        {{"LANG=en_US.UTF-8", "LANGUAGE=ja:en"}, true, "ja"},
+        {{"LANG=ja_JP.UTF-8", "LANGUAGE=fr_FR:en"}, false, "fr"},
+    };
+    for (const Case& c : cases) {
+        std::string said;
+        for (const std::string& e : c.env) said += e + " ";
+        SCOPED_TRACE(said);
+        // Rows 1, 12, 20 and 27 (a value named in words each), the latitude and the map line.
+        const std::string map = "map=https://maps.google.com/maps?q=35.65858333,139.74543333&hl=" + c.map;
+        const std::vector<std::string> expected =
+            c.japanese ? std::vector<std::string>{"メーカー=Canon",    "露出時間(秒)=1/250",
+                                                  "光源=昼光",         "画像入力機器の種類=デジタルカメラ",
+                                                  "緯度= 35.65858333", map}
+                       : std::vector<std::string>{"Make=Canon",
+                                                  "Exposure Time (s)=1/250",
+                                                  "Light Source=Daylight",
+                                                  "File Source=Digital Camera",
+                                                  "GPS Latitude= 35.65858333",
+                                                  map};
+        // Only the case's variables: the test's own locale does not leak in.
+        std::vector<std::string> tool = {"env", "-i"};
+        tool.insert(tool.end(), c.env.begin(), c.env.end());
+        tool.push_back(TARVELO_EXIF_TOOL);
+        auto with = [&tool](std::initializer_list<std::string> more) {
+            std::vector<std::string> args = tool;
+            args.insert(args.end(), more);
+            return test::Run(args);
+        };
+        const test::RunResult r = with({file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), 30u) << r.out;
+        EXPECT_EQ((std::vector<std::string>{lines[0], lines[11], lines[19], lines[26], lines[27], lines[29]}),
+                  expected);
+        // The run-time library's message and the engine's, each in the language.
+        const test::RunResult summary = with({missing});
+        EXPECT_EQ(summary.status, 1);
+        EXPECT_EQ(summary.err, "tarvelo-exif: " + missing + ": " +
+                                   (c.japanese ? "ファイル " + missing + " を開けません。"
+                                               : "Cannot open file " + missing + ". ") +
+                                   "No such file or directory\n");
+        const test::RunResult entries = with({"--entries", missing});
+        EXPECT_EQ(entries.status, 1);
+        EXPECT_EQ(entries.err, "tarvelo-exif: " + missing + ": TExifInfo: " +
+                                   (c.japanese ? "ファイルが見つかりません" : "File not found") + "\n");
+    }
 }
 
 TEST_F(Tool, JsonHasOneObjectPerFile) {

@@ -3,6 +3,8 @@
 // is no longer near, fast presses never queue stale work, and a JPEG is decoded at the pane's size.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -400,8 +402,12 @@ TEST_F(Window, TheListIsOrderedByDateTakenTimeOrSizeFromItsMenuAndTheOrderIsKept
     Photo(desktop + "/c.jpg", 200, 150, u"", u"", y2022);                    // no EXIF: its file time
     Open();
     ASSERT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
-    // From the list's context menu.
-    emit form->SB_Imgs->viewport()->customContextMenuRequested(QPoint(5, 5));
+    // From the list's context menu, as a right click on the space below the thumbnails asks it
+    // (the viewport hands the event to the scroll area).
+    const QPoint below(5, form->SB_Imgs->viewport()->height() - 5);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, below,
+                                 form->SB_Imgs->viewport()->mapToGlobal(below));
+    QApplication::sendEvent(form->SB_Imgs->viewport(), &rightClick);
     QMenu* menu = form->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     QAction* byDate = nullptr;

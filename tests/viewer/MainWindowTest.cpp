@@ -873,9 +873,12 @@ TEST_F(Window, AFirstStartShowsThePicturesFolderAtTwoThirdsOfTheScreen) {
     EXPECT_EQ(form->ListedFolder(), QDir(home).absolutePath());
     // The home folder here has no picture of its own: one quiet line says so.
     EXPECT_TRUE(ThumbnailNames().isEmpty());
-    EXPECT_TRUE(form->findChild<QLabel*>("EmptyListLine")->isVisible());
-    EXPECT_EQ(form->findChild<QLabel*>("EmptyListLine")->text(),
-              QString::fromUtf8("このフォルダには画像がありません"));
+    const QLabel* line = form->findChild<QLabel*>("EmptyListLine");
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QString::fromUtf8("このフォルダには画像がありません"));
+    // Whole where the list is seen: inside the list's holder, which the scroll area shows.
+    EXPECT_TRUE(QRect(QPoint(), line->parentWidget()->size()).contains(line->geometry()))
+        << line->geometry().bottom() << " " << line->parentWidget()->height();
 }
 
 }  // namespace

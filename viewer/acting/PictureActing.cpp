@@ -39,42 +39,41 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
     });
     FAskName = [window](const QString& name) {
         bool ok = false;
-        const QString to = QInputDialog::getText(window, QStringLiteral("名前の変更"),
-                                                 QStringLiteral("新しい名前:"), QLineEdit::Normal, name, &ok);
+        const QString to =
+            QInputDialog::getText(window, tr("名前の変更"), tr("新しい名前:"), QLineEdit::Normal, name, &ok);
         return ok ? to : QString();
     };
     FConfirmDelete = [window](const QString& name) {
-        return QMessageBox::question(
-                   window, QStringLiteral("完全に削除"),
-                   QStringLiteral("「%1」を完全に削除しますか？ごみ箱には移りません。").arg(name)) ==
+        return QMessageBox::question(window, tr("完全に削除"),
+                                     tr("「%1」を完全に削除しますか？ごみ箱には移りません。").arg(name)) ==
                QMessageBox::Yes;
     };
     FAskFolder = [window](const QStringList& recent) {
-        const QString other = QStringLiteral("別のフォルダ…");
+        const QString other = tr("別のフォルダ…");
         QString folder;
         if (!recent.isEmpty()) {
             bool ok = false;
-            folder = QInputDialog::getItem(window, QStringLiteral("フォルダ"), QStringLiteral("フォルダ:"),
+            folder = QInputDialog::getItem(window, tr("フォルダ"), tr("フォルダ:"),
                                            QStringList(recent) << other, 0, false, &ok);
             if (!ok) return QString();
         }
         if (folder.isEmpty() || folder == other)
-            folder = QFileDialog::getExistingDirectory(window, QStringLiteral("フォルダ"), recent.value(0));
+            folder = QFileDialog::getExistingDirectory(window, tr("フォルダ"), recent.value(0));
         return folder;
     };
     FConfirmReplace = [window](const QString& file) {
         return QMessageBox::question(
-                   window, QStringLiteral("置き換え"),
-                   QStringLiteral(
-                       "「%1」は既にあります。置き換えますか？（今あるファイルはごみ箱に移ります）")
+                   window, tr("置き換え"),
+                   tr("「%1」は既にあります。置き換えますか？（今あるファイルはごみ箱に移ります）")
                        .arg(file)) == QMessageBox::Yes;
     };
 }
 
 QString TPictureActing::Described(const QString& path, const QStringList& companions) {
     const QString name = QFileInfo(path).fileName();
-    return companions.isEmpty() ? name
-                                : QStringLiteral("%1 ほか %2 ファイル").arg(name).arg(companions.size());
+    return companions.isEmpty()
+               ? name
+               : tr("%1 ほか %n ファイル", nullptr, static_cast<int>(companions.size())).arg(name);
 }
 
 TPictureActing::~TPictureActing() {
@@ -178,14 +177,14 @@ void TPictureActing::Mark(const TMarksEdit& edit) {
         if (IsRawFileName(companion.toStdString())) raws << companion;
     QString done;
     if (edit.setRating)
-        done = !edit.rating ? QStringLiteral("評価を外しました")
+        done = !edit.rating ? tr("評価を外しました")
                : *edit.rating < 0
-                   ? QStringLiteral("不採用にしました")
-                   : QStringLiteral("%1 をつけました").arg(QString::fromStdString(StarsText(*edit.rating)));
+                   ? tr("不採用にしました")
+                   : tr("%1 をつけました").arg(QString::fromStdString(StarsText(*edit.rating)));
     else
-        done = edit.label ? QStringLiteral("ラベルを %1 にしました").arg(QString::fromStdString(*edit.label))
-                          : QStringLiteral("ラベルを外しました");
-    done += QStringLiteral("（Ctrl+Z で元に戻せます）");
+        done = edit.label ? tr("ラベルを %1 にしました").arg(QString::fromStdString(*edit.label))
+                          : tr("ラベルを外しました");
+    done += tr("（Ctrl+Z で元に戻せます）");
     ++FPendingMarks;
     FMarksPool->start([this, shown, edit, raws, done] {
         const TPictureOperations::TMarksWritten written =
@@ -225,9 +224,8 @@ void TPictureActing::Turn(bool clockwise) {
     // A RAW twin is never written: its editor reads the turn from its own settings.
     const bool rawTwin = std::ranges::any_of(
         Companions(shown), [](const QString& companion) { return IsRawFileName(companion.toStdString()); });
-    Report(r, rawTwin
-                  ? QStringLiteral("JPEG を回転しました。RAW ファイルはそのままです（Ctrl+Z で元に戻せます）")
-                  : QStringLiteral("回転しました（Ctrl+Z で元に戻せます）"));
+    Report(r, rawTwin ? tr("JPEG を回転しました。RAW ファイルはそのままです（Ctrl+Z で元に戻せます）")
+                      : tr("回転しました（Ctrl+Z で元に戻せます）"));
     // The list's thumbnail follows through the folder's watch, as for any written file.
     if (r.done) FSession.ShowAgain(shown);
 }
@@ -241,8 +239,8 @@ void TPictureActing::Delete(bool forGood) {
     const QString instead = FSession.Neighbour(shown);
     const TOperationResult r =
         forGood ? FOperations.Delete(shown, companions) : FOperations.Trash(shown, companions);
-    Report(r, forGood ? QStringLiteral("「%1」を削除しました").arg(name)
-                      : QStringLiteral("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
+    Report(r, forGood ? tr("「%1」を削除しました").arg(name)
+                      : tr("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
     if (r.done) FSession.ShowInstead(instead);
 }
 
@@ -250,7 +248,7 @@ void TPictureActing::EditExifRow(const QString& property, const QString& value) 
     const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;
     const TOperationResult r = FOperations.SetExif(shown, property, value);
-    Report(r, QStringLiteral("%1 を書き込みました（Ctrl+Z で元に戻せます）").arg(property));
+    Report(r, tr("%1 を書き込みました（Ctrl+Z で元に戻せます）").arg(property));
     // The rows as the file has them now (a refused edit goes back to the value the file has).
     if (r.done)
         FSession.ShowAgain(shown);
@@ -280,16 +278,15 @@ void TPictureActing::CopyOrMove(bool move) {
     const bool taken = !target.isEmpty();
     if (taken && !FConfirmReplace(target)) {
         TOperationResult refused;
-        refused.message = QStringLiteral("同じ名前のファイルがあるため、そのままにしました: ") + target;
+        refused.message = tr("同じ名前のファイルがあるため、そのままにしました: ") + target;
         Report(refused, {});
         return;
     }
     const QString instead = FSession.Neighbour(shown);
     const TOperationResult r = move ? FOperations.Move(shown, folder, taken, companions)
                                     : FOperations.Copy(shown, folder, taken, companions);
-    Report(r, (move ? QStringLiteral("「%1」を %2 に移動しました")
-                    : QStringLiteral("「%1」を %2 にコピーしました"))
-                  .arg(name, folder));
+    Report(r,
+           (move ? tr("「%1」を %2 に移動しました") : tr("「%1」を %2 にコピーしました")).arg(name, folder));
     if (!r.done) return;
     FSettings.AddRecentFolder(QDir(folder).absolutePath());
     if (move && QFileInfo(folder).absoluteFilePath() != QFileInfo(shown).absolutePath())
@@ -302,7 +299,7 @@ void TPictureActing::Rename() {
     const QString to = FAskName(QFileInfo(shown).fileName());
     if (to.isEmpty()) return;
     const TOperationResult r = FOperations.Rename(shown, to, Companions(shown));
-    Report(r, QStringLiteral("名前を「%1」に変えました").arg(QFileInfo(r.path).fileName()));
+    Report(r, tr("名前を「%1」に変えました").arg(QFileInfo(r.path).fileName()));
     if (r.done) FSession.ShowAgain(r.path);
 }
 
@@ -314,7 +311,7 @@ void TPictureActing::Undo() {
     }
     const bool marks = FOperations.LastIsMarks();
     const TOperationResult r = FOperations.Undo();
-    Report(r, QStringLiteral("元に戻しました"));
+    Report(r, tr("元に戻しました"));
     if (!r.done || !QFileInfo::exists(r.path)) return;
     // Marks put back change no pixel: the picture on show stays, its marks follow.
     if (marks && r.path == FSession.Shown())

@@ -43,7 +43,7 @@ bool TPictureOperations::MayReplace(const QString& path, TOperationResult& r) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_nlink <= 1) return true;
     // A new file takes the name's place: the other names would keep the old content.
-    r.message = QStringLiteral("このファイルには別の名前（ハードリンク）があるため書き換えません");
+    r.message = tr("このファイルには別の名前（ハードリンク）があるため書き換えません");
     return false;
 }
 
@@ -56,7 +56,7 @@ TOperationResult TPictureOperations::SetExif(const QString& path, const QString&
     QByteArray before;
     try {
         if (PictureKindByContent(name) != TPictureKind::Jpeg) {
-            r.message = QStringLiteral("JPEG の画像だけに書き込めます");
+            r.message = tr("JPEG の画像だけに書き込めます");
             return r;
         }
         QFile file(path);
@@ -72,7 +72,7 @@ TOperationResult TPictureOperations::SetExif(const QString& path, const QString&
         SetProperty(info, property.toStdString(), value.toStdString());
         info.WriteExif(name, info.ThmEntrys().Count() > 0);
     } catch (const std::exception& e) {
-        r.message = QStringLiteral("書き込めません: ") + QString::fromUtf8(e.what());
+        r.message = tr("書き込めません: ") + QString::fromUtf8(e.what());
         return r;
     }
     r.done = true;
@@ -89,16 +89,16 @@ TOperationResult TPictureOperations::TurnFile(const QString& path, bool clockwis
     try {
         if (PictureKindByContent(name) != TPictureKind::Jpeg) {
             // Other kinds would be encoded again, with loss for HEIC and WebP: not done here.
-            r.message = QStringLiteral("JPEG の画像だけが回転できます");
+            r.message = tr("JPEG の画像だけが回転できます");
             return r;
         }
         const TTurnOutcome outcome =
             TurnJpegFile(name, clockwise ? TJpegTransform::Rotate90 : TJpegTransform::Rotate270);
         r.done = outcome == TTurnOutcome::Turned || outcome == TTurnOutcome::Tagged;
         if (outcome == TTurnOutcome::Tagged)
-            r.message = QStringLiteral("画素を欠かさずには回転できないため、向きのタグで回転しました");
+            r.message = tr("画素を欠かさずには回転できないため、向きのタグで回転しました");
     } catch (const std::exception& e) {
-        r.message = QStringLiteral("回転できません: ") + QString::fromUtf8(e.what());
+        r.message = tr("回転できません: ") + QString::fromUtf8(e.what());
     }
     if (r.done) ForgetThumbnails(path);
     return r;
@@ -123,7 +123,7 @@ TOperationResult TPictureOperations::Together(const QString& path, const QString
             if (!UndoOne().done) break;
         r.done = false;
         r.path = path;
-        r.message = c.message + QStringLiteral("（%1）").arg(QFileInfo(companion).fileName());
+        r.message = c.message + tr("（%1）").arg(QFileInfo(companion).fileName());
         return r;
     }
     if (FDone.size() > before + 1) {
@@ -162,8 +162,8 @@ TPictureOperations::TMarksWritten TPictureOperations::WriteMarksTogether(const Q
             }
             written.befores.clear();
             written.result.message =
-                QStringLiteral("書き込めません: ") + QString::fromUtf8(e.what()) +
-                (file == path ? QString() : QStringLiteral("（%1）").arg(QFileInfo(file).fileName()));
+                tr("書き込めません: ") + QString::fromUtf8(e.what()) +
+                (file == path ? QString() : tr("（%1）").arg(QFileInfo(file).fileName()));
             return written;
         }
     }
@@ -186,7 +186,7 @@ TOperationResult TPictureOperations::TrashFile(const QString& path) {
     TOperationResult r;
     QString trashed, reason;
     if (!QFileInfo::exists(path)) {
-        r.message = QStringLiteral("ファイルがありません");
+        r.message = tr("ファイルがありません");
     } else if ((trashed = MoveToTrash(path, reason)).isEmpty()) {
         r.message = reason;
     } else {
@@ -207,8 +207,8 @@ TOperationResult TPictureOperations::Delete(const QString& path, const QStringLi
         QFile one(file);
         if (!one.remove()) {
             // Nothing deleted for good comes back: what is left is said.
-            r.message = QStringLiteral("削除できません: ") + one.errorString() +
-                        QStringLiteral("（%1）").arg(QFileInfo(file).fileName());
+            r.message =
+                tr("削除できません: ") + one.errorString() + tr("（%1）").arg(QFileInfo(file).fileName());
             return r;
         }
         ForgetThumbnails(file);
@@ -238,15 +238,15 @@ TOperationResult TPictureOperations::RenameFile(const QString& path, const QStri
     const QFileInfo from(path);
     const QString to = from.dir().absoluteFilePath(name);
     if (name.isEmpty() || name == "." || name == "..") {
-        r.message = QStringLiteral("名前が空です");
+        r.message = tr("名前が空です");
     } else if (name.contains('/')) {
-        r.message = QStringLiteral("名前に「/」は使えません");
+        r.message = tr("名前に「/」は使えません");
     } else if (name == from.fileName()) {
-        r.message = QStringLiteral("名前が変わっていません");
+        r.message = tr("名前が変わっていません");
     } else if (QFileInfo::exists(to)) {
-        r.message = QStringLiteral("同じ名前のファイルがあります: ") + name;
+        r.message = tr("同じ名前のファイルがあります: ") + name;
     } else if (!QFile::rename(path, to)) {
-        r.message = QStringLiteral("名前を変えられません");
+        r.message = tr("名前を変えられません");
     } else {
         r.done = true;
         r.path = to;
@@ -275,24 +275,24 @@ TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QStri
     const QString to = QDir(folder).absoluteFilePath(from.fileName());
     r.path = path;
     if (!QFileInfo(folder).isDir()) {
-        r.message = QStringLiteral("フォルダがありません: ") + folder;
+        r.message = tr("フォルダがありません: ") + folder;
         return r;
     }
     if (QFileInfo(to).absoluteFilePath() == from.absoluteFilePath()) {
-        r.message = QStringLiteral("同じフォルダです");
+        r.message = tr("同じフォルダです");
         return r;
     }
     QString replaced;
     if (QFileInfo::exists(to)) {
         if (!replace) {
-            r.message = QStringLiteral("同じ名前のファイルがあります: ") + to;
+            r.message = tr("同じ名前のファイルがあります: ") + to;
             r.path = to;
             return r;
         }
         // What is replaced is not lost: it goes to the trash, and back with the undo.
         QString reason;
         if ((replaced = MoveToTrash(to, reason)).isEmpty()) {
-            r.message = QStringLiteral("同じ名前のファイルをごみ箱に移せません: ") + to + " (" + reason + ")";
+            r.message = tr("同じ名前のファイルをごみ箱に移せません: ") + to + " (" + reason + ")";
             return r;
         }
         ForgetThumbnails(to);
@@ -305,8 +305,7 @@ TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QStri
     }
     if (!done) {
         if (!replaced.isEmpty()) BringBack(replaced, to);
-        r.message =
-            move ? QStringLiteral("移動できません: ") + to : QStringLiteral("コピーできません: ") + to;
+        r.message = move ? tr("移動できません: ") + to : tr("コピーできません: ") + to;
         return r;
     }
     if (move) MoveThumbnails(path, to);
@@ -325,7 +324,7 @@ bool TPictureOperations::BringBack(const QString& trashed, const QString& to) {
 TOperationResult TPictureOperations::Undo() {
     if (FDone.empty()) {
         TOperationResult r;
-        r.message = QStringLiteral("元に戻す操作がありません");
+        r.message = tr("元に戻す操作がありません");
         return r;
     }
     // A photograph's files together, the shown one's last: its result is the answer.
@@ -345,9 +344,9 @@ TOperationResult TPictureOperations::UndoOne() {
         case TStep::TKind::Trash:
             r.path = step.path;
             if (QFileInfo::exists(step.path)) {
-                r.message = QStringLiteral("元の場所に別のファイルがあるため戻せません");
+                r.message = tr("元の場所に別のファイルがあるため戻せません");
             } else if (!BringBack(step.other, step.path)) {
-                r.message = QStringLiteral("ごみ箱から戻せません");
+                r.message = tr("ごみ箱から戻せません");
             } else {
                 r.done = true;
             }
@@ -358,7 +357,7 @@ TOperationResult TPictureOperations::UndoOne() {
                 RestoreMarks(*step.marks);
                 r.done = true;
             } catch (const std::exception& e) {
-                r.message = QStringLiteral("元に戻せません: ") + QString::fromUtf8(e.what());
+                r.message = tr("元に戻せません: ") + QString::fromUtf8(e.what());
             }
             break;
         case TStep::TKind::Exif:
@@ -369,7 +368,7 @@ TOperationResult TPictureOperations::UndoOne() {
                 ForgetThumbnails(step.path);
                 r.done = true;
             } catch (const std::exception& e) {
-                r.message = QStringLiteral("元に戻せません: ") + QString::fromUtf8(e.what());
+                r.message = tr("元に戻せません: ") + QString::fromUtf8(e.what());
             }
             break;
         case TStep::TKind::Copy:
@@ -377,10 +376,9 @@ TOperationResult TPictureOperations::UndoOne() {
             const bool move = step.kind == TStep::TKind::Move;
             r.path = move ? step.other : step.path;
             if (move && QFileInfo::exists(step.other)) {
-                r.message = QStringLiteral("元の場所に別のファイルがあるため戻せません");
+                r.message = tr("元の場所に別のファイルがあるため戻せません");
             } else if (move ? !MoveFile(step.path, step.other) : !QFile::remove(step.path)) {
-                r.message =
-                    move ? QStringLiteral("元に戻せません") : QStringLiteral("コピーを削除できません");
+                r.message = move ? tr("元に戻せません") : tr("コピーを削除できません");
             } else {
                 if (move) MoveThumbnails(step.path, step.other);
                 if (!step.replaced.isEmpty()) BringBack(step.replaced, step.path);
@@ -391,9 +389,9 @@ TOperationResult TPictureOperations::UndoOne() {
         case TStep::TKind::Rename:
             r.path = step.path;
             if (QFileInfo::exists(step.other)) {
-                r.message = QStringLiteral("元の名前のファイルがあるため戻せません");
+                r.message = tr("元の名前のファイルがあるため戻せません");
             } else if (!QFile::rename(step.path, step.other)) {
-                r.message = QStringLiteral("名前を戻せません");
+                r.message = tr("名前を戻せません");
             } else {
                 MoveThumbnails(step.path, step.other);
                 r.done = true;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,6 +31,8 @@ struct TOperationResult {
 };
 
 class TPictureOperations {
+    Q_DECLARE_TR_FUNCTIONS(tarvelo::TPictureOperations)
+
   public:
     // `cache` is the desktop's shared cache, whose entries follow the files (may be null).
     explicit TPictureOperations(const TThumbnailCache* cache = nullptr) : FCache(cache) {}

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,12 +58,14 @@ QString MoveToTrash(const QString& path, QString& reason) {
     // toolkit alone would put the file in a files/ folder of the working folder when it cannot).
     const bool home = DeviceOf(path) == DeviceOf(trash);
     if (home && !MakeHomeTrash(trash)) {
-        reason = QStringLiteral("ごみ箱のフォルダを作れないため、そのままにしました: ") + trash;
+        reason = QCoreApplication::translate("tarvelo::Trash",
+                                             "ごみ箱のフォルダを作れないため、そのままにしました: ") +
+                 trash;
         return {};
     }
     QFile file(path);
     if (!file.moveToTrash()) {
-        reason = QStringLiteral("ごみ箱に移せません: ") + file.errorString();
+        reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + file.errorString();
         return {};
     }
     // The file's name is its place in the trash now.
@@ -72,7 +75,8 @@ QString MoveToTrash(const QString& path, QString& reason) {
         QFile::rename(placed, path);
         QFile::remove(QFileInfo(placed).absolutePath() + "/../info/" + QFileInfo(placed).fileName() +
                       ".trashinfo");
-        reason = QStringLiteral("ごみ箱が見つからないため、そのままにしました");
+        reason =
+            QCoreApplication::translate("tarvelo::Trash", "ごみ箱が見つからないため、そのままにしました");
         return {};
     }
     return placed;

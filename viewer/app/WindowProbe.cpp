@@ -1,10 +1,12 @@
 #include "viewer/app/WindowProbe.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTimer>
@@ -136,6 +138,15 @@ void TWindowProbe::WriteStateFile() {
         state["exifRowY"] = at.y();
     }
     state["mapEnabled"] = FWindow.B_OpenGoogleMap->isEnabled();
+    // The window's own texts, in the language it speaks: the map button, the status line, and
+    // the open popup menu's entries (submenus' titles included).
+    state["mapText"] = FWindow.B_OpenGoogleMap->text();
+    state["status"] = FWindow.Acting().StatusText();
+    QJsonArray menu;
+    if (const auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        for (const QAction* action : popup->actions())
+            if (!action->isSeparator()) menu.append(action->text());
+    state["popupMenu"] = menu;
     const QPoint button = FWindow.B_OpenGoogleMap->mapToGlobal(QPoint(70, 12));
     state["mapX"] = button.x();
     state["mapY"] = button.y();

@@ -111,8 +111,9 @@ TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QObject
     FPool = new QThreadPool(this);
     FPool->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     FList = std::make_unique<TThumbnailList>(area, FPool, FMaker);
-    // The list's order, from its context menu (over the thumbnails or the space below them).
-    for (QWidget* list : {area->viewport(), area->widget()}) {
+    // The list's order, from its context menu (over the thumbnails or the space below them). The
+    // space below is the scroll area's: its viewport hands context menu events to the area.
+    for (QWidget* list : {static_cast<QWidget*>(area), area->widget()}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint& p) { ShowOrderMenu(list, p); });
@@ -188,7 +189,7 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto* keys = new QActionGroup(menu);
     for (const TSortKeyNames& order : kSortKeys) {
-        QAction* action = menu->addAction(QString::fromUtf8(order.menu));
+        QAction* action = menu->addAction(tr(order.menu));
         action->setCheckable(true);
         action->setChecked(FSortKey == order.key);
         action->setActionGroup(keys);
@@ -198,7 +199,7 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
     menu->addSeparator();
     auto* ways = new QActionGroup(menu);
     for (const bool descending : {false, true}) {
-        QAction* action = menu->addAction(QString::fromUtf8(descending ? "降順" : "昇順"));
+        QAction* action = menu->addAction(descending ? tr("降順") : tr("昇順"));
         action->setCheckable(true);
         action->setChecked(FDescending == descending);
         action->setActionGroup(ways);
@@ -207,12 +208,11 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
     }
     menu->addSeparator();
     // The filters: rated at least N stars, a colour label, rejects hidden.
-    QMenu* rated = menu->addMenu(QString::fromUtf8("評価で絞り込み"));
+    QMenu* rated = menu->addMenu(tr("評価で絞り込み"));
     auto* ratings = new QActionGroup(rated);
     for (int n = 0; n <= 5; ++n) {
         QAction* action =
-            rated->addAction(n == 0 ? QString::fromUtf8("すべて")
-                                    : QString::fromStdString(StarsText(n)) + QString::fromUtf8(" 以上"));
+            rated->addAction(n == 0 ? tr("すべて") : tr("%1 以上").arg(QString::fromStdString(StarsText(n))));
         action->setCheckable(true);
         action->setChecked(FFilter.minimumRating == n);
         action->setActionGroup(ratings);
@@ -222,12 +222,11 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
             emit FilterAsked(filter);
         });
     }
-    QMenu* labelled = menu->addMenu(QString::fromUtf8("ラベルで絞り込み"));
+    QMenu* labelled = menu->addMenu(tr("ラベルで絞り込み"));
     auto* labels = new QActionGroup(labelled);
     for (int n = 0; n <= 5; ++n) {
         const std::string name = LabelName(n);
-        QAction* action =
-            labelled->addAction(n == 0 ? QString::fromUtf8("すべて") : QString::fromStdString(name));
+        QAction* action = labelled->addAction(n == 0 ? tr("すべて") : QString::fromStdString(name));
         action->setCheckable(true);
         action->setChecked(FFilter.label == name);
         action->setActionGroup(labels);
@@ -237,7 +236,7 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
             emit FilterAsked(filter);
         });
     }
-    QAction* rejects = menu->addAction(QString::fromUtf8("不採用を隠す"));
+    QAction* rejects = menu->addAction(tr("不採用を隠す"));
     rejects->setCheckable(true);
     rejects->setChecked(FFilter.hideRejects);
     connect(rejects, &QAction::toggled, this, [this](bool on) {
@@ -246,7 +245,7 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
         emit FilterAsked(filter);
     });
     menu->addSeparator();
-    QAction* apart = menu->addAction(QString::fromUtf8("RAW と JPEG を別々に表示"));
+    QAction* apart = menu->addAction(tr("RAW と JPEG を別々に表示"));
     apart->setCheckable(true);
     apart->setChecked(FRawApart);
     connect(apart, &QAction::toggled, this, [this](bool on) { emit RawApartAsked(on); });

@@ -1,6 +1,7 @@
 #include "viewer/browse/FolderTree.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -14,7 +15,7 @@
 namespace tarvelo {
 
 namespace {
-const char16_t kComputer[] = u"コンピューター";
+const char kComputer[] = QT_TRANSLATE_NOOP("tarvelo::TFolderTreeModel", "コンピューター");
 }
 
 TFileManagerOrder::TFileManagerOrder() {
@@ -70,7 +71,7 @@ TFolderTreeModel::TFolderTreeModel(QObject* parent) : QStandardItemModel(parent)
     AddChildrenOf(root, desktop);
     if (desktop != QDir::homePath())
         root->appendRow(MakeFolderItem(QDir::homePath(), QFileInfo(QDir::homePath()).fileName()));
-    auto* computer = new QStandardItem(QString::fromUtf16(kComputer));
+    auto* computer = new QStandardItem(QCoreApplication::translate("tarvelo::TFolderTreeModel", kComputer));
     computer->setEditable(false);
     computer->setData(QString(), PathRole);
     computer->setData(true, LoadedRole);

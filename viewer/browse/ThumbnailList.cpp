@@ -37,7 +37,7 @@ TThumbnailList::TThumbnailList(QScrollArea* area, QThreadPool* pool, TThumbnailM
       FPool(pool),
       FMaker(std::move(maker)),
       FMark(new QFrame(FHolder)),
-      FEmpty(new QLabel(QString::fromUtf8("このフォルダには画像がありません"), FHolder)) {
+      FEmpty(new QLabel(tr("このフォルダには画像がありません"), FHolder)) {
     // A folder without pictures says so in the list's place, in one quiet line.
     FEmpty->setObjectName("EmptyListLine");
     FEmpty->setEnabled(false);
@@ -331,7 +331,8 @@ bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made)
 void TThumbnailList::SayWhenEmpty(bool say) {
     FSayEmpty = say;
     FEmpty->setVisible(say && Count() == 0);
-    if (FEmpty->isVisible()) FEmpty->adjustSize();
+    if (!FEmpty->isHidden()) FEmpty->adjustSize();
+    Resize();
 }
 
 void TThumbnailList::Remove(int i) {
@@ -368,7 +369,10 @@ void TThumbnailList::Reindex(int from) {
 }
 
 void TThumbnailList::Resize() {
-    FHolder->resize(FHolder->width(), ThumbnailListHeight(Count()));
+    // An empty list is as tall as its one line, when it says it is empty.
+    int height = ThumbnailListHeight(Count());
+    if (!FEmpty->isHidden()) height = std::max(height, FEmpty->geometry().bottom() + 1 + kThumbnailMargin);
+    FHolder->resize(FHolder->width(), height);
 }
 
 std::vector<TDDImage*> TThumbnailList::Controls() const {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "rtl/Translate.h"
+
 namespace tarvelo {
 
 struct TSize {
@@ -81,13 +83,14 @@ struct TSortFacts {
 struct TSortKeyNames {
     TSortKey key;
     const char* setting;
-    const char* menu;  // UTF-8
+    const char* menu;  // UTF-8, translated in the list's menu's context
 };
-inline constexpr TSortKeyNames kSortKeys[] = {{TSortKey::Name, "name", "名前順"},
-                                              {TSortKey::DateTaken, "dateTaken", "撮影日時順"},
-                                              {TSortKey::Modified, "modified", "更新日時順"},
-                                              {TSortKey::Size, "size", "サイズ順"},
-                                              {TSortKey::Rating, "rating", "評価順"}};
+inline constexpr TSortKeyNames kSortKeys[] = {
+    {TSortKey::Name, "name", TARVELO_TRANSLATE_NOOP("tarvelo::TFolderSession", "名前順")},
+    {TSortKey::DateTaken, "dateTaken", TARVELO_TRANSLATE_NOOP("tarvelo::TFolderSession", "撮影日時順")},
+    {TSortKey::Modified, "modified", TARVELO_TRANSLATE_NOOP("tarvelo::TFolderSession", "更新日時順")},
+    {TSortKey::Size, "size", TARVELO_TRANSLATE_NOOP("tarvelo::TFolderSession", "サイズ順")},
+    {TSortKey::Rating, "rating", TARVELO_TRANSLATE_NOOP("tarvelo::TFolderSession", "評価順")}};
 
 // Which pictures the list shows: those rated at least `minimumRating` stars (0: any, rated or
 // not), of the colour label `label` (empty: any), and without the rejected ones when

@@ -33,10 +33,11 @@ TExifPane::TExifPane(QWidget* parent) : QWidget(parent) {
     Panel4->setAutoFillBackground(true);
     Panel4->setFixedHeight(kHeadHeight);
     column->addWidget(Panel4);
-    Label1 = new QLabel(QString::fromUtf8("Exif情報"), Panel4);
+    Label1 = new QLabel(tr("Exif情報"), Panel4);
     Label1->setObjectName("Label1");
-    Label1->setGeometry(72, 6, 60, 15);
-    B_OpenGoogleMap = new QPushButton(QString::fromUtf8("(C)Google Mapで開く"), Panel4);
+    // Wide enough for its text in any language (a translation may be longer than the 60 pixels).
+    Label1->setGeometry(72, 6, std::max(60, Label1->sizeHint().width()), 15);
+    B_OpenGoogleMap = new QPushButton(tr("(C)Google Mapで開く"), Panel4);
     B_OpenGoogleMap->setObjectName("B_OpenGoogleMap");
     B_OpenGoogleMap->setGeometry(24, 25, 145, 25);
     B_OpenGoogleMap->setEnabled(false);
@@ -44,7 +45,7 @@ TExifPane::TExifPane(QWidget* parent) : QWidget(parent) {
 
     VLE = new QTableWidget(0, 2, this);
     VLE->setObjectName("VLE");
-    VLE->setHorizontalHeaderLabels({QString::fromUtf8("キー"), QString::fromUtf8("値")});
+    VLE->setHorizontalHeaderLabels({tr("キー"), tr("値")});
     VLE->verticalHeader()->setVisible(false);
     VLE->setEditTriggers(QAbstractItemView::DoubleClicked);
     VLE->installEventFilter(this);

@@ -1,0 +1,683 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>ExifError</name>
+    <message>
+        <source>ファイルが見つかりません</source>
+        <translation>File not found</translation>
+    </message>
+    <message>
+        <source>Exif、またはDCF形式ではありません</source>
+        <translation>Not in Exif or DCF format</translation>
+    </message>
+    <message>
+        <source>ユーザコメントは不明な形式です</source>
+        <translation>The user comment is in an unknown format</translation>
+    </message>
+    <message>
+        <source>ASCII文字以外は書き込みできません</source>
+        <translation>Only ASCII characters can be written</translation>
+    </message>
+    <message>
+        <source>不正なストリーム</source>
+        <translation>Invalid stream</translation>
+    </message>
+    <message>
+        <source>不正なインデックス</source>
+        <translation>Invalid index</translation>
+    </message>
+    <message>
+        <source>タグが見つかりません</source>
+        <translation>Tag not found</translation>
+    </message>
+    <message>
+        <source>日時は不明です</source>
+        <translation>Unknown date and time</translation>
+    </message>
+    <message>
+        <source>不明なエラーです</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>有効な画像ファイルではありません</source>
+        <translation>Not a valid picture file</translation>
+    </message>
+    <message>
+        <source>Exifデータが大きすぎます</source>
+        <translation>The Exif data is too large</translation>
+    </message>
+</context>
+<context>
+    <name>ExifSummary</name>
+    <message>
+        <source>メーカー</source>
+        <translation>Make</translation>
+    </message>
+    <message>
+        <source>モデル</source>
+        <translation>Camera Model Name</translation>
+    </message>
+    <message>
+        <source>ソフトウェア</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>撮影者</source>
+        <translation>Artist</translation>
+    </message>
+    <message>
+        <source>著作権表示</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Exifバージョン</source>
+        <translation>Exif Version</translation>
+    </message>
+    <message>
+        <source>実効画像幅</source>
+        <translation>Exif Image Width</translation>
+    </message>
+    <message>
+        <source>実効画像高さ</source>
+        <translation>Exif Image Height</translation>
+    </message>
+    <message>
+        <source>ユーザコメント</source>
+        <translation>User Comment</translation>
+    </message>
+    <message>
+        <source>撮影された日時</source>
+        <translation>Date/Time Original</translation>
+    </message>
+    <message>
+        <source>画像がデジタル化された日時</source>
+        <translation>Create Date</translation>
+    </message>
+    <message>
+        <source>露出時間(秒)</source>
+        <translation>Exposure Time (s)</translation>
+    </message>
+    <message>
+        <source>F値</source>
+        <translation>F Number</translation>
+    </message>
+    <message>
+        <source>シャッタースピード(APEX)</source>
+        <translation>Shutter Speed Value (APEX)</translation>
+    </message>
+    <message>
+        <source>絞り(APEX)</source>
+        <translation>Aperture Value (APEX)</translation>
+    </message>
+    <message>
+        <source>輝度(APEX)</source>
+        <translation>Brightness Value (APEX)</translation>
+    </message>
+    <message>
+        <source>露出補正(APEX)</source>
+        <translation>Exposure Compensation (APEX)</translation>
+    </message>
+    <message>
+        <source>レンズの最小F値(APEX)</source>
+        <translation>Max Aperture Value (APEX)</translation>
+    </message>
+    <message>
+        <source>被写体距離(m)</source>
+        <translation>Subject Distance (m)</translation>
+    </message>
+    <message>
+        <source>光源</source>
+        <translation>Light Source</translation>
+    </message>
+    <message>
+        <source>フラッシュ</source>
+        <translation>Flash</translation>
+    </message>
+    <message>
+        <source>レンズの焦点距離(mm)</source>
+        <translation>Focal Length (mm)</translation>
+    </message>
+    <message>
+        <source>フラッシュ強度(BCPS)</source>
+        <translation>Flash Energy (BCPS)</translation>
+    </message>
+    <message>
+        <source>被写体位置X</source>
+        <translation>Subject Location X</translation>
+    </message>
+    <message>
+        <source>被写体位置Y</source>
+        <translation>Subject Location Y</translation>
+    </message>
+    <message>
+        <source>センサ方式</source>
+        <translation>Sensing Method</translation>
+    </message>
+    <message>
+        <source>画像入力機器の種類</source>
+        <translation>File Source</translation>
+    </message>
+    <message>
+        <source>デジタルカメラ</source>
+        <translation>Digital Camera</translation>
+    </message>
+    <message>
+        <source>緯度</source>
+        <translation>GPS Latitude</translation>
+    </message>
+    <message>
+        <source>経度</source>
+        <translation>GPS Longitude</translation>
+    </message>
+</context>
+<context>
+    <name>ExifTexts</name>
+    <message>
+        <source>非圧縮</source>
+        <translation>Uncompressed</translation>
+    </message>
+    <message>
+        <source>インチ</source>
+        <translation>inches</translation>
+    </message>
+    <message>
+        <source>センチメートル</source>
+        <translation>cm</translation>
+    </message>
+    <message>
+        <source>未定義</source>
+        <translation>Not Defined</translation>
+    </message>
+    <message>
+        <source>マニュアル</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>ノーマルプログラム</source>
+        <translation>Program AE</translation>
+    </message>
+    <message>
+        <source>露出優先</source>
+        <translation>Aperture-priority AE</translation>
+    </message>
+    <message>
+        <source>シャッタ優先</source>
+        <translation>Shutter speed priority AE</translation>
+    </message>
+    <message>
+        <source>creativeプログラム</source>
+        <translation>Creative (Slow speed)</translation>
+    </message>
+    <message>
+        <source>actionプログラム</source>
+        <translation>Action (High speed)</translation>
+    </message>
+    <message>
+        <source>ポートレイトモード</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>ランドスケープモード</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <source>平均</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>中央重点</source>
+        <translation>Center-weighted average</translation>
+    </message>
+    <message>
+        <source>スポット</source>
+        <translation>Spot</translation>
+    </message>
+    <message>
+        <source>マルチスポット</source>
+        <translation>Multi-spot</translation>
+    </message>
+    <message>
+        <source>分割測光</source>
+        <translation>Multi-segment</translation>
+    </message>
+    <message>
+        <source>部分測光</source>
+        <translation>Partial</translation>
+    </message>
+    <message>
+        <source>その他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>昼光</source>
+        <translation>Daylight</translation>
+    </message>
+    <message>
+        <source>蛍光灯</source>
+        <translation>Fluorescent</translation>
+    </message>
+    <message>
+        <source>タングステン</source>
+        <translation>Tungsten (Incandescent)</translation>
+    </message>
+    <message>
+        <source>標準光 A</source>
+        <translation>Standard Light A</translation>
+    </message>
+    <message>
+        <source>標準光 B</source>
+        <translation>Standard Light B</translation>
+    </message>
+    <message>
+        <source>標準光 C</source>
+        <translation>Standard Light C</translation>
+    </message>
+    <message>
+        <source>単チップカラーセンサ</source>
+        <translation>One-chip color area</translation>
+    </message>
+    <message>
+        <source>2チップカラーセンサ</source>
+        <translation>Two-chip color area</translation>
+    </message>
+    <message>
+        <source>3チップカラーセンサ</source>
+        <translation>Three-chip color area</translation>
+    </message>
+    <message>
+        <source>色順次カラーセンサ</source>
+        <translation>Color sequential area</translation>
+    </message>
+    <message>
+        <source>3線リニアセンサ</source>
+        <translation>Trilinear</translation>
+    </message>
+    <message>
+        <source>色順次リニアセンサ</source>
+        <translation>Color sequential linear</translation>
+    </message>
+</context>
+<context>
+    <name>rtl</name>
+    <message>
+        <source>無効な画像です: %1</source>
+        <translation>Invalid picture: %1</translation>
+    </message>
+    <message>
+        <source>日付に変換できない値が渡されました</source>
+        <translation>The value cannot be converted to a date</translation>
+    </message>
+    <message>
+        <source>時刻に変換できない値が渡されました</source>
+        <translation>The value cannot be converted to a time</translation>
+    </message>
+    <message>
+        <source>ストリームの読み込みエラー</source>
+        <translation>Stream read error</translation>
+    </message>
+    <message>
+        <source>ストリームの書き込みエラー</source>
+        <translation>Stream write error</translation>
+    </message>
+    <message>
+        <source>ストリームの書き込みエラー: %1</source>
+        <translation>Stream write error: %1</translation>
+    </message>
+    <message>
+        <source>ファイル %1 を開けません。%2</source>
+        <translation>Cannot open file %1. %2</translation>
+    </message>
+    <message>
+        <source>リストのインデックスが範囲を超えています (%1)</source>
+        <translation>List index out of bounds (%1)</translation>
+    </message>
+    <message>
+        <source>%1 を %2 に代入できません</source>
+        <translation>Cannot assign a %1 to a %2</translation>
+    </message>
+    <message>
+        <source>0 による除算</source>
+        <translation>Division by zero</translation>
+    </message>
+    <message>
+        <source>無効な浮動小数点演算</source>
+        <translation>Invalid floating point operation</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TExifPane</name>
+    <message>
+        <source>Exif情報</source>
+        <translation>Exif information</translation>
+    </message>
+    <message>
+        <source>(C)Google Mapで開く</source>
+        <translation>Open in (C)Google Maps</translation>
+    </message>
+    <message>
+        <source>キー</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Value</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TFolderSession</name>
+    <message>
+        <source>降順</source>
+        <translation>Descending</translation>
+    </message>
+    <message>
+        <source>昇順</source>
+        <translation>Ascending</translation>
+    </message>
+    <message>
+        <source>評価で絞り込み</source>
+        <translation>Filter by rating</translation>
+    </message>
+    <message>
+        <source>すべて</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>%1 以上</source>
+        <translation>%1 or more</translation>
+    </message>
+    <message>
+        <source>ラベルで絞り込み</source>
+        <translation>Filter by label</translation>
+    </message>
+    <message>
+        <source>不採用を隠す</source>
+        <translation>Hide rejects</translation>
+    </message>
+    <message>
+        <source>RAW と JPEG を別々に表示</source>
+        <translation>Show RAW and JPEG apart</translation>
+    </message>
+    <message>
+        <source>名前順</source>
+        <translation>By name</translation>
+    </message>
+    <message>
+        <source>撮影日時順</source>
+        <translation>By date taken</translation>
+    </message>
+    <message>
+        <source>更新日時順</source>
+        <translation>By date modified</translation>
+    </message>
+    <message>
+        <source>サイズ順</source>
+        <translation>By size</translation>
+    </message>
+    <message>
+        <source>評価順</source>
+        <translation>By rating</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TFolderTreeModel</name>
+    <message>
+        <source>コンピューター</source>
+        <translation>Computer</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TForm1</name>
+    <message>
+        <source>比べる写真: %1（C で並べて表示）</source>
+        <translation>To compare: %1 (C shows them side by side)</translation>
+    </message>
+    <message>
+        <source>Ctrl+クリックで比べる写真を選んでから C を押してください</source>
+        <translation>Choose a picture to compare with Ctrl+click, then press C</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TPictureActing</name>
+    <message>
+        <source>名前の変更</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>新しい名前:</source>
+        <translation>New name:</translation>
+    </message>
+    <message>
+        <source>完全に削除</source>
+        <translation>Delete for good</translation>
+    </message>
+    <message>
+        <source>「%1」を完全に削除しますか？ごみ箱には移りません。</source>
+        <translation>Delete &quot;%1&quot; for good? It does not go to the trash.</translation>
+    </message>
+    <message>
+        <source>別のフォルダ…</source>
+        <translation>Another folder…</translation>
+    </message>
+    <message>
+        <source>フォルダ</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>フォルダ:</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>置き換え</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>「%1」は既にあります。置き換えますか？（今あるファイルはごみ箱に移ります）</source>
+        <translation>&quot;%1&quot; already exists. Replace it? (The file there goes to the trash.)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ほか %n ファイル</source>
+        <translation>
+            <numerusform>%1 and %n more file</numerusform>
+            <numerusform>%1 and %n more files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>評価を外しました</source>
+        <translation>Rating removed</translation>
+    </message>
+    <message>
+        <source>不採用にしました</source>
+        <translation>Rejected</translation>
+    </message>
+    <message>
+        <source>%1 をつけました</source>
+        <translation>Rated %1</translation>
+    </message>
+    <message>
+        <source>ラベルを %1 にしました</source>
+        <translation>Label set to %1</translation>
+    </message>
+    <message>
+        <source>ラベルを外しました</source>
+        <translation>Label removed</translation>
+    </message>
+    <message>
+        <source>（Ctrl+Z で元に戻せます）</source>
+        <translation> (Ctrl+Z to undo)</translation>
+    </message>
+    <message>
+        <source>JPEG を回転しました。RAW ファイルはそのままです（Ctrl+Z で元に戻せます）</source>
+        <translation>Turned the JPEG; the RAW file is left as it is (Ctrl+Z to undo)</translation>
+    </message>
+    <message>
+        <source>回転しました（Ctrl+Z で元に戻せます）</source>
+        <translation>Turned (Ctrl+Z to undo)</translation>
+    </message>
+    <message>
+        <source>「%1」を削除しました</source>
+        <translation>Deleted &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）</source>
+        <translation>Moved &quot;%1&quot; to the trash (Ctrl+Z to undo)</translation>
+    </message>
+    <message>
+        <source>%1 を書き込みました（Ctrl+Z で元に戻せます）</source>
+        <translation>Wrote %1 (Ctrl+Z to undo)</translation>
+    </message>
+    <message>
+        <source>同じ名前のファイルがあるため、そのままにしました: </source>
+        <translation>Left as it was, a file of the same name is there: </translation>
+    </message>
+    <message>
+        <source>「%1」を %2 に移動しました</source>
+        <translation>Moved &quot;%1&quot; to %2</translation>
+    </message>
+    <message>
+        <source>「%1」を %2 にコピーしました</source>
+        <translation>Copied &quot;%1&quot; to %2</translation>
+    </message>
+    <message>
+        <source>名前を「%1」に変えました</source>
+        <translation>Renamed to &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>元に戻しました</source>
+        <translation>Undone</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TPictureOperations</name>
+    <message>
+        <source>このファイルには別の名前（ハードリンク）があるため書き換えません</source>
+        <translation>This file has other names (hard links), so it is not rewritten</translation>
+    </message>
+    <message>
+        <source>JPEG の画像だけに書き込めます</source>
+        <translation>Only JPEG pictures can be written</translation>
+    </message>
+    <message>
+        <source>書き込めません: </source>
+        <translation>Cannot write: </translation>
+    </message>
+    <message>
+        <source>JPEG の画像だけが回転できます</source>
+        <translation>Only JPEG pictures can be turned</translation>
+    </message>
+    <message>
+        <source>画素を欠かさずには回転できないため、向きのタグで回転しました</source>
+        <translation>Cannot be turned without losing pixels, so it was turned by its Orientation tag</translation>
+    </message>
+    <message>
+        <source>回転できません: </source>
+        <translation>Cannot turn: </translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>ファイルがありません</source>
+        <translation>The file is not there</translation>
+    </message>
+    <message>
+        <source>削除できません: </source>
+        <translation>Cannot delete: </translation>
+    </message>
+    <message>
+        <source>名前が空です</source>
+        <translation>The name is empty</translation>
+    </message>
+    <message>
+        <source>名前に「/」は使えません</source>
+        <translation>A name cannot hold &quot;/&quot;</translation>
+    </message>
+    <message>
+        <source>名前が変わっていません</source>
+        <translation>The name has not changed</translation>
+    </message>
+    <message>
+        <source>同じ名前のファイルがあります: </source>
+        <translation>A file of that name exists: </translation>
+    </message>
+    <message>
+        <source>名前を変えられません</source>
+        <translation>Cannot rename</translation>
+    </message>
+    <message>
+        <source>フォルダがありません: </source>
+        <translation>No such folder: </translation>
+    </message>
+    <message>
+        <source>同じフォルダです</source>
+        <translation>It is the same folder</translation>
+    </message>
+    <message>
+        <source>同じ名前のファイルをごみ箱に移せません: </source>
+        <translation>Cannot move the file of the same name to the trash: </translation>
+    </message>
+    <message>
+        <source>移動できません: </source>
+        <translation>Cannot move: </translation>
+    </message>
+    <message>
+        <source>コピーできません: </source>
+        <translation>Cannot copy: </translation>
+    </message>
+    <message>
+        <source>元に戻す操作がありません</source>
+        <translation>Nothing to undo</translation>
+    </message>
+    <message>
+        <source>元の場所に別のファイルがあるため戻せません</source>
+        <translation>Cannot bring it back: another file is in its place</translation>
+    </message>
+    <message>
+        <source>ごみ箱から戻せません</source>
+        <translation>Cannot bring it back from the trash</translation>
+    </message>
+    <message>
+        <source>元に戻せません: </source>
+        <translation>Cannot undo: </translation>
+    </message>
+    <message>
+        <source>元に戻せません</source>
+        <translation>Cannot undo</translation>
+    </message>
+    <message>
+        <source>コピーを削除できません</source>
+        <translation>Cannot delete the copy</translation>
+    </message>
+    <message>
+        <source>元の名前のファイルがあるため戻せません</source>
+        <translation>Cannot rename it back: a file has the old name</translation>
+    </message>
+    <message>
+        <source>名前を戻せません</source>
+        <translation>Cannot rename it back</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TThumbnailList</name>
+    <message>
+        <source>このフォルダには画像がありません</source>
+        <translation>No pictures in this folder</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::Trash</name>
+    <message>
+        <source>ごみ箱のフォルダを作れないため、そのままにしました: </source>
+        <translation>Left where it is: the trash folder cannot be made: </translation>
+    </message>
+    <message>
+        <source>ごみ箱に移せません: </source>
+        <translation>Cannot move to the trash: </translation>
+    </message>
+    <message>
+        <source>ごみ箱が見つからないため、そのままにしました</source>
+        <translation>Left where it is: no trash was found</translation>
+    </message>
+</context>
+</TS>
