@@ -31,7 +31,8 @@ sleep 1
 run() {  # sort key: prints the first thumbnail's time and the first listed file
   local config=$work/config-$RANDOM
   mkdir -p "$config/tarvelo"
-  printf '[browse]\nsort=%s\n' "$1" >"$config/tarvelo/tarvelo.conf"
+  # A returning user's desktop folder (a first start would list the Pictures folder).
+  printf '[browse]\nsort=%s\nfolder=%s\n' "$1" "$work/home/Desktop" >"$config/tarvelo/tarvelo.conf"
   rm -f "$work/state.json"
   env HOME="$work/home" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$work/run" \
     DISPLAY="$display" TARVELO_STATE_FILE="$work/state.json" TARVELO_NO_CACHE_WRITE=1 \

@@ -48,7 +48,11 @@ run() {  # label, folder, pictures expected, megapixels, cache (fresh|warm), ext
   rm -f "$work/state.json"
   [ "$cache" = warm ] || rm -rf "$work/cache"
   mkdir -p "$work/cache"
-  env HOME="$folder" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config-$RANDOM" XDG_RUNTIME_DIR="$work/run" \
+  # A returning user whose desktop folder was listed last (a first start lists the Pictures folder).
+  local config=$work/config-$RANDOM
+  mkdir -p "$config/tarvelo"
+  printf '[browse]\nfolder=%s\n' "$folder/Desktop" >"$config/tarvelo/tarvelo.conf"
+  env HOME="$folder" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$work/run" \
     DISPLAY="$display" TARVELO_STATE_FILE="$work/state.json" "$@" \
     "$tarvelo" >/dev/null 2>&1 &
   local pid=$!
