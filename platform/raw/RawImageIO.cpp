@@ -175,6 +175,13 @@ class TRawPlugin : public QImageIOPlugin {
     }
 };
 
+QByteArray ReaderFormatFor(const QString& fileName) {
+    if (!IsRawFileName(fileName.toStdString())) return {};
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return IsRaw(&file) ? QByteArrayLiteral("raw") : QByteArray();
+}
+
 void RegisterRawImageFormat() {
     static std::once_flag once;
     std::call_once(once, [] { qRegisterStaticPluginFunction(qt_static_plugin_TRawPlugin()); });

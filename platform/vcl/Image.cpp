@@ -125,7 +125,7 @@ TDecodedPicture TImage::Decode(const QString& fileName, QSize fit) {
     // The picture the program starts with is decoded before any control is made.
     RegisterFormats();
     TDecodedPicture out;
-    QImageReader probe(fileName);
+    QImageReader probe(fileName, ReaderFormatFor(fileName));
     probe.setAutoTransform(true);
     if (!probe.canRead() || (probe.supportsAnimation() && probe.imageCount() > 1)) return out;
     if (probe.format() == "raw") {
@@ -192,7 +192,7 @@ void TImage::SetDecoded(const TDecodedPicture& picture) {
 }
 
 bool TImage::LoadFromFile(const QString& fileName, QSize fit) {
-    QImageReader probe(fileName);
+    QImageReader probe(fileName, ReaderFormatFor(fileName));
     if (probe.format() != "jpeg" || probe.imageCount() > 1) {
         if (!LoadReduced(fileName, QSize())) return false;
         FRatio = devicePixelRatioF();
@@ -205,7 +205,7 @@ bool TImage::LoadFromFile(const QString& fileName, QSize fit) {
 }
 
 bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
-    QImageReader reader(fileName);
+    QImageReader reader(fileName, ReaderFormatFor(fileName));
     reader.setAutoTransform(true);
     if (!reader.canRead()) return false;
     const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;

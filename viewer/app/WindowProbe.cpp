@@ -7,12 +7,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTimer>
 #include <cstdio>
 
 #include "viewer/Unit1.h"
+#include "viewer/thumbnails/ThumbnailMaker.h"
 
 namespace tarvelo {
 
@@ -163,12 +163,9 @@ void TWindowProbe::WriteStateFile() {
             if (!metrics.inFont(c)) drawable = false;
     state["labelsDrawable"] = drawable;
     state["font"] = QFontInfo(FWindow.VLE->font()).family();
-    // Replaced in one step, so that a reader never finds it missing or half written.
-    QSaveFile f(FStateFile);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QJsonDocument(state).toJson());
-        f.commit();
-    }
+    // Replaced in one step, so that a reader never finds it missing or half written; not synced,
+    // which would hold the window's thread five times a second.
+    WriteWholeUnsynced(FStateFile, QJsonDocument(state).toJson());
 }
 
 }  // namespace tarvelo

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "codec/Orientation.h"
 #include "codec/PngWriter.h"
 #include "exif/ExifInfo.h"
+#include "raw/RawImageIO.h"
 #include "rtl/Stream.h"
 #include "summary/PictureFile.h"
 #include "vcl/Image.h"
@@ -132,6 +134,18 @@ bool TThumbnailCache::Failed(const QString& path, const QDateTime& modified) con
     return Current(QImage(failure, "png"), UriOf(path), modified, QFileInfo(path).size());
 }
 
+bool WriteWholeUnsynced(const QString& path, const QByteArray& bytes) {
+    QTemporaryFile file(QFileInfo(path).absolutePath() + "/.tarvelo-XXXXXX");
+    file.setAutoRemove(true);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) return false;
+    const QString temporary = file.fileName();
+    file.close();
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
+}
+
 bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, const QDateTime& modified,
                                  qint64 size, const QImage& picture) const {
     if (!FWrite) return false;
@@ -153,12 +167,7 @@ bool TThumbnailCache::WriteEntry(const QString& entry, const QString& path, cons
     // Encoded fast: the entries are written while a folder is listed.
     const QByteArray png = EncodePng(picture, keys);
     if (png.isEmpty()) return false;
-    // Written whole under a temporary name (mode 0600) and renamed over the entry, so that no
-    // program ever reads half an entry.
-    QSaveFile file(entry);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return file.write(png) == png.size() && file.commit();
+    return WriteWholeUnsynced(entry, png);
 }
 
 bool TThumbnailCache::Write(const QString& path, const QDateTime& modified, qint64 size,
@@ -222,7 +231,7 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     result.modified = modified;
     result.size = info.size();
     const bool large = ratio > 1;
-    QImageReader reader(path);
+    QImageReader reader(path, ReaderFormatFor(path));
     reader.setAutoTransform(true);
     const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;
     QSize stored = reader.size();
@@ -304,7 +313,7 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
 QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source) {
     if (source) *source = TThumbnailSource::Failed;
     TImage::RegisterFormats();
-    QImageReader reader(path);
+    QImageReader reader(path, ReaderFormatFor(path));
     reader.setAutoTransform(true);
     if (size <= 0 || !reader.canRead()) return {};
     const QSize stored = reader.size();

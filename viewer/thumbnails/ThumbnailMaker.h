@@ -75,6 +75,12 @@ struct TThumbnail {
     TMarks marks;
 };
 
+// Writes `bytes` to `path` whole: a new file beside it (mode 0600) renamed over it, so a reader
+// never finds half of it. It is not put on disk before the rename: what is written this way is
+// made again when lost (a cache entry, a test probe's state), and a sync for every entry made a
+// folder's first listing half as long again.
+bool WriteWholeUnsynced(const QString& path, const QByteArray& bytes);
+
 // Whether an embedded thumbnail of tw x th shows all of a picture of pw x ph: the same
 // proportions within one pixel of rounding either way (not 160 x 120 with black bars for 3:2).
 bool ThumbnailProportionsMatch(int tw, int th, int pw, int ph);
