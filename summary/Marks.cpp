@@ -135,68 +135,78 @@ TMarks ReadMarks(const std::string& fileName) {
     return marks;
 }
 
-TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit) {
+TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, bool breakLinks) {
     if (edit.setRating && edit.rating && (*edit.rating < -1 || *edit.rating > 5))
         throw EWriteError("a rating is -1 (rejected) or 0 to 5");
     auto apply = [&](TXmpPacket& packet) {
         if (edit.setRating) packet.SetRating(edit.rating && *edit.rating != 0 ? edit.rating : std::nullopt);
         if (edit.setLabel) packet.SetLabel(edit.label);
     };
-    TMarksBefore before;
     const std::string sidecar = ExistingSidecarOf(fileName);
     if (sidecar.empty() && IsJpeg(fileName)) {
-        // Into the JPEG's own packet.
-        if (LinkCount(fileName) > 1)
+        // Into the JPEG's own packet, on what the file holds when it is written: another program's
+        // write meanwhile is read again, not undone.
+        if (!breakLinks && LinkCount(fileName) > 1)
             throw EWriteError("the file has other names (hard links): not rewritten");
-        std::vector<uint8_t> bytes = ReadAll(fileName);
-        const TJpegXmp found = FindJpegXmp(bytes);
-        if (!found.walked) throw EWriteError("the JPEG's segments cannot be walked");
-        std::optional<TXmpPacket> packet;
-        if (found.count > 0) {
-            packet = TXmpPacket::Parse(found.packet);
-            if (!packet) throw EWriteError("the file's XMP packet cannot be read: left as it is");
-        } else {
-            packet.emplace();
-        }
-        apply(*packet);
-        before.target = fileName;
-        before.jpeg = true;
-        if (found.count > 0) before.packet = found.packet;
-        before.exifStars = ExifStars(bytes);
-        const std::optional<std::string> xml = packet->SerializeFaithfully(true, 2048);
-        if (!xml)
-            throw EWriteError("the file's XMP packet cannot be written back as it reads: left as it is");
-        std::vector<uint8_t> out = WithXmpPacket(bytes, *xml);
-        if (edit.setRating) SetExifStarsInPlace(out, edit.rating.value_or(0));
-        ReplaceFile(fileName, TMemoryStream(std::move(out)));
-        return before;
+        return WriteOnLatest(fileName, [&] {
+            TMarksBefore before;
+            std::vector<uint8_t> bytes = ReadAll(fileName);
+            const TJpegXmp found = FindJpegXmp(bytes);
+            if (!found.walked) throw EWriteError("the JPEG's segments cannot be walked");
+            std::optional<TXmpPacket> packet;
+            if (found.count > 0) {
+                packet = TXmpPacket::Parse(found.packet);
+                if (!packet) throw EWriteError("the file's XMP packet cannot be read: left as it is");
+            } else {
+                packet.emplace();
+            }
+            before.marks = {packet->Rating(), packet->Label()};
+            apply(*packet);
+            before.target = fileName;
+            before.jpeg = true;
+            if (found.count > 0) before.packet = found.packet;
+            before.exifStars = ExifStars(bytes);
+            const std::optional<std::string> xml = packet->SerializeFaithfully(true, 2048);
+            if (!xml)
+                throw EWriteError("the file's XMP packet cannot be written back as it reads: left as it is");
+            std::vector<uint8_t> out = WithXmpPacket(bytes, *xml);
+            if (edit.setRating) SetExifStarsInPlace(out, edit.rating.value_or(0));
+            ReplaceFile(fileName, TMemoryStream(std::move(out)));
+            return before;
+        });
     }
     // Into the sidecar: the one there, else NAME.EXT.xmp.
     const std::string target = sidecar.empty() ? fileName + ".xmp" : sidecar;
-    std::optional<TXmpPacket> packet;
-    before.target = target;
-    before.existed = !sidecar.empty();
-    if (before.existed) {
-        before.bytes = ReadAll(target);
-        packet = TXmpPacket::Parse(
-            std::string_view(reinterpret_cast<const char*>(before.bytes.data()), before.bytes.size()));
-        if (!packet) throw EWriteError("the sidecar " + target + " cannot be read: left as it is");
-    } else {
-        packet.emplace();
-    }
-    apply(*packet);
-    const std::optional<std::string> xml = packet->SerializeFaithfully(false);
-    if (!xml)
-        throw EWriteError("the sidecar " + target + " cannot be written back as it reads: left as it is");
-    WriteFileWhole(target, TMemoryStream(std::vector<uint8_t>(xml->begin(), xml->end())));
-    return before;
+    return WriteOnLatest(target, [&] {
+        TMarksBefore before;
+        std::optional<TXmpPacket> packet;
+        before.target = target;
+        before.existed = FileExists(target);
+        if (before.existed) {
+            before.bytes = ReadAll(target);
+            packet = TXmpPacket::Parse(
+                std::string_view(reinterpret_cast<const char*>(before.bytes.data()), before.bytes.size()));
+            if (!packet) throw EWriteError("the sidecar " + target + " cannot be read: left as it is");
+        } else {
+            packet.emplace();
+        }
+        before.marks = {packet->Rating(), packet->Label()};
+        apply(*packet);
+        const std::optional<std::string> xml = packet->SerializeFaithfully(false);
+        if (!xml)
+            throw EWriteError("the sidecar " + target + " cannot be written back as it reads: left as it is");
+        WriteFileWhole(target, TMemoryStream(std::vector<uint8_t>(xml->begin(), xml->end())));
+        return before;
+    });
 }
 
 void RestoreMarks(const TMarksBefore& before) {
     if (before.jpeg) {
-        std::vector<uint8_t> out = WithXmpPacket(ReadAll(before.target), before.packet);
-        if (before.exifStars) SetExifStarsInPlace(out, *before.exifStars);
-        ReplaceFile(before.target, TMemoryStream(std::move(out)));
+        WriteOnLatest(before.target, [&] {
+            std::vector<uint8_t> out = WithXmpPacket(ReadAll(before.target), before.packet);
+            if (before.exifStars) SetExifStarsInPlace(out, *before.exifStars);
+            ReplaceFile(before.target, TMemoryStream(std::move(out)));
+        });
         return;
     }
     if (!before.existed) {
@@ -205,6 +215,40 @@ void RestoreMarks(const TMarksBefore& before) {
         return;
     }
     WriteFileWhole(before.target, TMemoryStream(before.bytes));
+}
+
+}  // namespace tarvelo
+
+namespace tarvelo {
+
+std::string MarksEditText(const TMarksEdit& edit) {
+    std::string text;
+    if (edit.setRating) text += "rating=" + (edit.rating ? std::to_string(*edit.rating) : std::string()) + "\n";
+    if (edit.setLabel) text += "label=" + edit.label.value_or("") + "\n";
+    return text;
+}
+
+TMarksEdit MarksEditFromText(const std::string& text) {
+    TMarksEdit edit;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("rating=", 0) == 0) {
+            edit.setRating = true;
+            const std::string value = line.substr(7);
+            if (!value.empty()) edit.rating = std::stoi(value);
+        } else if (line.rfind("label=", 0) == 0) {
+            edit.setLabel = true;
+            if (line.size() > 6) edit.label = line.substr(6);
+        }
+    }
+    return edit;
+}
+
+TRecovered RecoverInterruptedWork() {
+    return RecoverJournals([](const std::string& file, const std::string& edit) {
+        // A file gone since (deleted by someone) has nothing left to finish.
+        if (FileExists(file)) WriteMarks(file, MarksEditFromText(edit), true);
+    });
 }
 
 }  // namespace tarvelo

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/Journal.h"
 #include "xmp/XmpPacket.h"
 
 namespace tarvelo {
@@ -47,14 +48,26 @@ struct TMarksBefore {
     std::optional<std::string> packet;  // a JPEG: its packet before (none: it had none)
     std::vector<uint8_t> bytes;         // a sidecar: its bytes before
     std::optional<int> exifStars;       // a JPEG: Windows' rating before, where it has one
+    TMarks marks;                       // the marks the written packet held before
 };
 
 // Writes the edit at once. EWriteError (or EFOpenError) with the reason, and nothing changed,
 // when it cannot be written: a JPEG with other names (hard links), a packet too large for its
 // segment, a folder that cannot be written in, a rating out of -1 ... 5.
-TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit);
+// With `breakLinks` a JPEG with other names is written all the same (they keep the old content).
+// Another program's write of the file meanwhile is read again and the edit applied to it.
+TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, bool breakLinks = false);
 // Puts back what a write replaced: a JPEG's packet (and Windows' rating), a sidecar's bytes, or
 // no sidecar where the write made one.
 void RestoreMarks(const TMarksBefore& before);
+
+// An edit as the operations' records keep it, and back.
+std::string MarksEditText(const TMarksEdit& edit);
+TMarksEdit MarksEditFromText(const std::string& text);
+
+// Puts right what a killed process left half done (its operation records, journal.h): moves and
+// trashes taken back or finished, ratings and labels finished. Run at every start of the window and
+// of the tool; what was put right.
+TRecovered RecoverInterruptedWork();
 
 }  // namespace tarvelo

@@ -441,7 +441,8 @@ int TurnFiles(const std::vector<std::string>& files, TJpegTransform turn, bool u
             continue;
         }
         try {
-            const TTurnOutcome outcome = upright ? UprightJpegFile(file) : TurnJpegFile(file, turn);
+            const TTurnOutcome outcome = WriteOnLatest(
+                file, [&] { return upright ? UprightJpegFile(file) : TurnJpegFile(file, turn); });
             if (outcome == TTurnOutcome::Tagged)
                 Error(file,
                       "cannot be turned without loss (an edge that would move is not a whole number of "
@@ -503,7 +504,9 @@ int SetProperties(const std::vector<std::string>& files,
                     status = 1;
                     continue;
                 }
-                WriteMarks(file, marks);
+                struct stat before {};
+                ::stat(file.c_str(), &before);
+                if (WriteMarks(file, marks, breakLinks).jpeg) ReportReplaced(file, before);
             } catch (const std::exception& e) {
                 Error(file, Reason(e, file));
                 status = 1;
@@ -517,16 +520,20 @@ int SetProperties(const std::vector<std::string>& files,
             continue;
         }
         try {
-            TExifInfo info;
-            info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
-                if (code == EXIF_ERR_NOT_EXIF) allow = false;  // a picture without EXIF gets a new block
+            // On what the file holds when it is written: another program's write meanwhile is read
+            // again and the properties set on it.
+            WriteOnLatest(file, [&] {
+                TExifInfo info;
+                info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
+                    if (code == EXIF_ERR_NOT_EXIF) allow = false;  // a picture without EXIF gets a new block
+                });
+                info.SetImageFileName(file);
+                info.SetOnError(nullptr);
+                // The thumbnail is made again from the written picture, as the viewer's edits do.
+                const bool thumbnail = !withoutThumbnail && info.ThmEntrys().Count() > 0;
+                for (const auto& [name, value] : settings) SetProperty(info, name, value);
+                info.WriteExif(file, thumbnail);
             });
-            info.SetImageFileName(file);
-            info.SetOnError(nullptr);
-            // The thumbnail is made again from the written picture, as the viewer's edits do.
-            const bool thumbnail = !withoutThumbnail && info.ThmEntrys().Count() > 0;
-            for (const auto& [name, value] : settings) SetProperty(info, name, value);
-            info.WriteExif(file, thumbnail);
         } catch (const std::exception& e) {
             Error(file, Reason(e, file));
             status = 1;
@@ -626,7 +633,8 @@ bool Walk(const std::filesystem::path& folder, std::vector<std::string>& files) 
         std::error_code e;
         if (entry.is_symlink(e) ? false : entry.is_directory(e)) {
             if (!Walk(entry.path(), files)) ok = false;
-        } else if (entry.is_regular_file(e)) {
+        } else if (entry.is_regular_file(e) && !IsOwnTemporary(entry.path().filename().string())) {
+            // A write in progress (or one a kill left behind) is no picture of the folder's.
             files.push_back(entry.path().string());
         }
     }
@@ -824,6 +832,12 @@ int main(int argc, char** argv) {
         std::printf("Rating\nLabel\n");
         return OutputWritten() ? 0 : 1;
     }
+    // An operation a kill cut short (here or in the window) is finished or taken back first.
+    const TRecovered recovered = RecoverInterruptedWork();
+    for (const std::string& file : recovered.files)
+        std::fprintf(stderr, "tarvelo-exif: %s: put right after an interrupted operation\n", file.c_str());
+    for (const std::string& file : recovered.failed)
+        std::fprintf(stderr, "tarvelo-exif: %s: an interrupted operation could not be put right yet\n", file.c_str());
     if (o.thumbnail) return WriteThumbnail(o.thumbnailOut, o.files.front(), o.force);
     if (o.rotate || o.upright) return TurnFiles(o.files, o.turn, o.upright, o.breakLinks);
     if (!o.settings.empty()) return SetProperties(o.files, o.settings, o.withoutThumbnail, o.breakLinks);

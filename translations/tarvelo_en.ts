@@ -546,6 +546,18 @@
         <source>元に戻しました</source>
         <translation>Undone</translation>
     </message>
+    <message>
+        <source>中断されていた操作を直しました: %1</source>
+        <translation>Put right what an interrupted operation left half done: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>（一部は次回の起動時に直します）</source>
+        <translation> (the rest is put right at the next start)</translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TPictureOperations</name>
@@ -657,6 +669,14 @@
         <source>名前を戻せません</source>
         <translation>Cannot rename it back</translation>
     </message>
+    <message>
+        <source>（ファイルの所有者は保てませんでした）</source>
+        <translation> (the file&apos;s owner could not be kept)</translation>
+    </message>
+    <message>
+        <source>（元のファイルを削除できませんでした: %1）</source>
+        <translation> (the original could not be removed: %1)</translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TThumbnailList</name>
@@ -678,6 +698,10 @@
     <message>
         <source>ごみ箱が見つからないため、そのままにしました</source>
         <translation>Left where it is: no trash was found</translation>
+    </message>
+    <message>
+        <source>ごみ箱に元の場所を書けないため、そのままにしました: </source>
+        <translation>Left where it is: the trash cannot record where it came from: </translation>
     </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "raw/RawFile.h"
+#include "summary/Marks.h"
 #include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
@@ -37,6 +38,7 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
         FStatus->clear();
         FStatus->hide();
     });
+    PutRightWhatWasInterrupted();
     FAskName = [window](const QString& name) {
         bool ok = false;
         const QString to =
@@ -91,8 +93,24 @@ QString TPictureActing::StatusText() const {
     return FStatus->isVisible() ? FStatus->text() : QString();
 }
 
+void TPictureActing::PutRightWhatWasInterrupted() {
+    // An operation on several files that a kill or a power cut left half done (here or in the
+    // tool) is taken back or finished before anything else is done to the pictures.
+    const TRecovered recovered = RecoverInterruptedWork();
+    if (recovered.operations == 0) return;
+    QStringList names;
+    for (const std::string& file : recovered.files) {
+        const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).fileName();
+        if (!names.contains(name)) names << name;
+    }
+    QString text = tr("中断されていた操作を直しました: %1").arg(names.join(tr("、")));
+    if (!recovered.failed.empty()) text += tr("（一部は次回の起動時に直します）");
+    Say(text);
+}
+
 void TPictureActing::Report(const TOperationResult& result, const QString& done) {
-    const QString text = !result.done ? result.message : result.message.isEmpty() ? done : result.message;
+    QString text = !result.done ? result.message : result.message.isEmpty() ? done : result.message;
+    if (result.done && !result.note.isEmpty()) text += result.note;
     FStatus->setText(text);
     FStatus->setVisible(!text.isEmpty());
     FStatusClear->start();

@@ -85,6 +85,8 @@ class TPictureActing : public QObject {
 
   private:
     void Report(const TOperationResult& result, const QString& done);
+    // Ends what a killed run left half done, and says so.
+    void PutRightWhatWasInterrupted();
     // The photograph's name for a message: the file's, and how many more go with it.
     static QString Described(const QString& path, const QStringList& companions);
 

@@ -1,16 +1,19 @@
 #include "viewer/acting/PictureOperations.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <cstring>
 
 #include "exif/ExifError.h"
 #include "exif/ExifInfo.h"
 #include "exif/LosslessTurn.h"
 #include "rtl/FileSystem.h"
+#include "rtl/Journal.h"
 #include "rtl/Stream.h"
 #include "summary/PictureFile.h"
 #include "summary/SetProperty.h"
@@ -21,23 +24,36 @@ namespace tarvelo {
 
 namespace {
 
-// Where a file in the trash came from, as its .trashinfo beside the trash's files/ says.
-QString TrashInfoOf(const QString& trashed) {
-    const QFileInfo file(trashed);
-    return file.dir().absolutePath() + "/../info/" + file.fileName() + ".trashinfo";
+std::string Native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
 }
 
-// Moves a file to `to`, on another file system by a copy and the original's removal; false, and
-// nothing left at `to`, when it cannot be done whole.
-bool MoveFile(const QString& from, const QString& to) {
-    if (QFile::rename(from, to)) return true;
-    if (!QFile::copy(from, to)) return false;
-    if (QFile::remove(from)) return true;
-    QFile::remove(to);
-    return false;
+// The owner and group of a file, to be compared after a write that made a new file in its place.
+std::pair<uid_t, gid_t> OwnerOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {0, 0};
+    return {st.st_uid, st.st_gid};
 }
+
+// The record an operation keeps while it runs, set as the operations' own for its length.
+class TJournalScope {
+  public:
+    explicit TJournalScope(TJournal*& slot) : FSlot(slot) { FSlot = &FJournal; }
+    ~TJournalScope() { FSlot = nullptr; }
+    TJournal& operator*() { return FJournal; }
+
+  private:
+    TJournal FJournal;
+    TJournal*& FSlot;
+};
 
 }  // namespace
+
+TJournal& TPictureOperations::Journal() {
+    // Every step that moves a file runs within an operation's record (Together, Delete, Undo).
+    Q_ASSERT(FJournal);
+    return *FJournal;
+}
 
 bool TPictureOperations::MayReplace(const QString& path, TOperationResult& r) {
     struct stat st {};
@@ -51,31 +67,37 @@ TOperationResult TPictureOperations::SetExif(const QString& path, const QString&
                                              const QString& value) {
     TOperationResult r;
     r.path = path;
-    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string name = Native(path);
     if (!MayReplace(path, r)) return r;
     QByteArray before;
+    const auto owner = OwnerOf(path);
     try {
         if (PictureKindByContent(name) != TPictureKind::Jpeg) {
             r.message = tr("JPEG の画像だけに書き込めます");
             return r;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot be read");
-        before = file.readAll();
-        TExifInfo info;
-        // A picture without an EXIF block gets a new one.
-        info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
-            if (code == EXIF_ERR_NOT_EXIF) allow = false;
+        // On what the file holds when it is written: another program's write meanwhile is read
+        // again and the property set on it.
+        WriteOnLatest(name, [&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot be read");
+            before = file.readAll();
+            TExifInfo info;
+            // A picture without an EXIF block gets a new one.
+            info.SetOnError([](TExifInfo&, int32_t code, bool& allow) {
+                if (code == EXIF_ERR_NOT_EXIF) allow = false;
+            });
+            info.SetImageFileName(name);
+            info.SetOnError(nullptr);
+            SetProperty(info, property.toStdString(), value.toStdString());
+            info.WriteExif(name, info.ThmEntrys().Count() > 0);
         });
-        info.SetImageFileName(name);
-        info.SetOnError(nullptr);
-        SetProperty(info, property.toStdString(), value.toStdString());
-        info.WriteExif(name, info.ThmEntrys().Count() > 0);
     } catch (const std::exception& e) {
         r.message = tr("書き込めません: ") + QString::fromUtf8(e.what());
         return r;
     }
     r.done = true;
+    if (OwnerOf(path) != owner) r.note = tr("（ファイルの所有者は保てませんでした）");
     ForgetThumbnails(path);
     FDone.push_back({TStep::TKind::Exif, path, {}, false, {}, before});
     return r;
@@ -84,22 +106,25 @@ TOperationResult TPictureOperations::SetExif(const QString& path, const QString&
 TOperationResult TPictureOperations::TurnFile(const QString& path, bool clockwise) {
     TOperationResult r;
     r.path = path;
-    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string name = Native(path);
     if (!MayReplace(path, r)) return r;
+    const auto owner = OwnerOf(path);
     try {
         if (PictureKindByContent(name) != TPictureKind::Jpeg) {
             // Other kinds would be encoded again, with loss for HEIC and WebP: not done here.
             r.message = tr("JPEG の画像だけが回転できます");
             return r;
         }
-        const TTurnOutcome outcome =
-            TurnJpegFile(name, clockwise ? TJpegTransform::Rotate90 : TJpegTransform::Rotate270);
+        const TTurnOutcome outcome = WriteOnLatest(name, [&] {
+            return TurnJpegFile(name, clockwise ? TJpegTransform::Rotate90 : TJpegTransform::Rotate270);
+        });
         r.done = outcome == TTurnOutcome::Turned || outcome == TTurnOutcome::Tagged;
         if (outcome == TTurnOutcome::Tagged)
             r.message = tr("画素を欠かさずには回転できないため、向きのタグで回転しました");
     } catch (const std::exception& e) {
         r.message = tr("回転できません: ") + QString::fromUtf8(e.what());
     }
+    if (r.done && OwnerOf(path) != owner) r.note = tr("（ファイルの所有者は保てませんでした）");
     if (r.done) ForgetThumbnails(path);
     return r;
 }
@@ -112,20 +137,29 @@ TOperationResult TPictureOperations::Turn(const QString& path, bool clockwise) {
 
 TOperationResult TPictureOperations::Together(const QString& path, const QStringList& companions,
                                               const std::function<TOperationResult(const QString&)>& each) {
+    TJournalScope journal(FJournal);
     const size_t before = FDone.size();
     TOperationResult r = each(path);
-    if (!r.done) return r;
-    for (const QString& companion : companions) {
-        const TOperationResult c = each(companion);
-        if (c.done) continue;
-        // All or none: what was done to the others is undone.
-        while (FDone.size() > before)
-            if (!UndoOne().done) break;
+    for (int i = 0; r.done && i < companions.size(); ++i) {
+        const TOperationResult c = each(companions[i]);
+        if (c.done) {
+            if (r.note.isEmpty()) r.note = c.note;
+            continue;
+        }
         r.done = false;
         r.path = path;
-        r.message = c.message + tr("（%1）").arg(QFileInfo(companion).fileName());
+        r.message = c.message + tr("（%1）").arg(QFileInfo(companions[i]).fileName());
+    }
+    if (!r.done) {
+        // All or none: what was done to the others is taken back, as a next start would.
+        (*journal).Rollback();
+        FDone.resize(before);
         return r;
     }
+    const std::vector<std::string> left = (*journal).Commit();
+    if (!left.empty())
+        r.note = tr("（元のファイルを削除できませんでした: %1）")
+                     .arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(left.front()))).fileName());
     if (FDone.size() > before + 1) {
         const int group = ++FGroups;
         for (size_t i = before; i < FDone.size(); ++i) FDone[i].group = group;
@@ -147,10 +181,20 @@ TPictureOperations::TMarksWritten TPictureOperations::WriteMarksTogether(const Q
     written.result.path = path;
     QStringList files = companions;
     files.prepend(path);
+    const auto owner = OwnerOf(path);
+    // Several files are recorded first: a kill between them is finished at the next start.
+    TJournal journal;
+    try {
+        std::vector<std::pair<std::string, std::string>> edits;
+        for (const QString& file : files) edits.emplace_back(Native(file), MarksEditText(edit));
+        if (edits.size() > 1) journal.Marks(edits);
+    } catch (const std::exception& e) {
+        written.result.message = tr("書き込めません: ") + QString::fromUtf8(e.what());
+        return written;
+    }
     for (const QString& file : files) {
         try {
-            written.befores.emplace_back(file, std::make_shared<TMarksBefore>(
-                                                   WriteMarks(QFile::encodeName(file).toStdString(), edit)));
+            written.befores.emplace_back(file, std::make_shared<TMarksBefore>(WriteMarks(Native(file), edit)));
         } catch (const std::exception& e) {
             // All or none: what was written is put back.
             for (auto it = written.befores.rbegin(); it != written.befores.rend(); ++it) {
@@ -168,6 +212,7 @@ TPictureOperations::TMarksWritten TPictureOperations::WriteMarksTogether(const Q
         }
     }
     written.result.done = true;
+    if (OwnerOf(path) != owner) written.result.note = tr("（ファイルの所有者は保てませんでした）");
     return written;
 }
 
@@ -187,7 +232,7 @@ TOperationResult TPictureOperations::TrashFile(const QString& path) {
     QString trashed, reason;
     if (!QFileInfo::exists(path)) {
         r.message = tr("ファイルがありません");
-    } else if ((trashed = MoveToTrash(path, reason)).isEmpty()) {
+    } else if ((trashed = MoveToTrash(path, reason, Journal())).isEmpty()) {
         r.message = reason;
     } else {
         r.done = true;
@@ -203,15 +248,31 @@ TOperationResult TPictureOperations::Delete(const QString& path, const QStringLi
     r.path = path;
     QStringList files = companions;
     files.append(path);
+    // Nothing deleted for good comes back: every file's folder must let it go before any goes.
     for (const QString& file : files) {
-        QFile one(file);
-        if (!one.remove()) {
-            // Nothing deleted for good comes back: what is left is said.
-            r.message =
-                tr("削除できません: ") + one.errorString() + tr("（%1）").arg(QFileInfo(file).fileName());
+        if (!QFileInfo::exists(file)) {
+            r.message = tr("削除できません: ") + tr("ファイルがありません") + tr("（%1）").arg(QFileInfo(file).fileName());
             return r;
         }
-        ForgetThumbnails(file);
+        if (::access(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), W_OK | X_OK) != 0) {
+            r.message = tr("削除できません: ") + QString::fromLocal8Bit(std::strerror(errno)) +
+                        tr("（%1）").arg(QFileInfo(file).fileName());
+            return r;
+        }
+    }
+    TJournalScope journal(FJournal);
+    try {
+        for (const QString& file : files) (*journal).RemoveAtCommit(Native(file));
+    } catch (const std::exception& e) {
+        r.message = tr("削除できません: ") + QString::fromUtf8(e.what());
+        return r;
+    }
+    const std::vector<std::string> left = (*journal).Commit();
+    for (const QString& file : files) ForgetThumbnails(file);
+    if (!left.empty()) {
+        r.message = tr("削除できません: ") +
+                    tr("（%1）").arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(left.front()))).fileName());
+        return r;
     }
     r.done = true;
     return r;
@@ -226,7 +287,7 @@ TOperationResult TPictureOperations::Rename(const QString& path, const QString& 
         const std::string name = QFileInfo(file).fileName().toStdString();
         const std::string renamed = CompanionRenamed(name, from, to);
         // Only the shown file's extension changed (its case): the others keep their names.
-        if (renamed == name) return TOperationResult{true, {}, file};
+        if (renamed == name) return TOperationResult{true, {}, file, {}};
         return RenameFile(file, QString::fromStdString(renamed));
     });
 }
@@ -245,13 +306,20 @@ TOperationResult TPictureOperations::RenameFile(const QString& path, const QStri
         r.message = tr("名前が変わっていません");
     } else if (QFileInfo::exists(to)) {
         r.message = tr("同じ名前のファイルがあります: ") + name;
-    } else if (!QFile::rename(path, to)) {
-        r.message = tr("名前を変えられません");
     } else {
-        r.done = true;
-        r.path = to;
-        MoveThumbnails(path, to);
-        FDone.push_back({TStep::TKind::Rename, to, path, false, {}, {}});
+        try {
+            Journal().Moved(Native(path), Native(to));
+            r.done = RenameNoReplace(Native(path), Native(to));
+        } catch (const std::exception&) {
+            r.done = false;
+        }
+        if (!r.done) {
+            r.message = tr("名前を変えられません");
+        } else {
+            r.path = to;
+            MoveThumbnails(path, to);
+            FDone.push_back({TStep::TKind::Rename, to, path, false, {}, {}});
+        }
     }
     return r;
 }
@@ -268,6 +336,36 @@ TOperationResult TPictureOperations::Move(const QString& path, const QString& fo
                     [&](const QString& file) { return CopyOrMove(file, folder, replace, true); });
 }
 
+bool TPictureOperations::MoveFileWhole(const QString& from, const QString& to, QString& reason,
+                                       const std::function<bool()>& beforePlacing) {
+    try {
+        struct stat source {}, target{};
+        const bool sameVolume =
+            ::stat(QFile::encodeName(from).constData(), &source) == 0 &&
+            ::stat(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), &target) == 0 &&
+            source.st_dev == target.st_dev;
+        if (sameVolume) {
+            if (beforePlacing && !beforePlacing()) return false;
+            Journal().Moved(Native(from), Native(to));
+            if (RenameNoReplace(Native(from), Native(to))) return true;
+            // Another volume after all (a bind mount): copied below.
+        }
+        // The original must be removable once the copy is there, or the move would be a copy.
+        if (::access(QFile::encodeName(QFileInfo(from).absolutePath()).constData(), W_OK | X_OK) != 0)
+            throw EWriteError(std::strerror(errno));
+        const TCopyOutcome outcome = CopyFileWhole(Native(from), Native(to), [&] {
+            if (!sameVolume && beforePlacing && !beforePlacing()) throw EWriteError(reason.toStdString());
+            Journal().Copied(Native(from), Native(to));
+        });
+        Journal().RemoveAtCommit(Native(from));
+        if (!outcome.ownerKept) reason = tr("（ファイルの所有者は保てませんでした）");
+        return true;
+    } catch (const std::exception& e) {
+        if (reason.isEmpty()) reason = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
 TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QString& folder, bool replace,
                                                 bool move) {
     TOperationResult r;
@@ -282,32 +380,46 @@ TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QStri
         r.message = tr("同じフォルダです");
         return r;
     }
-    QString replaced;
-    if (QFileInfo::exists(to)) {
-        if (!replace) {
-            r.message = tr("同じ名前のファイルがあります: ") + to;
-            r.path = to;
-            return r;
-        }
-        // What is replaced is not lost: it goes to the trash, and back with the undo.
-        QString reason;
-        if ((replaced = MoveToTrash(to, reason)).isEmpty()) {
-            r.message = tr("同じ名前のファイルをごみ箱に移せません: ") + to + " (" + reason + ")";
-            return r;
-        }
-        ForgetThumbnails(to);
-    }
-    bool done = false;
-    if (move) {
-        done = MoveFile(path, to);
-    } else {
-        done = QFile::copy(path, to);
-    }
-    if (!done) {
-        if (!replaced.isEmpty()) BringBack(replaced, to);
-        r.message = move ? tr("移動できません: ") + to : tr("コピーできません: ") + to;
+    const bool taken = QFileInfo::exists(to) || QFileInfo(to).isSymLink();
+    if (taken && !replace) {
+        r.message = tr("同じ名前のファイルがあります: ") + to;
+        r.path = to;
         return r;
     }
+    // What is replaced is not lost: it goes to the trash once the new file is whole beside it, and
+    // back with the undo (or when the operation is taken back).
+    QString replaced, reason;
+    auto trashReplaced = [&]() -> bool {
+        if (!taken) return true;
+        QString why;
+        if ((replaced = MoveToTrash(to, why, Journal())).isEmpty()) {
+            reason = tr("同じ名前のファイルをごみ箱に移せません: ") + to + " (" + why + ")";
+            return false;
+        }
+        ForgetThumbnails(to);
+        return true;
+    };
+    bool done = false;
+    if (move) {
+        done = MoveFileWhole(path, to, reason, trashReplaced);
+    } else {
+        try {
+            const TCopyOutcome outcome = CopyFileWhole(Native(path), Native(to), [&] {
+                if (!trashReplaced()) throw EWriteError(reason.toStdString());
+                Journal().Copied(Native(path), Native(to));
+            });
+            if (!outcome.ownerKept) reason = tr("（ファイルの所有者は保てませんでした）");
+            done = true;
+        } catch (const std::exception& e) {
+            if (reason.isEmpty()) reason = QString::fromUtf8(e.what());
+        }
+    }
+    if (!done) {
+        r.message = (move ? tr("移動できません: ") : tr("コピーできません: ")) + to +
+                    (reason.isEmpty() ? QString() : " (" + reason + ")");
+        return r;
+    }
+    r.note = reason;
     if (move) MoveThumbnails(path, to);
     r.done = true;
     r.path = to;
@@ -316,9 +428,7 @@ TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QStri
 }
 
 bool TPictureOperations::BringBack(const QString& trashed, const QString& to) {
-    if (QFileInfo::exists(to) || !QFile::rename(trashed, to)) return false;
-    QFile::remove(TrashInfoOf(trashed));
-    return true;
+    return BringBackFromTrash(trashed, to, Journal());
 }
 
 TOperationResult TPictureOperations::Undo() {
@@ -327,16 +437,61 @@ TOperationResult TPictureOperations::Undo() {
         r.message = tr("元に戻す操作がありません");
         return r;
     }
-    // A photograph's files together, the shown one's last: its result is the answer.
+    // A photograph's files together, the shown one's last: its result is the answer. Files that
+    // move are recorded, and taken back together when one of them cannot be.
     const int group = FDone.back().group;
-    TOperationResult r = UndoOne();
-    while (r.done && group != 0 && !FDone.empty() && FDone.back().group == group) r = UndoOne();
+    const bool marks = FDone.back().kind == TStep::TKind::Marks;
+    QStringList replacedBack;  // files a move or copy replaced: back from the trash at the end
+    TOperationResult r;
+    {
+        TJournalScope journal(FJournal);
+        if (marks && group != 0) {
+            // A photograph's marks put back: recorded first as the marks each file had, so that a
+            // kill between its files is finished at the next start.
+            std::vector<std::pair<std::string, std::string>> edits;
+            for (auto it = FDone.rbegin(); it != FDone.rend() && it->group == group; ++it) {
+                const TMarks& was = it->marks->marks;
+                TMarksEdit back;
+                back.setRating = back.setLabel = true;
+                back.rating = was.rating;
+                back.label = was.label;
+                edits.emplace_back(Native(it->path), MarksEditText(back));
+            }
+            try {
+                (*journal).Marks(edits);
+            } catch (const std::exception& e) {
+                r.message = tr("元に戻せません: ") + QString::fromUtf8(e.what());
+                return r;
+            }
+        }
+        size_t at = FDone.size();
+        do {
+            r = UndoStep(FDone[at - 1], replacedBack);
+            if (!r.done) break;
+            --at;
+            // Marks are put back one file at a time, as they were written: each step taken stays taken.
+            if (marks) FDone.pop_back();
+        } while (group != 0 && at > 0 && FDone[at - 1].group == group);
+        if (marks) return r;
+        if (!r.done) {
+            // A step that cannot be undone stays, with the rest of its photograph, to be tried again
+            // once what stands in its way is gone.
+            (*journal).Rollback();
+            return r;
+        }
+        (*journal).Commit();
+        FDone.resize(at);
+    }
+    if (!replacedBack.isEmpty()) {
+        TJournalScope journal(FJournal);
+        for (int i = 0; i + 1 < replacedBack.size(); i += 2) BringBack(replacedBack[i], replacedBack[i + 1]);
+        (*journal).Commit();
+    }
     return r;
 }
 
-TOperationResult TPictureOperations::UndoOne() {
+TOperationResult TPictureOperations::UndoStep(const TStep& step, QStringList& replacedBack) {
     TOperationResult r;
-    const TStep step = FDone.back();
     switch (step.kind) {
         case TStep::TKind::Turn:
             r = TurnFile(step.path, !step.clockwise);
@@ -363,7 +518,7 @@ TOperationResult TPictureOperations::UndoOne() {
         case TStep::TKind::Exif:
             r.path = step.path;
             try {
-                ReplaceFile(QFile::encodeName(step.path).toStdString(),
+                ReplaceFile(Native(step.path),
                             TMemoryStream(std::vector<uint8_t>(step.before.begin(), step.before.end())));
                 ForgetThumbnails(step.path);
                 r.done = true;
@@ -375,13 +530,17 @@ TOperationResult TPictureOperations::UndoOne() {
         case TStep::TKind::Move: {
             const bool move = step.kind == TStep::TKind::Move;
             r.path = move ? step.other : step.path;
+            QString reason;
             if (move && QFileInfo::exists(step.other)) {
                 r.message = tr("元の場所に別のファイルがあるため戻せません");
-            } else if (move ? !MoveFile(step.path, step.other) : !QFile::remove(step.path)) {
-                r.message = move ? tr("元に戻せません") : tr("コピーを削除できません");
+            } else if (move && !MoveFileWhole(step.path, step.other, reason)) {
+                r.message = tr("元に戻せません");
+            } else if (!move && !QFileInfo::exists(step.path)) {
+                r.message = tr("コピーを削除できません");
             } else {
+                if (!move) Journal().RemoveAtCommit(Native(step.path));
                 if (move) MoveThumbnails(step.path, step.other);
-                if (!step.replaced.isEmpty()) BringBack(step.replaced, step.path);
+                if (!step.replaced.isEmpty()) replacedBack << step.replaced << step.path;
                 r.done = true;
             }
             break;
@@ -390,17 +549,23 @@ TOperationResult TPictureOperations::UndoOne() {
             r.path = step.path;
             if (QFileInfo::exists(step.other)) {
                 r.message = tr("元の名前のファイルがあるため戻せません");
-            } else if (!QFile::rename(step.path, step.other)) {
-                r.message = tr("名前を戻せません");
             } else {
-                MoveThumbnails(step.path, step.other);
-                r.done = true;
-                r.path = step.other;
+                bool renamed = false;
+                try {
+                    Journal().Moved(Native(step.path), Native(step.other));
+                    renamed = RenameNoReplace(Native(step.path), Native(step.other));
+                } catch (const std::exception&) {
+                }
+                if (!renamed) {
+                    r.message = tr("名前を戻せません");
+                } else {
+                    MoveThumbnails(step.path, step.other);
+                    r.done = true;
+                    r.path = step.other;
+                }
             }
             break;
     }
-    // A step that cannot be undone stays, to be tried again once what stands in its way is gone.
-    if (r.done) FDone.pop_back();
     return r;
 }
 

@@ -7,7 +7,9 @@
 // files are removed, those of renamed or moved files moved. A photograph of several files (a RAW
 // file and its JPEG twin, their XMP sidecars) is trashed, deleted, renamed, copied or moved whole:
 // its other files (`companions`) follow the one shown, all or none, and one undo brings them back
-// together. No widget.
+// together. Each operation on files is recorded as it goes (rtl/Journal.h), so that one cut short
+// by a kill is taken back or finished at the next start, and one that fails on the way is taken
+// back here the same way. No widget.
 #pragma once
 
 #include <QByteArray>
@@ -28,7 +30,10 @@ struct TOperationResult {
     bool done = false;
     QString message;  // why not, or what was done instead (a turn said by the tag)
     QString path;     // the file concerned afterwards (the one brought back, the new name)
+    QString note;     // said after what was done: what a done step could not keep (an owner)
 };
+
+class TJournal;
 
 class TPictureOperations {
     Q_DECLARE_TR_FUNCTIONS(tarvelo::TPictureOperations)
@@ -48,7 +53,9 @@ class TPictureOperations {
     TOperationResult Rename(const QString& path, const QString& newName, const QStringList& companions = {});
     // Into another folder under the same name. A file of that name there is refused (its name in
     // `message`, `path` the file in the way) unless `replace` is given: then it goes to the trash
-    // first, and comes back when the step is undone.
+    // once the new file is whole beside it, and comes back when the step is undone. To another
+    // volume, a move is a whole copy (its bytes checked, its mode, owner, times and extended
+    // attributes carried) and the original's removal once every file of the photograph is there.
     TOperationResult Copy(const QString& path, const QString& folder, bool replace = false,
                           const QStringList& companions = {});
     // One EXIF property set (by the engine's name, as tarvelo-exif --set takes it) and the block
@@ -95,14 +102,20 @@ class TPictureOperations {
     // is undone and the failure is the answer. The steps made are one group.
     TOperationResult Together(const QString& path, const QStringList& companions,
                               const std::function<TOperationResult(const QString&)>& each);
-    TOperationResult UndoOne();
+    // Undoes one step; the caller removes it from FDone once the whole undo holds.
+    TOperationResult UndoStep(const TStep& step, QStringList& replacedBack);
     TOperationResult TrashFile(const QString& path);
+    // A file to `to` (not there): renamed on the same volume, else copied whole, the original
+    // removed when the journal commits. `beforePlacing` runs once the file is whole beside `to`.
+    bool MoveFileWhole(const QString& from, const QString& to, QString& reason,
+                       const std::function<bool()>& beforePlacing = {});
+    TJournal& Journal();
     // Whether the file may be replaced by a new one: refused (and why) when it has other names.
     static bool MayReplace(const QString& path, TOperationResult& r);
     TOperationResult CopyOrMove(const QString& path, const QString& folder, bool replace, bool move);
     TOperationResult RenameFile(const QString& path, const QString& newName);
     // A file out of the trash back to `to`; false when a file stands there or it cannot be.
-    static bool BringBack(const QString& trashed, const QString& to);
+    bool BringBack(const QString& trashed, const QString& to);
     TOperationResult TurnFile(const QString& path, bool clockwise);
     void ForgetThumbnails(const QString& path) const;
     void MoveThumbnails(const QString& from, const QString& to) const;
@@ -110,6 +123,7 @@ class TPictureOperations {
     const TThumbnailCache* FCache;
     std::vector<TStep> FDone;
     int FGroups = 0;
+    TJournal* FJournal = nullptr;  // the record of the operation under way
 };
 
 }  // namespace tarvelo

@@ -1,17 +1,30 @@
 #include "viewer/acting/Trash.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
+#include <cstring>
+#include <vector>
+
+#include "rtl/FileSystem.h"
+#include "rtl/Journal.h"
 
 namespace tarvelo {
 
 namespace {
+
+std::string Native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 // The device of the file or folder, or of its nearest ancestor that exists; -1 when none does.
 long long DeviceOf(QString path) {
@@ -24,25 +37,59 @@ long long DeviceOf(QString path) {
     }
 }
 
-constexpr QFileDevice::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+// Makes a folder the owner's alone where it is not there; whether it is a folder now.
+bool MakeOwnFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    return ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 // Makes the home trash's folders, the new ones the owner's alone. False when they cannot be made.
 bool MakeHomeTrash(const QString& trash) {
-    for (const QString& folder : {trash, trash + "/files", trash + "/info"}) {
-        if (QFileInfo(folder).isDir()) continue;
-        if (!QDir().mkpath(folder)) return false;
-        QFile::setPermissions(folder, kOwnerOnly);
-    }
+    if (!QFileInfo(trash).isDir() && !QDir().mkpath(QFileInfo(trash).absolutePath())) return false;
+    for (const QString& folder : {trash, trash + "/files", trash + "/info"})
+        if (!MakeOwnFolder(folder)) return false;
     return QFileInfo(trash + "/files").isWritable() && QFileInfo(trash + "/info").isWritable();
 }
 
-// Whether a place the toolkit moved a file to is a trash's files/ folder: the home trash's, or a
-// volume's (.Trash/UID or .Trash-UID at its top).
-bool IsTrashPlace(const QString& placed, const QString& homeTrash) {
-    const QString folder = QFileInfo(placed).absolutePath();
-    if (QFileInfo(folder) == QFileInfo(homeTrash + "/files")) return true;
+// The top folder of the volume the file is on: the highest folder above it on the same device.
+QString TopOfVolume(const QString& path) {
+    QString top = QFileInfo(path).absolutePath();
+    const long long device = DeviceOf(top);
+    for (;;) {
+        const QString up = QFileInfo(top).absolutePath();
+        if (up == top || DeviceOf(up) != device) return top;
+        top = up;
+    }
+}
+
+// A volume's trash for this user: $top/.Trash/UID where the administrator made $top/.Trash (a
+// folder, not a link, with the sticky bit), else $top/.Trash-UID; empty when neither can be made.
+QString VolumeTrash(const QString& top) {
     const QString uid = QString::number(::getuid());
-    return folder.endsWith("/.Trash-" + uid + "/files") || folder.endsWith("/.Trash/" + uid + "/files");
+    struct stat st {};
+    const QString shared = top + "/.Trash";
+    if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+        const QString mine = shared + "/" + uid;
+        if (MakeOwnFolder(mine) && MakeOwnFolder(mine + "/files") && MakeOwnFolder(mine + "/info")) return mine;
+    }
+    const QString own = top + "/.Trash-" + uid;
+    if (MakeOwnFolder(own) && MakeOwnFolder(own + "/files") && MakeOwnFolder(own + "/info")) return own;
+    return {};
+}
+
+// The trash's note, written whole into a temporary file in `info`; its name, or empty with the
+// reason.
+QString WriteNote(const QString& info, const QByteArray& note, QString& reason) {
+    try {
+        const std::string name = WriteTemporaryBeside(
+            Native(info + "/note"), TMemoryStream(std::vector<uint8_t>(note.begin(), note.end())));
+        return QFile::decodeName(QByteArray::fromStdString(name));
+    } catch (const std::exception& e) {
+        reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に元の場所を書けないため、そのままにしました: ") + QString::fromUtf8(e.what());
+        return {};
+    }
 }
 
 }  // namespace
@@ -52,34 +99,84 @@ QString HomeTrash() {
     return (data.isEmpty() ? QDir::homePath() + "/.local/share" : data) + "/Trash";
 }
 
-QString MoveToTrash(const QString& path, QString& reason) {
-    const QString trash = HomeTrash();
-    // A file on the home volume needs the home trash: made first, as file managers make it (the
-    // toolkit alone would put the file in a files/ folder of the working folder when it cannot).
-    const bool home = DeviceOf(path) == DeviceOf(trash);
-    if (home && !MakeHomeTrash(trash)) {
-        reason = QCoreApplication::translate("tarvelo::Trash",
-                                             "ごみ箱のフォルダを作れないため、そのままにしました: ") +
-                 trash;
+QString TrashInfoOf(const QString& trashed) {
+    const QFileInfo file(trashed);
+    return file.dir().absolutePath() + "/../info/" + file.fileName() + ".trashinfo";
+}
+
+QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
+    const QFileInfo file(path);
+    const QString from = file.absoluteFilePath();
+    QString trash = HomeTrash();
+    // A file on the home volume goes to the home trash, made first as file managers make it; one on
+    // another volume to that volume's own, its note naming the file from the volume's top.
+    QString noted = from;
+    if (DeviceOf(from) == DeviceOf(trash)) {
+        if (!MakeHomeTrash(trash)) {
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱のフォルダを作れないため、そのままにしました: ") + trash;
+            return {};
+        }
+    } else {
+        const QString top = TopOfVolume(from);
+        trash = VolumeTrash(top);
+        if (trash.isEmpty()) {
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱が見つからないため、そのままにしました");
+            return {};
+        }
+        noted = QDir(top).relativeFilePath(from);
+    }
+    const QByteArray note = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(noted, "/") +
+                            "\nDeletionDate=" + QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss").toLatin1() +
+                            "\n";
+    const QString written = WriteNote(trash + "/info", note, reason);
+    if (written.isEmpty()) return {};
+    const std::string writtenName = Native(written);
+    // A free name in the trash: the file's own, else "NAME.2.EXT", "NAME.3.EXT" ...
+    const QString stem = file.completeBaseName(), suffix = file.suffix();
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = n == 1 ? file.fileName()
+                                    : stem + "." + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix);
+        const QString place = trash + "/files/" + name, info = trash + "/info/" + name + ".trashinfo";
+        struct stat st {};
+        if (::lstat(Native(place).c_str(), &st) == 0 || ::lstat(Native(info).c_str(), &st) == 0) continue;
+        try {
+            journal.Trashed(Native(from), Native(place), Native(info), writtenName);
+            journal.RemoveAtCommit(writtenName);
+        } catch (const std::exception& e) {
+            ::unlink(writtenName.c_str());
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + QString::fromUtf8(e.what());
+            return {};
+        }
+        // The note takes its name whole (never over another's), and only then the file moves.
+        if (::link(writtenName.c_str(), Native(info).c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        SyncFolder(Native(trash + "/info"));
+        try {
+            if (RenameNoReplace(Native(from), Native(place))) return place;
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + QString::fromLocal8Bit(std::strerror(EXDEV));
+        } catch (const std::exception& e) {
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + QString::fromUtf8(e.what());
+        }
+        // The journal's step is taken back with the operation: the note goes, the file stays.
         return {};
     }
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + file.errorString();
-        return {};
+    reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + trash;
+    return {};
+}
+
+bool BringBackFromTrash(const QString& trashed, const QString& to, TJournal& journal) {
+    if (QFileInfo::exists(to)) return false;
+    try {
+        journal.Moved(Native(trashed), Native(to));
+        if (!RenameNoReplace(Native(trashed), Native(to))) return false;
+        journal.RemoveAtCommit(Native(QFileInfo(TrashInfoOf(trashed)).absoluteFilePath()));
+    } catch (const std::exception&) {
+        return false;
     }
-    // The file's name is its place in the trash now.
-    const QString placed = QFileInfo(file.fileName()).absoluteFilePath();
-    if (!IsTrashPlace(placed, trash)) {
-        // Somewhere no one would look: brought back, and said.
-        QFile::rename(placed, path);
-        QFile::remove(QFileInfo(placed).absolutePath() + "/../info/" + QFileInfo(placed).fileName() +
-                      ".trashinfo");
-        reason =
-            QCoreApplication::translate("tarvelo::Trash", "ごみ箱が見つからないため、そのままにしました");
-        return {};
-    }
-    return placed;
+    return true;
 }
 
 }  // namespace tarvelo

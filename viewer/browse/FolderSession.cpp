@@ -22,6 +22,7 @@
 #include "raw/RawFile.h"
 #include "rtl/DateTime.h"
 #include "rtl/Threads.h"
+#include "rtl/FileSystem.h"
 #include "summary/PictureFile.h"
 #include "viewer/browse/FolderTree.h"
 
@@ -37,6 +38,8 @@ struct TFolderPictures {
     QSet<QString> paired;
 };
 TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilter& filter) {
+    // What a write killed on the way left behind here (hidden, never listed) goes.
+    RemoveStaleTemporaries(QFile::encodeName(folder).toStdString());
     const QDir dir(folder);
     const QStringList names =
         InFileManagerOrder(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted));

@@ -54,6 +54,12 @@ void TPictureSession::Ended(const QString& path) {
     }
     if (path != FAwaited) return;
     std::optional<TPreparedPicture> prepared = FPreparer->Take(path);
+    if (!prepared && ++FTries < kMostTries && QFileInfo(path).isFile()) {
+        // Decoded by a neighbour's job while the file was away (in the trash before an undo) or
+        // being replaced: read once more as it is now.
+        FPreparer->PrepareFirst(path, FFitBox());
+        return;
+    }
     if (!prepared) {
         // Not a picture that can be read: what is on show stays.
         FAwaited.clear();
