@@ -223,7 +223,8 @@ namespace tarvelo {
 
 std::string MarksEditText(const TMarksEdit& edit) {
     std::string text;
-    if (edit.setRating) text += "rating=" + (edit.rating ? std::to_string(*edit.rating) : std::string()) + "\n";
+    if (edit.setRating)
+        text += "rating=" + (edit.rating ? std::to_string(*edit.rating) : std::string()) + "\n";
     if (edit.setLabel) text += "label=" + edit.label.value_or("") + "\n";
     return text;
 }

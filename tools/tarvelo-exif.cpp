@@ -837,7 +837,8 @@ int main(int argc, char** argv) {
     for (const std::string& file : recovered.files)
         std::fprintf(stderr, "tarvelo-exif: %s: put right after an interrupted operation\n", file.c_str());
     for (const std::string& file : recovered.failed)
-        std::fprintf(stderr, "tarvelo-exif: %s: an interrupted operation could not be put right yet\n", file.c_str());
+        std::fprintf(stderr, "tarvelo-exif: %s: an interrupted operation could not be put right yet\n",
+                     file.c_str());
     if (o.thumbnail) return WriteThumbnail(o.thumbnailOut, o.files.front(), o.force);
     if (o.rotate || o.upright) return TurnFiles(o.files, o.turn, o.upright, o.breakLinks);
     if (!o.settings.empty()) return SetProperties(o.files, o.settings, o.withoutThumbnail, o.breakLinks);

@@ -290,7 +290,8 @@ TCopyOutcome CopyFileWhole(const std::string& from, const std::string& to,
         // target's file system takes them; those only the system may set are left behind.
         std::vector<char> names(65536);
         const ssize_t listed = ::flistxattr(in, names.data(), names.size());
-        for (ssize_t at = 0; listed > 0 && at < listed; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+        for (ssize_t at = 0; listed > 0 && at < listed;
+             at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
             const char* name = names.data() + at;
             std::vector<char> value(65536);
             const ssize_t size = ::fgetxattr(in, name, value.data(), value.size());
@@ -370,7 +371,8 @@ int RemoveStaleTemporaries(const std::string& folder) {
         const long pid = TemporaryOwner(entry->d_name);
         if (pid < 0) continue;
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
         const bool stale = pid > 0 ? ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH
                                    : st.st_mtim.tv_sec < now - 3600;
         if (stale && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;

@@ -64,7 +64,8 @@ auto WriteOnLatest(const std::string& fileName, TWrite&& write) {
             return write();
         } catch (const EChangedMeanwhile&) {
             if (attempt == kTries)
-                throw EWriteError("another program kept writing the file at the same time; left as it wrote it");
+                throw EWriteError(
+                    "another program kept writing the file at the same time; left as it wrote it");
         }
     }
 }

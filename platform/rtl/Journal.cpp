@@ -37,9 +37,12 @@ std::string Encoded(const std::string& field) {
 
 std::string Decoded(const std::string& field) {
     std::string out;
-    auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10; };
+    auto digit = [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10;
+    };
     for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '%' && i + 2 < field.size() && std::isxdigit(static_cast<unsigned char>(field[i + 1])) &&
+        if (field[i] == '%' && i + 2 < field.size() &&
+            std::isxdigit(static_cast<unsigned char>(field[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(field[i + 2]))) {
             out += static_cast<char>(digit(field[i + 1]) * 16 + digit(field[i + 2]));
             i += 2;
@@ -88,7 +91,8 @@ bool TakeBack(const std::vector<std::string>& step) {
             if (Exists(place) && !Exists(from) && !RenameNoReplace(place, from)) return false;
             if (Exists(place)) return false;
             // The note goes only when it is this operation's own (another name of what it wrote).
-            struct stat a {}, b {};
+            struct stat a {
+            }, b{};
             if (::lstat(info.c_str(), &a) == 0 && ::lstat(written.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
                 a.st_ino == b.st_ino)
                 ::unlink(info.c_str());
@@ -142,10 +146,13 @@ void TJournal::Append(const std::vector<std::string>& fields) {
     while (left > 0) {
         const ssize_t n = ::write(FFd, p, left);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EWriteError(std::string("the operation's record: ") + std::strerror(n < 0 ? errno : ENOSPC));
+        if (n <= 0)
+            throw EWriteError(std::string("the operation's record: ") +
+                              std::strerror(n < 0 ? errno : ENOSPC));
         p += n, left -= static_cast<size_t>(n);
     }
-    if (::fdatasync(FFd) != 0) throw EWriteError(std::string("the operation's record: ") + std::strerror(errno));
+    if (::fdatasync(FFd) != 0)
+        throw EWriteError(std::string("the operation's record: ") + std::strerror(errno));
     FSteps.push_back(fields);
 }
 
@@ -208,7 +215,8 @@ TRecovered RecoverJournals(const std::function<void(const std::string&, const st
         }
         std::string text;
         char buffer[65536];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (16u << 20);) text.append(buffer, static_cast<size_t>(n));
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (16u << 20);)
+            text.append(buffer, static_cast<size_t>(n));
         // Whole lines only: a line cut short was being written, and its step was never done.
         std::vector<std::vector<std::string>> steps;
         bool committed = false;
@@ -220,8 +228,10 @@ TRecovered RecoverJournals(const std::function<void(const std::string&, const st
                 if (space == std::string::npos) space = line.size();
                 fields.push_back(Decoded(line.substr(f, space - f)));
             }
-            if (fields[0] == "commit") committed = true;
-            else if (fields.size() >= 2) steps.push_back(std::move(fields));
+            if (fields[0] == "commit")
+                committed = true;
+            else if (fields.size() >= 2)
+                steps.push_back(std::move(fields));
         }
         bool whole = true;
         for (auto it = steps.rbegin(); it != steps.rend(); ++it) {

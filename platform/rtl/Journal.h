@@ -75,6 +75,7 @@ struct TRecovered {
 
 // Ends the records left by processes that no longer run. `marks` makes a recorded marks edit
 // (it may throw: the record is then kept for the next start).
-TRecovered RecoverJournals(const std::function<void(const std::string& file, const std::string& edit)>& marks);
+TRecovered RecoverJournals(
+    const std::function<void(const std::string& file, const std::string& edit)>& marks);
 
 }  // namespace tarvelo

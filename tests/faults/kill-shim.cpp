@@ -62,13 +62,13 @@ __attribute__((destructor)) void Report() {
 
 }  // namespace
 
-#define MODE_ARG                       \
-    mode_t mode = 0;                   \
+#define MODE_ARG                         \
+    mode_t mode = 0;                     \
     if (flags & (O_CREAT | O_TMPFILE)) { \
-        va_list ap;                    \
-        va_start(ap, flags);           \
-        mode = va_arg(ap, mode_t);     \
-        va_end(ap);                    \
+        va_list ap;                      \
+        va_start(ap, flags);             \
+        mode = va_arg(ap, mode_t);       \
+        va_end(ap);                      \
     }
 
 extern "C" {

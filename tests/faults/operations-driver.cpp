@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     if (op == "rename") {
         if (args.isEmpty()) return 2;
         name = args.takeFirst();
-    } else if (op == "copy" || op == "move" || op == "move-replace" || op == "copy-replace" || op == "move-undo") {
+    } else if (op == "copy" || op == "move" || op == "move-replace" || op == "copy-replace" ||
+               op == "move-undo") {
         if (args.isEmpty()) return 2;
         folder = args.takeFirst();
     }
@@ -60,8 +61,10 @@ int main(int argc, char** argv) {
     if (op == "trash") return Said(ops.Trash(file, companions));
     if (op == "delete") return Said(ops.Delete(file, companions));
     if (op == "rename") return Said(ops.Rename(file, name, companions));
-    if (op == "copy" || op == "copy-replace") return Said(ops.Copy(file, folder, op == "copy-replace", companions));
-    if (op == "move" || op == "move-replace") return Said(ops.Move(file, folder, op == "move-replace", companions));
+    if (op == "copy" || op == "copy-replace")
+        return Said(ops.Copy(file, folder, op == "copy-replace", companions));
+    if (op == "move" || op == "move-replace")
+        return Said(ops.Move(file, folder, op == "move-replace", companions));
     if (op == "turn") return Said(ops.Turn(file, true));
     if (op == "set-artist") return Said(ops.SetExif(file, "Artist", "Fault Check"));
     if (op == "rate-3" || op == "rate-undo") {
@@ -73,7 +76,8 @@ int main(int argc, char** argv) {
         return Said(ops.Undo());
     }
     if (op == "trash-undo" || op == "move-undo") {
-        const TOperationResult r = op == "trash-undo" ? ops.Trash(file, companions) : ops.Move(file, folder, false, companions);
+        const TOperationResult r =
+            op == "trash-undo" ? ops.Trash(file, companions) : ops.Move(file, folder, false, companions);
         if (!r.done) return Said(r);
         return Said(ops.Undo());
     }

@@ -194,7 +194,8 @@ TPictureOperations::TMarksWritten TPictureOperations::WriteMarksTogether(const Q
     }
     for (const QString& file : files) {
         try {
-            written.befores.emplace_back(file, std::make_shared<TMarksBefore>(WriteMarks(Native(file), edit)));
+            written.befores.emplace_back(file,
+                                         std::make_shared<TMarksBefore>(WriteMarks(Native(file), edit)));
         } catch (const std::exception& e) {
             // All or none: what was written is put back.
             for (auto it = written.befores.rbegin(); it != written.befores.rend(); ++it) {
@@ -251,7 +252,8 @@ TOperationResult TPictureOperations::Delete(const QString& path, const QStringLi
     // Nothing deleted for good comes back: every file's folder must let it go before any goes.
     for (const QString& file : files) {
         if (!QFileInfo::exists(file)) {
-            r.message = tr("削除できません: ") + tr("ファイルがありません") + tr("（%1）").arg(QFileInfo(file).fileName());
+            r.message = tr("削除できません: ") + tr("ファイルがありません") +
+                        tr("（%1）").arg(QFileInfo(file).fileName());
             return r;
         }
         if (::access(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), W_OK | X_OK) != 0) {
@@ -271,7 +273,8 @@ TOperationResult TPictureOperations::Delete(const QString& path, const QStringLi
     for (const QString& file : files) ForgetThumbnails(file);
     if (!left.empty()) {
         r.message = tr("削除できません: ") +
-                    tr("（%1）").arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(left.front()))).fileName());
+                    tr("（%1）").arg(
+                        QFileInfo(QFile::decodeName(QByteArray::fromStdString(left.front()))).fileName());
         return r;
     }
     r.done = true;
@@ -339,7 +342,8 @@ TOperationResult TPictureOperations::Move(const QString& path, const QString& fo
 bool TPictureOperations::MoveFileWhole(const QString& from, const QString& to, QString& reason,
                                        const std::function<bool()>& beforePlacing) {
     try {
-        struct stat source {}, target{};
+        struct stat source {
+        }, target{};
         const bool sameVolume =
             ::stat(QFile::encodeName(from).constData(), &source) == 0 &&
             ::stat(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), &target) == 0 &&

@@ -70,9 +70,11 @@ QString VolumeTrash(const QString& top) {
     const QString uid = QString::number(::getuid());
     struct stat st {};
     const QString shared = top + "/.Trash";
-    if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
+    if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        (st.st_mode & S_ISVTX)) {
         const QString mine = shared + "/" + uid;
-        if (MakeOwnFolder(mine) && MakeOwnFolder(mine + "/files") && MakeOwnFolder(mine + "/info")) return mine;
+        if (MakeOwnFolder(mine) && MakeOwnFolder(mine + "/files") && MakeOwnFolder(mine + "/info"))
+            return mine;
     }
     const QString own = top + "/.Trash-" + uid;
     if (MakeOwnFolder(own) && MakeOwnFolder(own + "/files") && MakeOwnFolder(own + "/info")) return own;
@@ -87,7 +89,9 @@ QString WriteNote(const QString& info, const QByteArray& note, QString& reason) 
             Native(info + "/note"), TMemoryStream(std::vector<uint8_t>(note.begin(), note.end())));
         return QFile::decodeName(QByteArray::fromStdString(name));
     } catch (const std::exception& e) {
-        reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に元の場所を書けないため、そのままにしました: ") + QString::fromUtf8(e.what());
+        reason = QCoreApplication::translate("tarvelo::Trash",
+                                             "ごみ箱に元の場所を書けないため、そのままにしました: ") +
+                 QString::fromUtf8(e.what());
         return {};
     }
 }
@@ -113,29 +117,32 @@ QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
     QString noted = from;
     if (DeviceOf(from) == DeviceOf(trash)) {
         if (!MakeHomeTrash(trash)) {
-            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱のフォルダを作れないため、そのままにしました: ") + trash;
+            reason = QCoreApplication::translate("tarvelo::Trash",
+                                                 "ごみ箱のフォルダを作れないため、そのままにしました: ") +
+                     trash;
             return {};
         }
     } else {
         const QString top = TopOfVolume(from);
         trash = VolumeTrash(top);
         if (trash.isEmpty()) {
-            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱が見つからないため、そのままにしました");
+            reason =
+                QCoreApplication::translate("tarvelo::Trash", "ごみ箱が見つからないため、そのままにしました");
             return {};
         }
         noted = QDir(top).relativeFilePath(from);
     }
-    const QByteArray note = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(noted, "/") +
-                            "\nDeletionDate=" + QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss").toLatin1() +
-                            "\n";
+    const QByteArray note = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(noted, "/") + "\nDeletionDate=" +
+                            QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss").toLatin1() + "\n";
     const QString written = WriteNote(trash + "/info", note, reason);
     if (written.isEmpty()) return {};
     const std::string writtenName = Native(written);
     // A free name in the trash: the file's own, else "NAME.2.EXT", "NAME.3.EXT" ...
     const QString stem = file.completeBaseName(), suffix = file.suffix();
     for (int n = 1; n < 10000; ++n) {
-        const QString name = n == 1 ? file.fileName()
-                                    : stem + "." + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix);
+        const QString name =
+            n == 1 ? file.fileName()
+                   : stem + "." + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix);
         const QString place = trash + "/files/" + name, info = trash + "/info/" + name + ".trashinfo";
         struct stat st {};
         if (::lstat(Native(place).c_str(), &st) == 0 || ::lstat(Native(info).c_str(), &st) == 0) continue;
@@ -144,21 +151,25 @@ QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
             journal.RemoveAtCommit(writtenName);
         } catch (const std::exception& e) {
             ::unlink(writtenName.c_str());
-            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + QString::fromUtf8(e.what());
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") +
+                     QString::fromUtf8(e.what());
             return {};
         }
         // The note takes its name whole (never over another's), and only then the file moves.
         if (::link(writtenName.c_str(), Native(info).c_str()) != 0) {
             if (errno == EEXIST) continue;
-            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + QString::fromLocal8Bit(std::strerror(errno));
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") +
+                     QString::fromLocal8Bit(std::strerror(errno));
             return {};
         }
         SyncFolder(Native(trash + "/info"));
         try {
             if (RenameNoReplace(Native(from), Native(place))) return place;
-            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + QString::fromLocal8Bit(std::strerror(EXDEV));
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") +
+                     QString::fromLocal8Bit(std::strerror(EXDEV));
         } catch (const std::exception& e) {
-            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + QString::fromUtf8(e.what());
+            reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") +
+                     QString::fromUtf8(e.what());
         }
         // The journal's step is taken back with the operation: the note goes, the file stays.
         return {};

@@ -21,8 +21,8 @@
 
 #include "raw/RawFile.h"
 #include "rtl/DateTime.h"
-#include "rtl/Threads.h"
 #include "rtl/FileSystem.h"
+#include "rtl/Threads.h"
 #include "summary/PictureFile.h"
 #include "viewer/browse/FolderTree.h"
 
