@@ -67,8 +67,10 @@ void MakeFolders(const std::string& folder) {
 std::atomic<unsigned> gRecordCount{0};
 
 // Takes one first-half step back; false when what stands in the way leaves it undone (nothing is
-// removed that might be the only copy of a picture).
-bool TakeBack(const std::vector<std::string>& step) {
+// removed that might be the only copy of a picture). What is to go once every step is taken back
+// (the trash notes' temporary files, which tell a note of this operation's own) is added to
+// `afterwards`.
+bool TakeBack(const std::vector<std::string>& step, std::vector<std::string>& afterwards) {
     const std::string& kind = step[0];
     try {
         if (kind == "move" && step.size() == 3) {
@@ -96,7 +98,7 @@ bool TakeBack(const std::vector<std::string>& step) {
             if (::lstat(info.c_str(), &a) == 0 && ::lstat(written.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
                 a.st_ino == b.st_ino)
                 ::unlink(info.c_str());
-            ::unlink(written.c_str());
+            afterwards.push_back(written);
             SyncFolder(FolderOf(info));
             return true;
         }
@@ -191,7 +193,9 @@ std::vector<std::string> TJournal::Commit() {
 }
 
 void TJournal::Rollback() {
-    for (auto it = FSteps.rbegin(); it != FSteps.rend(); ++it) TakeBack(*it);
+    std::vector<std::string> afterwards;
+    for (auto it = FSteps.rbegin(); it != FSteps.rend(); ++it) TakeBack(*it, afterwards);
+    for (const std::string& file : afterwards) ::unlink(file.c_str());
     Close();
 }
 
@@ -234,6 +238,7 @@ TRecovered RecoverJournals(const std::function<void(const std::string&, const st
                 steps.push_back(std::move(fields));
         }
         bool whole = true;
+        std::vector<std::string> afterwards;
         for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
             const auto& step = *it;
             if (step[0] == "marks") {
@@ -250,11 +255,12 @@ TRecovered RecoverJournals(const std::function<void(const std::string&, const st
                     whole = false;
                     recovered.failed.push_back(step[1]);
                 }
-            } else if (!committed && !TakeBack(step)) {
+            } else if (!committed && !TakeBack(step, afterwards)) {
                 whole = false;
                 recovered.failed.push_back(step[1]);
             }
         }
+        for (const std::string& file : afterwards) ::unlink(file.c_str());
         for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
             if ((*it)[0] == "marks")
                 for (size_t f = 1; f + 1 < it->size(); f += 2) recovered.files.push_back((*it)[f]);
