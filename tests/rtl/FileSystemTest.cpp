@@ -1,5 +1,3 @@
-#include "rtl/FileSystem.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "rtl/FileSystem.h"
 #include "support/TestFiles.h"
 
 namespace tarvelo {
@@ -97,7 +96,8 @@ TEST_F(WholeCopies, CarryTheBytesModeTimesAndExtendedAttributes) {
     const TCopyOutcome outcome = CopyFileWhole(from, to);
     EXPECT_TRUE(outcome.ownerKept);
     EXPECT_EQ(test::ReadFile(to), test::ReadFile(from));
-    struct stat a {}, b{};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat(from.c_str(), &a), 0);
     ASSERT_EQ(::stat(to.c_str(), &b), 0);
     EXPECT_EQ(b.st_mode & 07777, 0640u);
@@ -134,8 +134,10 @@ TEST_F(WholeCopies, ARenameNeverReplacesAndSaysWhenTheVolumeDiffers) {
     EXPECT_TRUE(FileExists(a));
     EXPECT_TRUE(RenameNoReplace(a, dir.File("c.jpg")));
     EXPECT_FALSE(FileExists(a));
-    struct stat shm {}, here{};
-    if (::stat("/dev/shm", &shm) == 0 && ::stat(dir.Path().c_str(), &here) == 0 && shm.st_dev != here.st_dev) {
+    struct stat shm {
+    }, here{};
+    if (::stat("/dev/shm", &shm) == 0 && ::stat(dir.Path().c_str(), &here) == 0 &&
+        shm.st_dev != here.st_dev) {
         const std::string far = "/dev/shm/tarvelo-rename-" + std::to_string(::getpid());
         EXPECT_FALSE(RenameNoReplace(b, far));
         EXPECT_TRUE(FileExists(b));

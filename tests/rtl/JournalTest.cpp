@@ -1,5 +1,3 @@
-#include "rtl/Journal.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <map>
 
 #include "rtl/FileSystem.h"
+#include "rtl/Journal.h"
 #include "support/TestFiles.h"
 
 namespace tarvelo {
@@ -46,7 +45,8 @@ class Journals : public ::testing::Test {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     TRecovered Recover() {
-        return RecoverJournals([this](const std::string& file, const std::string& edit) { marked[file] = edit; });
+        return RecoverJournals(
+            [this](const std::string& file, const std::string& edit) { marked[file] = edit; });
     }
     int Records() const {
         int n = 0;
@@ -147,7 +147,8 @@ TEST_F(Journals, ACopyThatIsNoLongerTheOriginalsTwinIsKeptAndSaid) {
 TEST_F(Journals, MarksAreFinishedOnEveryFileAndALiveRecordIsLeftAlone) {
     Killed([&](TJournal& j) { j.Marks({{"/p/a.jpg", "rating=3\n"}, {"/p/a.nef", "rating=3\n"}}); });
     Recover();
-    EXPECT_EQ(marked, (std::map<std::string, std::string>{{"/p/a.jpg", "rating=3\n"}, {"/p/a.nef", "rating=3\n"}}));
+    EXPECT_EQ(marked,
+              (std::map<std::string, std::string>{{"/p/a.jpg", "rating=3\n"}, {"/p/a.nef", "rating=3\n"}}));
     // This process's own record, while it runs, is its own business.
     TJournal mine;
     mine.Moved(dir.File("x"), dir.File("y"));

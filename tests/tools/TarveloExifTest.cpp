@@ -385,19 +385,32 @@ TEST_F(Tool, AFileWithOtherNamesIsRefusedUnlessLinksMayBreak) {
     test::TiffBuilder b;
     b.ifd0 = {Entry::Ascii(0x010F, "Canon")};
     const Bytes original = test::JpegWithExif(b.Build());
-    const std::string a = Write("a.jpg", original), other = dir.File("other.jpg");
-    ASSERT_EQ(::link(a.c_str(), other.c_str()), 0);
-    test::RunResult r = Exif({"--set", "Artist=Someone", a});
-    EXPECT_EQ(r.status, 1);
+    // An EXIF property and a rating (the JPEG's own XMP packet) alike.
+    for (const std::string setting : {"Artist=Someone", "Rating=3"}) {
+        SCOPED_TRACE(setting);
+        const std::string a = Write("a.jpg", original), other = dir.File("other.jpg");
+        ::unlink(other.c_str());
+        ASSERT_EQ(::link(a.c_str(), other.c_str()), 0);
+        test::RunResult r = Exif({"--set", setting, a});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("hard links"), std::string::npos) << r.err;
+        EXPECT_EQ(test::ReadFile(a), original);
+        r = Exif({"--set", setting, "--break-links", a});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("1 other name(s) keep the old content"), std::string::npos) << r.err;
+        EXPECT_NE(test::ReadFile(a), original);
+        EXPECT_EQ(test::ReadFile(other), original);
+    }
+    const std::string a = dir.File("a.jpg");
+    EXPECT_NE(Exif({"--tags", a}).out.find("XMP-xmp:Rating=3"), std::string::npos);
+    // Refused without --break-links, as said above; the EXIF edit's refusal names the option.
+    const std::string c = Write("c.jpg", original), linked = dir.File("linked.jpg");
+    ASSERT_EQ(::link(c.c_str(), linked.c_str()), 0);
+    test::RunResult r = Exif({"--set", "Artist=Someone", c});
     EXPECT_NE(r.err.find("2 names (hard links)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--break-links"), std::string::npos) << r.err;
-    EXPECT_EQ(test::ReadFile(a), original);
-    r = Exif({"--set", "Artist=Someone", "--break-links", a});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("1 other name(s) keep the old content"), std::string::npos) << r.err;
-    EXPECT_NE(test::ReadFile(a), original);
-    EXPECT_EQ(test::ReadFile(other), original);
-    EXPECT_NE(Exif({a}).out.find("撮影者=Someone"), std::string::npos);
+    r = Exif({"--set", "Artist=Someone", "--break-links", c});
+    EXPECT_NE(Exif({c}).out.find("撮影者=Someone"), std::string::npos);
 }
 
 TEST_F(Tool, AnOwnerThatCannotBeKeptIsSaidAndTheFileStillWritten) {

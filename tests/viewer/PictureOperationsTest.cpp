@@ -2,6 +2,7 @@
 // renaming with its refusals, and the shared thumbnail cache following each.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -428,6 +429,40 @@ TEST_F(TrashAnywhere, APictureOnAnotherVolumeGoesToThatVolumesTrash) {
     ASSERT_TRUE(ops.Undo().done);
     EXPECT_TRUE(QFileInfo::exists(file));
     QDir(elsewhere).removeRecursively();
+}
+
+}  // namespace
+}  // namespace tarvelo
+
+namespace tarvelo {
+namespace {
+
+TEST(OwnersKept, AWriteThatCannotKeepTheOwnerSaysSo) {
+    // Someone else's picture in a folder anyone may write: rated as nobody, the new file is
+    // nobody's. Needs root to set the case up.
+    if (::geteuid() != 0 || !test::HaveProgram("convert")) GTEST_SKIP() << "needs root and ImageMagick";
+    test::TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const std::string file = dir.File("shared.jpg");
+    ASSERT_EQ(test::Run({"convert", "-size", "32x24", "gradient:red-blue", file}).status, 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        TMarksEdit edit;
+        edit.setRating = true;
+        edit.rating = 2;
+        const auto written = TPictureOperations::WriteMarksTogether(QString::fromStdString(file), edit, {});
+        ::_exit(!written.result.done ? 1 : written.result.note.contains("所有者") ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not written, 2: written without a word on the owner";
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ void TWindowProbe::WriteStateFile() {
     // the open popup menu's entries (submenus' titles included).
     state["mapText"] = FWindow.B_OpenGoogleMap->text();
     state["status"] = FWindow.Acting().StatusText();
+    state["title"] = FWindow.windowTitle();
     QJsonArray menu;
     if (const auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
         for (const QAction* action : popup->actions())
