@@ -157,6 +157,21 @@ def in_place(name):
     return check
 
 
+def made(name):
+    """A new file: not there, or whole as the unkilled run made it."""
+    def check(world, after):
+        path = world.p(name)
+        d = digest(path) if os.path.exists(path) else None
+        return [] if d in (None, after["/pics/" + name]) else ["%s is there but not whole" % name]
+    return check
+
+
+def sidecar_made(world, after):
+    if digest(world.p("a.nef")) != ORIGINAL["a.nef"]:
+        return ["the RAW file was written"]
+    return made("a.nef.xmp")(world, after)
+
+
 def pair_rated(world, after):
     jpeg = digest(world.p("a.jpg"))
     sidecar = world.p("a.nef.xmp")
@@ -228,6 +243,9 @@ PATHS = [
     ("tarvelo-exif --set Artist", lambda w: [TOOL, "--set", "Artist=Fault Check", w.p("b.jpg")], in_place("b.jpg")),
     ("tarvelo-exif --rotate 90", lambda w: [TOOL, "--rotate", "90", w.p("b.jpg")], in_place("b.jpg")),
     ("tarvelo-exif --set Rating=3 (JPEG)", lambda w: [TOOL, "--set", "Rating=3", w.p("b.jpg")], in_place("b.jpg")),
+    ("tarvelo-exif --set Label=Red (a RAW's sidecar)", lambda w: [TOOL, "--set", "Label=Red", w.p("a.nef")],
+     sidecar_made),
+    ("tarvelo-exif --thumbnail", lambda w: [TOOL, "--thumbnail", w.p("t.jpg"), w.p("b.jpg")], made("t.jpg")),
     ("window: EXIF edit", lambda w: [DRIVER, "set-artist", w.p("b.jpg")], in_place("b.jpg")),
     ("window: turn", lambda w: [DRIVER, "turn", w.p("b.jpg")], in_place("b.jpg")),
     ("window: rating of a JPEG", lambda w: [DRIVER, "rate-3", w.p("b.jpg")], in_place("b.jpg")),
@@ -302,7 +320,7 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as p
         futures = [pool.submit(try_kill, name, argv_of, check, after, n) for n in range(1, count + 1)]
         found = [p for f in futures for p in f.result()]
         total += count
-        print("%-45s %3d calls, %3d kills, %s" % (name, count, count, "ok" if not found else "%d faults" % len(found)))
+        print("%-48s %3d calls, %3d kills, %s" % (name, count, count, "ok" if not found else "%d faults" % len(found)))
         failures += found
 shutil.rmtree(TEMPLATE, ignore_errors=True)
 for f in failures[:60]:
