@@ -38,8 +38,6 @@ struct TFolderPictures {
     QSet<QString> paired;
 };
 TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilter& filter) {
-    // What a write killed on the way left behind here (hidden, never listed) goes.
-    RemoveStaleTemporaries(QFile::encodeName(folder).toStdString());
     const QDir dir(folder);
     const QStringList names =
         InFileManagerOrder(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted));
@@ -315,6 +313,9 @@ void TFolderSession::BeginListing(const QString& folder) {
     const quint64 number = FRunning->number;
     FPool->start([this, number, folder, key = FSortKey, descending = FDescending, apart = FRawApart,
                   filter = FFilter] {
+        // What a write killed on the way left behind here (hidden, never listed) goes, once a
+        // listing; the folder's watch lists it again without.
+        RemoveStaleTemporaries(QFile::encodeName(folder).toStdString());
         TFolderPictures found = PicturesIn(folder, apart, filter);
         QFileInfoList pictures = std::move(found.pictures);
         QHash<QString, TSortFacts> facts;
