@@ -146,7 +146,7 @@ TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, boo
     if (sidecar.empty() && IsJpeg(fileName)) {
         // Into the JPEG's own packet, on what the file holds when it is written: another program's
         // write meanwhile is read again, not undone.
-        if (!breakLinks && LinkCount(fileName) > 1)
+        if (!MayReplaceFile(fileName, breakLinks))
             throw EWriteError("the file has other names (hard links): not rewritten");
         return WriteOnLatest(fileName, [&] {
             TMarksBefore before;

@@ -397,7 +397,8 @@ int WriteThumbnail(const std::string& out, const std::string& file, bool force) 
 // The file is replaced by a new one: other hard links to it would keep the old content. False
 // (and said) when it has other names and they are not to be broken.
 bool MayReplace(const std::string& file, bool breakLinks, struct stat& before) {
-    if (::stat(file.c_str(), &before) != 0 || before.st_nlink <= 1 || breakLinks) return true;
+    ::stat(file.c_str(), &before);
+    if (MayReplaceFile(file, breakLinks)) return true;
     Error(file, "has " + std::to_string(before.st_nlink) +
                     " names (hard links); writing would leave the other names with the old "
                     "content. Nothing was written; --break-links writes it all the same");

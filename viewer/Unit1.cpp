@@ -481,10 +481,6 @@ void TForm1::ShellTreeView1Change() {
 
 // ---- showing a picture ----
 
-void TForm1::ImgClick(TDDImage* sender) {
-    emit FSession->List().Chosen(QString::fromStdU16String(sender->FileName()));
-}
-
 void TForm1::MyDropFiles(TDragAcceptPanel& sender) {
     if (!sender.FileNames().empty()) FPicture->Show(QString::fromStdU16String(sender.FileNames().front()));
 }

@@ -63,8 +63,6 @@ class TForm1 : public QWidget {
     TFolderTreeModel* folders = nullptr;
 
     // ---- handlers ----
-    // A thumbnail clicked: its picture shown.
-    void ImgClick(TDDImage* sender);
     // Files dropped on the picture pane: the first one shown.
     void MyDropFiles(TDragAcceptPanel& sender);
     // A picture moved to: shown at once when it is prepared, otherwise once it is decoded on the

@@ -239,6 +239,10 @@ int LinkCount(const std::string& fileName) {
     return ::stat(fileName.c_str(), &st) == 0 ? static_cast<int>(st.st_nlink) : 0;
 }
 
+bool MayReplaceFile(const std::string& fileName, bool breakLinks) {
+    return breakLinks || LinkCount(fileName) <= 1;
+}
+
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno == EXDEV) return false;

@@ -89,6 +89,11 @@ std::string WriteTemporaryBeside(const std::string& target, const TMemoryStream&
 // How many names the file has (hard links); 0 when it is not there.
 int LinkCount(const std::string& fileName);
 
+// Whether a file may be replaced by a new one under its name: not when it has other names (hard
+// links), which would keep the old content, unless the caller lets them break. The one rule of
+// every writer (the tool, the window's edits, turns and ratings).
+bool MayReplaceFile(const std::string& fileName, bool breakLinks = false);
+
 // What a whole copy could not carry over to the new file.
 struct TCopyOutcome {
     bool ownerKept = true;  // the owner and group (only the superuser gives a file to someone else)

@@ -19,7 +19,6 @@ class TScreen {
     void RemoveCursor(int number) { FCursors.erase(number); }
 
     // The cursor shown over the whole program (crDefault: none of its own).
-    int ActiveCursor() const { return FActive; }
     void SetActiveCursor(int number);
 
   private:

@@ -71,7 +71,11 @@ int main(int argc, char** argv) {
         TMarksEdit edit;
         edit.setRating = true;
         edit.rating = 3;
-        const TOperationResult r = ops.SetMarks(file, edit, companions);
+        // As the window does: written (on its worker), then taken into the undo.
+        const TPictureOperations::TMarksWritten written =
+            TPictureOperations::WriteMarksTogether(file, edit, companions);
+        ops.NoteMarks(written);
+        const TOperationResult& r = written.result;
         if (op == "rate-3" || !r.done) return Said(r);
         return Said(ops.Undo());
     }

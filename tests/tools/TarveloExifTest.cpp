@@ -450,6 +450,8 @@ TEST_F(Tool, RecursiveWalksInNameOrderAndReportsWhatCannotBeRead) {
     Write("tree/b/z.jpg", tagged("Z"));
     Write("tree/b/deep/y.jpg", tagged("Y"));
     Write("tree/b/notes.txt", test::FromString("not a picture"));
+    // A write in progress (or one a kill left behind) is no picture of the folder's.
+    Write("tree/b/.z.jpg.tarvelo-4242-Ab12Cd", tagged("T"));
     Write("tree/c/hidden.jpg", tagged("C"));
     Write("tree/d.jpg", tagged("D"));
     Write("tree/e.jpg", test::JpegWithoutExif());
@@ -488,6 +490,7 @@ TEST_F(Tool, RecursiveWalksInNameOrderAndReportsWhatCannotBeRead) {
     EXPECT_NE(r.err.find(root + "/d.jpg: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(root + "/b/notes.txt: skipped: not a picture file"), std::string::npos)
         << "what holds no picture is left out, and said";
+    EXPECT_EQ(r.err.find(".tarvelo-4242"), std::string::npos) << r.err;
     std::vector<std::string> heads;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);)

@@ -56,8 +56,7 @@ TJournal& TPictureOperations::Journal() {
 }
 
 bool TPictureOperations::MayReplace(const QString& path, TOperationResult& r) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_nlink <= 1) return true;
+    if (MayReplaceFile(Native(path))) return true;
     // A new file takes the name's place: the other names would keep the old content.
     r.message = tr("このファイルには別の名前（ハードリンク）があるため書き換えません");
     return false;
@@ -165,13 +164,6 @@ TOperationResult TPictureOperations::Together(const QString& path, const QString
         for (size_t i = before; i < FDone.size(); ++i) FDone[i].group = group;
     }
     return r;
-}
-
-TOperationResult TPictureOperations::SetMarks(const QString& path, const TMarksEdit& edit,
-                                              const QStringList& companions) {
-    const TMarksWritten written = WriteMarksTogether(path, edit, companions);
-    NoteMarks(written);
-    return written.result;
 }
 
 TPictureOperations::TMarksWritten TPictureOperations::WriteMarksTogether(const QString& path,

@@ -64,12 +64,10 @@ class TPictureOperations {
     TOperationResult Move(const QString& path, const QString& folder, bool replace = false,
                           const QStringList& companions = {});
     // A rating or colour label set, written at once (a JPEG's XMP packet, another format's
-    // sidecar); `companions` are the RAW twins the same marks go to.
-    TOperationResult SetMarks(const QString& path, const TMarksEdit& edit,
-                              const QStringList& companions = {});
-    // The same in two halves, so that the files are written off the window's thread: the writes,
-    // all or none (a failure puts back what was written and gives the reason), touching nothing
-    // of the operations; then, on the window's thread, the writes taken into the undo.
+    // sidecar; `companions` are the RAW twins the same marks go to), in two halves so that the
+    // files are written off the window's thread: the writes, all or none (a failure puts back what
+    // was written and gives the reason), touching nothing of the operations; then, on the
+    // window's thread, the writes taken into the undo.
     struct TMarksWritten {
         TOperationResult result;
         std::vector<std::pair<QString, std::shared_ptr<TMarksBefore>>> befores;

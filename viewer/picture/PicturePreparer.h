@@ -48,7 +48,6 @@ class TPicturePreparer : public QObject {
     ~TPicturePreparer() override;
 
     void SetDecoder(TDecoder decoder) { FDecoder = std::move(decoder); }
-    void SetRawDeveloper(TRawDeveloper developer) { FRawDeveloper = std::move(developer); }
     // Prepares these files, nearest first, for `fit`; what is held or queued for other files or
     // another fit is let go.
     void Prepare(const QStringList& paths, QSize fit);
