@@ -58,12 +58,12 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
         FPicture->BeginFirst(first.absoluteFilePath(), FirstFitBox(*FSettings));
     FActing = new TPictureActing(this, *FSettings, WriteSharedCache(*FSettings), *FPicture);
     BuildLayout();
-    FSession = std::make_unique<TFolderSession>(SB_Imgs, WriteSharedCache(*FSettings));
-    Timer_Search = FSession->SearchTimer();
+    FSession = std::make_unique<TFolderSession>(ThumbnailScroll, WriteSharedCache(*FSettings));
+    ScanTimer = FSession->SearchTimer();
     FPicture->SetList(&FSession->List());
     FPicture->SetFitBox([this] { return FPane->FitBox(); });
-    FActions = new TWindowActions(this, VLE);
-    FActions->LetKeepArrows(ShellTreeView1);
+    FActions = new TWindowActions(this, ExifTable);
+    FActions->LetKeepArrows(FolderTreeView);
     ConnectParts();
     ConnectPicture();
     // At start the desktop is listed with the timer's first tick, unless another folder is opened.
@@ -84,46 +84,46 @@ void TForm1::BuildLayout() {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
-    Splitter3 = new QSplitter(Qt::Horizontal, this);
-    Splitter3->setObjectName("Splitter3");
-    Splitter3->setHandleWidth(kSplitterHandle);
-    Splitter3->setChildrenCollapsible(false);
-    top->addWidget(Splitter3, 1);
+    ColumnSplitter = new QSplitter(Qt::Horizontal, this);
+    ColumnSplitter->setObjectName("ColumnSplitter");
+    ColumnSplitter->setHandleWidth(kSplitterHandle);
+    ColumnSplitter->setChildrenCollapsible(false);
+    top->addWidget(ColumnSplitter, 1);
 
-    Panel2 = FColumn = new TFolderColumn(Splitter3);
-    Splitter1 = FColumn->Splitter1;
-    ShellTreeView1 = FColumn->ShellTreeView1;
-    SB_Imgs = FColumn->SB_Imgs;
+    FolderColumn = FColumn = new TFolderColumn(ColumnSplitter);
+    FolderSplitter = FColumn->FolderSplitter;
+    FolderTreeView = FColumn->FolderTreeView;
+    ThumbnailScroll = FColumn->ThumbnailScroll;
     folders = FColumn->folders;
-    Panel1 = FPane = new TPicturePane(Splitter3);
-    Panel3 = FPane->Panel3;
-    sc_size = FPane->sc_size;
-    L_wari = FPane->L_wari;
-    B_100Percent = FPane->B_100Percent;
-    CB_Auto = FPane->CB_Auto;
-    P_MainImg = FPane->P_MainImg;
-    dap = FPane->dap;
-    ImageMain = FPane->ImageMain;
-    Panel5 = FExif = new TExifPane(Splitter3);
-    Panel4 = FExif->Panel4;
-    Label1 = FExif->Label1;
-    B_OpenGoogleMap = FExif->B_OpenGoogleMap;
-    VLE = FExif->VLE;
+    PictureColumn = FPane = new TPicturePane(ColumnSplitter);
+    ZoomBar = FPane->ZoomBar;
+    ZoomSlider = FPane->ZoomSlider;
+    ZoomPercent = FPane->ZoomPercent;
+    ActualSizeButton = FPane->ActualSizeButton;
+    FitCheck = FPane->FitCheck;
+    PictureScroll = FPane->PictureScroll;
+    DropPanel = FPane->DropPanel;
+    PictureControl = FPane->PictureControl;
+    ExifColumn = FExif = new TExifPane(ColumnSplitter);
+    ExifHeader = FExif->ExifHeader;
+    ExifTitle = FExif->ExifTitle;
+    MapButton = FExif->MapButton;
+    ExifTable = FExif->ExifTable;
 
-    Splitter3->addWidget(Panel2);
-    Splitter3->addWidget(Panel1);
-    Splitter3->addWidget(Panel5);
-    Splitter3->setStretchFactor(0, 0);
-    Splitter3->setStretchFactor(1, 1);
-    Splitter3->setStretchFactor(2, 0);
-    Splitter3->setSizes(
-        {std::max(kLeftColumnWidth, SB_Imgs->minimumWidth() + 4), kMiddleColumnWidth, FExif->InitialWidth()});
+    ColumnSplitter->addWidget(FolderColumn);
+    ColumnSplitter->addWidget(PictureColumn);
+    ColumnSplitter->addWidget(ExifColumn);
+    ColumnSplitter->setStretchFactor(0, 0);
+    ColumnSplitter->setStretchFactor(1, 1);
+    ColumnSplitter->setStretchFactor(2, 0);
+    ColumnSplitter->setSizes({std::max(kLeftColumnWidth, ThumbnailScroll->minimumWidth() + 4),
+                              kMiddleColumnWidth, FExif->InitialWidth()});
     // What acting on a picture came to, shown until the next or for a while.
     top->addWidget(FActing->StatusLine(), 0);
 }
 
 void TForm1::ConnectParts() {
-    connect(FColumn, &TFolderColumn::Chosen, this, &TForm1::ShellTreeView1Change);
+    connect(FColumn, &TFolderColumn::Chosen, this, &TForm1::ListFolderAgain);
 
     // The folder session.
     connect(FSession.get(), &TFolderSession::ScanBegun, this, [this] {
@@ -154,22 +154,22 @@ void TForm1::ConnectParts() {
     connect(FSession.get(), &TFolderSession::FilterAsked, this, [this](const TListFilter& filter) {
         FSettings->SetFilter(filter);
         FSession->SetFilter(filter);
-        ShellTreeView1Change();
+        ListFolderAgain();
     });
     connect(FSession.get(), &TFolderSession::RawApartAsked, this, [this](bool apart) {
         FSettings->SetRawApart(apart);
         FSession->SetRawApart(apart);
-        ShellTreeView1Change();
+        ListFolderAgain();
     });
     connect(&FSession->List(), &TThumbnailList::Chosen, this, [this](const QString& path) {
         SetSlideshow(false);
         FPicture->Show(path);
-        dap->setFocus();
+        DropPanel->setFocus();
     });
 
     // The picture pane: a drop; another pane size, or a zoom instead of "Auto", has the
     // neighbours prepared for it.
-    dap->SetOnDropFiles([this](TDragAcceptPanel& p) { MyDropFiles(p); });
+    DropPanel->SetOnDropFiles([this](TDragAcceptPanel& p) { MyDropFiles(p); });
     FRefit = new QTimer(this);
     FRefit->setSingleShot(true);
     FRefit->setInterval(kRefitDelayMs);
@@ -177,13 +177,13 @@ void TForm1::ConnectParts() {
         FSettings->SetPaneSize(FPane->ViewSize());
         FPicture->PrepareNeighbours();
     });
-    connect(CB_Auto, &QCheckBox::toggled, FRefit, qOverload<>(&QTimer::start));
+    connect(FitCheck, &QCheckBox::toggled, FRefit, qOverload<>(&QTimer::start));
     FSlideshow = new QTimer(this);
     connect(FSlideshow, &QTimer::timeout, this, [this] {
         if (FSession->List().Count() == 0) FSlideshow->stop();
         FPicture->StepLooping();  // in list order, from the last picture back to the first
     });
-    connect(ImageMain, &TImage::Clicked, this, [this] { SetSlideshow(false); });
+    connect(PictureControl, &TImage::Clicked, this, [this] { SetSlideshow(false); });
     connect(FPane, &TPicturePane::FullScreenAsked, this, [this] { SetFullScreen(!FFullScreen); });
     // A swipe on a touchpad moves through the list as the arrows do.
     connect(FPane, &TPicturePane::StepAsked, this, [this](int step) {
@@ -202,18 +202,18 @@ void TForm1::ConnectParts() {
     // Another display profile: the picture, its neighbours and the thumbnails are made again.
     connect(FDisplay, &TDisplayProfileWatch::Changed, this, [this] {
         FPicture->RemakeForDisplay();
-        if (!SelectedFolderPath().isEmpty()) ShellTreeView1Change();
+        if (!SelectedFolderPath().isEmpty()) ListFolderAgain();
     });
 
     // What is kept between runs, written as it changes.
-    connect(Splitter3, &QSplitter::splitterMoved, this, [this] {
-        FSettings->SetColumns(Splitter3->saveState());
+    connect(ColumnSplitter, &QSplitter::splitterMoved, this, [this] {
+        FSettings->SetColumns(ColumnSplitter->saveState());
         FRefit->start();
     });
-    connect(Splitter1, &QSplitter::splitterMoved, this,
-            [this] { FSettings->SetLeftColumn(Splitter1->saveState()); });
-    connect(sc_size, &QScrollBar::valueChanged, FSettings, &TSettings::SetZoom);
-    connect(CB_Auto, &QCheckBox::toggled, FSettings, &TSettings::SetAuto);
+    connect(FolderSplitter, &QSplitter::splitterMoved, this,
+            [this] { FSettings->SetLeftColumn(FolderSplitter->saveState()); });
+    connect(ZoomSlider, &QScrollBar::valueChanged, FSettings, &TSettings::SetZoom);
+    connect(FitCheck, &QCheckBox::toggled, FSettings, &TSettings::SetAuto);
 }
 
 void TForm1::ConnectPicture() {
@@ -236,8 +236,8 @@ void TForm1::ConnectPicture() {
     });
     // Compare: Ctrl+click chooses the second picture; the rows follow the picture under the
     // pointer.
-    FCompare = new TComparePane(FPane->P_MainImg);
-    FPane->P_MainImg->layout()->addWidget(FCompare);
+    FCompare = new TComparePane(FPane->PictureScroll);
+    FPane->PictureScroll->layout()->addWidget(FCompare);
     FCompare->hide();
     connect(&FSession->List(), &TThumbnailList::SecondChosen, this, [this](const QString& path) {
         FSecond = path;
@@ -258,7 +258,7 @@ void TForm1::ConnectPicture() {
         UpdateTitle();
     });
     // A RAW file's preview drawn larger than it has pixels for: the RAW is developed.
-    connect(FPane->ImageMain, &TImage::RawPixelsWanted, FPicture, &TPictureSession::Develop);
+    connect(FPane->PictureControl, &TImage::RawPixelsWanted, FPicture, &TPictureSession::Develop);
     connect(FPicture, &TPictureSession::ListedAsked, this,
             [this](const QString& path) { FSession->List().EnsureVisible(path); });
     // The folder of the picture the program starts with is listed once that picture shows.
@@ -325,7 +325,7 @@ void TForm1::RunAction(TWindowAction action) {
             FPane->SetAuto();
             break;
         case TWindowAction::Reload:
-            ShellTreeView1Change();
+            ListFolderAgain();
             break;
         case TWindowAction::FullScreen:
         case TWindowAction::LeaveFullScreen:
@@ -359,7 +359,7 @@ bool TForm1::OpenPath(const QString& path) {
             FPicture->Show(info.absoluteFilePath());
         else
             FShowWhenShown = info.absoluteFilePath();
-        dap->setFocus();
+        DropPanel->setFocus();
     }
     return true;
 }
@@ -421,11 +421,11 @@ void TForm1::KeepGeometry() {
 void TForm1::KeepAll() {
     KeepGeometry();
     if (!FFullScreen) FSettings->SetMaximized(isMaximized());
-    FSettings->SetColumns(Splitter3->saveState());
-    FSettings->SetLeftColumn(Splitter1->saveState());
+    FSettings->SetColumns(ColumnSplitter->saveState());
+    FSettings->SetLeftColumn(FolderSplitter->saveState());
     FSettings->SetPaneSize(FPane->ViewSize());
-    FSettings->SetAuto(CB_Auto->isChecked());
-    FSettings->SetZoom(sc_size->value());
+    FSettings->SetAuto(FitCheck->isChecked());
+    FSettings->SetZoom(ZoomSlider->value());
     const QString folder = SelectedFolderPath();
     if (!folder.isEmpty()) FSettings->SetLastFolder(folder);
 }
@@ -435,7 +435,7 @@ void TForm1::SetListOrder(TSortKey key, bool descending) {
     FSettings->SetSortDescending(descending);
     if (key == FSession->OrderKey() && descending == FSession->OrderDescending()) return;
     FSession->SetOrder(key, descending);
-    ShellTreeView1Change();
+    ListFolderAgain();
 }
 
 void TForm1::RestoreSettings() {
@@ -458,10 +458,10 @@ void TForm1::RestoreSettings() {
         move(a.center() - QPoint(width() / 2, height() / 2));
     }
     if (FSettings->Maximized()) setWindowState(windowState() | Qt::WindowMaximized);
-    Splitter3->restoreState(FSettings->Columns());
-    Splitter1->restoreState(FSettings->LeftColumn());
-    sc_size->setValue(FSettings->Zoom());
-    CB_Auto->setChecked(FSettings->Auto());
+    ColumnSplitter->restoreState(FSettings->Columns());
+    FolderSplitter->restoreState(FSettings->LeftColumn());
+    ZoomSlider->setValue(FSettings->Zoom());
+    FitCheck->setChecked(FSettings->Auto());
     const QString folder = FSettings->LastFolder();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         OpenPath(folder);
@@ -475,7 +475,7 @@ void TForm1::RestoreSettings() {
 
 // ---- the folder scan ----
 
-void TForm1::ShellTreeView1Change() {
+void TForm1::ListFolderAgain() {
     FSession->Change(SelectedFolderPath());
 }
 
@@ -506,13 +506,13 @@ void TForm1::ToggleCompare() {
         FCompare->hide();
         FCompare->SetPicture(0, {});
         FCompare->SetPicture(1, {});
-        dap->show();
+        DropPanel->show();
         FActions->SetFullScreen(FFullScreen);
         // The rows of the picture on show again.
         TExifSummary summary;
         if (!FPicture->Shown().isEmpty()) summary.Fill(QFile::encodeName(FPicture->Shown()).toStdString());
         FExif->Show(summary);
-        dap->setFocus();
+        DropPanel->setFocus();
         return;
     }
     const QString shown = FPicture->Shown();
@@ -523,7 +523,7 @@ void TForm1::ToggleCompare() {
     SetSlideshow(false);
     FCompare->SetPicture(0, shown);
     FCompare->SetPicture(1, FSecond);
-    dap->hide();
+    DropPanel->hide();
     FCompare->show();
     FCompare->setFocus();
     // Esc goes back to one picture.
@@ -545,8 +545,8 @@ void TForm1::SetFullScreen(bool on) {
     if (on == FFullScreen) return;
     FFullScreen = on;
     // The picture alone on black, fitted; everything else as it was when it ends.
-    Panel2->setVisible(!on);
-    Panel5->setVisible(!on);
+    FolderColumn->setVisible(!on);
+    ExifColumn->setVisible(!on);
     FPane->SetFullScreen(on);
     FActions->SetFullScreen(on);
     if (on)

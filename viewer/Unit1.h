@@ -39,27 +39,27 @@ class TForm1 : public QWidget {
     explicit TForm1(QWidget* parent = nullptr, const QString& firstPicture = QString());
     ~TForm1() override;
 
-    // ---- the controls, by their names ----
-    QWidget* Panel2 = nullptr;
-    QTreeView* ShellTreeView1 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QScrollArea* SB_Imgs = nullptr;
-    QSplitter* Splitter3 = nullptr;  // the columns' splitter (its two handles stand for Splitter3/4)
-    QWidget* Panel1 = nullptr;       // the picture pane
-    QWidget* Panel3 = nullptr;
-    QScrollBar* sc_size = nullptr;
-    QLabel* L_wari = nullptr;
-    QPushButton* B_100Percent = nullptr;
-    QCheckBox* CB_Auto = nullptr;
-    QWidget* P_MainImg = nullptr;
-    QWidget* Panel5 = nullptr;  // the EXIF pane
-    QWidget* Panel4 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* B_OpenGoogleMap = nullptr;
-    QTableWidget* VLE = nullptr;
-    QTimer* Timer_Search = nullptr;  // the folder session's
-    TDDImage* ImageMain = nullptr;
-    TDragAcceptPanel* dap = nullptr;
+    // ---- the controls, by their roles ----
+    QWidget* FolderColumn = nullptr;
+    QTreeView* FolderTreeView = nullptr;
+    QSplitter* FolderSplitter = nullptr;
+    QScrollArea* ThumbnailScroll = nullptr;
+    QSplitter* ColumnSplitter = nullptr;  // the three columns' splitter
+    QWidget* PictureColumn = nullptr;     // the picture pane
+    QWidget* ZoomBar = nullptr;
+    QScrollBar* ZoomSlider = nullptr;
+    QLabel* ZoomPercent = nullptr;
+    QPushButton* ActualSizeButton = nullptr;
+    QCheckBox* FitCheck = nullptr;
+    QWidget* PictureScroll = nullptr;
+    QWidget* ExifColumn = nullptr;  // the EXIF pane
+    QWidget* ExifHeader = nullptr;
+    QLabel* ExifTitle = nullptr;
+    QPushButton* MapButton = nullptr;
+    QTableWidget* ExifTable = nullptr;
+    QTimer* ScanTimer = nullptr;  // the folder session's
+    TDDImage* PictureControl = nullptr;
+    TDragAcceptPanel* DropPanel = nullptr;
     TFolderTreeModel* folders = nullptr;
 
     // ---- handlers ----
@@ -71,7 +71,7 @@ class TForm1 : public QWidget {
     // The picture asked for and still being decoded (empty when none is).
     QString Awaited() const { return FPicture->Awaited(); }
     // The folder the tree has chosen is listed.
-    void ShellTreeView1Change();
+    void ListFolderAgain();
     void B_100PercentClick() { FPane->B_100PercentClick(); }
     void ResetExifPanel() { FExif->Reset(); }
 

@@ -18,11 +18,11 @@ class Acting : public Window {
         for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) SavePicture(desktop + "/" + name, 64, 48, "JPG");
         Open();
         ASSERT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
-        Press(*form, form->VLE, Qt::Key_Home);
+        Press(*form, form->ExifTable, Qt::Key_Home);
         ASSERT_EQ(Shown(), "a.jpg");
     }
     QString Shown() const {
-        return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName();
+        return QFileInfo(QString::fromStdU16String(form->PictureControl->FileName())).fileName();
     }
     // An action, and the picture it shows afterwards (the next one, or the file again) waited for.
     void Run(TWindowAction action) {
@@ -34,11 +34,11 @@ class Acting : public Window {
 TEST_F(Acting, ATurnChangesTheFileAndThePaneAndUndoTurnsItBack) {
     Run(TWindowAction::TurnClockwise);
     EXPECT_EQ(QImage(desktop + "/a.jpg").size(), QSize(48, 64)) << "turned on disk";
-    EXPECT_EQ(form->ImageMain->FullSize(), QSize(48, 64)) << "and on the screen";
+    EXPECT_EQ(form->PictureControl->FullSize(), QSize(48, 64)) << "and on the screen";
     EXPECT_TRUE(form->Acting().StatusText().contains("回転")) << form->Acting().StatusText().toStdString();
     Run(TWindowAction::Undo);
     EXPECT_EQ(QImage(desktop + "/a.jpg").size(), QSize(64, 48));
-    EXPECT_EQ(form->ImageMain->FullSize(), QSize(64, 48));
+    EXPECT_EQ(form->PictureControl->FullSize(), QSize(64, 48));
 }
 
 TEST_F(Acting, TheTrashShowsTheNextPictureAndUndoBringsTheFileBack) {
@@ -54,8 +54,8 @@ TEST_F(Acting, TheTrashShowsTheNextPictureAndUndoBringsTheFileBack) {
     EXPECT_EQ(Shown(), "a.jpg");
     EXPECT_TRUE(WaitFor([&] { return ThumbnailNames() == QStringList{"a.jpg", "b.jpg", "c.jpg"}; }));
     // The last picture trashed shows the one before it.
-    Press(*form, form->VLE, Qt::Key_Home);
-    Press(*form, form->VLE, Qt::Key_End);
+    Press(*form, form->ExifTable, Qt::Key_Home);
+    Press(*form, form->ExifTable, Qt::Key_End);
     ASSERT_EQ(Shown(), "c.jpg");
     Run(TWindowAction::Trash);
     EXPECT_EQ(Shown(), "b.jpg");
@@ -75,7 +75,7 @@ TEST_F(Acting, ARenameIsRefusedOnTheStatusLineOrDone) {
     const auto* status = form->findChild<QLabel*>("StatusLine");
     ASSERT_TRUE(status);
     EXPECT_LT(status->height(), 3 * status->fontMetrics().height());
-    EXPECT_GE(form->Splitter3->height() + status->height(), form->height() - 2);
+    EXPECT_GE(form->ColumnSplitter->height() + status->height(), form->height() - 2);
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
     answer = "";  // cancelled
     Run(TWindowAction::Rename);
@@ -140,16 +140,16 @@ TEST_F(Acting, AnExifRowEditedInThePaneIsWrittenOrRefusedAndUndone) {
         return QString::fromStdU16String(info.Artist());
     };
     // Only the rows the engine writes can be edited.
-    EXPECT_TRUE(form->VLE->item(3, 1)->flags() & Qt::ItemIsEditable) << "撮影者";
-    EXPECT_FALSE(form->VLE->item(6, 1)->flags() & Qt::ItemIsEditable) << "実効画像幅";
-    EXPECT_FALSE(form->VLE->item(3, 0)->flags() & Qt::ItemIsEditable) << "a label";
-    form->VLE->item(3, 1)->setText("Hanako");
+    EXPECT_TRUE(form->ExifTable->item(3, 1)->flags() & Qt::ItemIsEditable) << "撮影者";
+    EXPECT_FALSE(form->ExifTable->item(6, 1)->flags() & Qt::ItemIsEditable) << "実効画像幅";
+    EXPECT_FALSE(form->ExifTable->item(3, 0)->flags() & Qt::ItemIsEditable) << "a label";
+    form->ExifTable->item(3, 1)->setText("Hanako");
     EXPECT_EQ(read(), "Hanako");
-    EXPECT_EQ(form->VLE->item(3, 1)->text(), "Hanako") << "the row shows what the file has";
+    EXPECT_EQ(form->ExifTable->item(3, 1)->text(), "Hanako") << "the row shows what the file has";
     // A date that is not one: refused on the status line, the row back to the file's value.
-    form->VLE->item(9, 1)->setText("2023/13/45 99:00:00");
+    form->ExifTable->item(9, 1)->setText("2023/13/45 99:00:00");
     EXPECT_FALSE(form->Acting().StatusText().isEmpty());
-    EXPECT_EQ(form->VLE->item(9, 1)->text(), "");
+    EXPECT_EQ(form->ExifTable->item(9, 1)->text(), "");
     Run(TWindowAction::Undo);
     EXPECT_EQ(read(), "");
 }

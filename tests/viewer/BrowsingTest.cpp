@@ -68,11 +68,11 @@ class Browsing : public Window {
         return Held();
     }
     QString Shown() const {
-        return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName();
+        return QFileInfo(QString::fromStdU16String(form->PictureControl->FileName())).fileName();
     }
     QColor ShownColour() const {
-        const QImage shot = form->ImageMain->grab().toImage();
-        const QRect dest = form->ImageMain->DestRect();
+        const QImage shot = form->PictureControl->grab().toImage();
+        const QRect dest = form->PictureControl->DestRect();
         return shot.pixelColor(dest.center() * shot.devicePixelRatio());
     }
     std::mutex mutex;
@@ -86,33 +86,33 @@ bool Near(QColor a, QColor b) {
 }
 
 TEST_F(Browsing, TheNextTwoAndThePreviousArePreparedAndShowingOneIsOnlyDrawingIt) {
-    QTest::keyClick(form->VLE, Qt::Key_Right);
+    QTest::keyClick(form->ExifTable, Qt::Key_Right);
     EXPECT_EQ(form->Awaited(), Path(0)) << "nothing prepared yet: decoded on the worker";
     EXPECT_EQ(Shown(), "") << "the window free meanwhile";
     ASSERT_TRUE(SettleShown(*form));
     ASSERT_EQ(Shown(), "p0.png");
     EXPECT_TRUE(Near(ShownColour(), Prepared(0)));
     EXPECT_EQ(SettledHeld(), (QStringList{"p1.png", "p2.png"})) << "nothing before the first";
-    Press(*form, form->VLE, Qt::Key_Right);
+    Press(*form, form->ExifTable, Qt::Key_Right);
     EXPECT_EQ(Shown(), "p1.png");
     EXPECT_TRUE(Near(ShownColour(), Prepared(1))) << "shown as prepared";
-    EXPECT_EQ(form->VLE->rowCount(), 29) << "its EXIF rows were read with it";
+    EXPECT_EQ(form->ExifTable->rowCount(), 29) << "its EXIF rows were read with it";
     EXPECT_EQ(Decoded().count("p1.png"), 1);
     EXPECT_EQ(SettledHeld(), (QStringList{"p2.png", "p3.png", "p0.png"}));
     // Going back: two ahead the other way, one behind.
-    Press(*form, form->VLE, Qt::Key_Left);
+    Press(*form, form->ExifTable, Qt::Key_Left);
     EXPECT_EQ(Shown(), "p0.png");
     EXPECT_EQ(SettledHeld(), (QStringList{"p1.png"}));
-    Press(*form, form->VLE, Qt::Key_End);
+    Press(*form, form->ExifTable, Qt::Key_End);
     EXPECT_EQ(SettledHeld(), (QStringList{"p8.png", "p7.png"})) << "from the last, backwards";
     EXPECT_LE(form->Preparer().Held().size(), TPicturePreparer::kMostPictures);
 }
 
 TEST_F(Browsing, AJumpLetsGoOfWhatIsNoLongerNearAndAnotherFolderOfEverything) {
-    Press(*form, form->VLE, Qt::Key_Right);
-    Press(*form, form->VLE, Qt::Key_Right);
+    Press(*form, form->ExifTable, Qt::Key_Right);
+    Press(*form, form->ExifTable, Qt::Key_Right);
     ASSERT_EQ(SettledHeld(), (QStringList{"p2.png", "p3.png", "p0.png"}));
-    Press(*form, form->VLE, Qt::Key_End);
+    Press(*form, form->ExifTable, Qt::Key_End);
     EXPECT_EQ(Shown(), "p9.png");
     for (const QString& near : form->Preparer().Held() + form->Preparer().Pending())
         EXPECT_TRUE(near.endsWith("p8.png") || near.endsWith("p7.png")) << near.toStdString();
@@ -125,7 +125,7 @@ TEST_F(Browsing, AJumpLetsGoOfWhatIsNoLongerNearAndAnotherFolderOfEverything) {
 
 TEST_F(Browsing, FastPressesShowTheLatestPictureAndQueueNothingStale) {
     delayMs = 60;
-    for (int i = 0; i < 8; ++i) QTest::keyClick(form->VLE, Qt::Key_Right);
+    for (int i = 0; i < 8; ++i) QTest::keyClick(form->ExifTable, Qt::Key_Right);
     EXPECT_EQ(form->Awaited(), Path(7)) << "each press moves on from the one asked for before";
     ASSERT_TRUE(SettleShown(*form));
     EXPECT_EQ(Shown(), "p7.png");
@@ -145,12 +145,12 @@ TEST_F(Browsing, FastPressesShowTheLatestPictureAndQueueNothingStale) {
 
 TEST_F(Browsing, TheWindowAnswersWhileAPictureIsDecodedSlowly) {
     delayMs = 800;
-    QTest::keyClick(form->VLE, Qt::Key_Right);
+    QTest::keyClick(form->ExifTable, Qt::Key_Right);
     ASSERT_EQ(form->Awaited(), Path(0));
     // The window goes on with other keys while the worker decodes: full screen and back.
-    QTest::keyClick(form->VLE, Qt::Key_F11);
+    QTest::keyClick(form->ExifTable, Qt::Key_F11);
     EXPECT_TRUE(form->FullScreen());
-    QTest::keyClick(form->ImageMain, Qt::Key_Escape);
+    QTest::keyClick(form->PictureControl, Qt::Key_Escape);
     EXPECT_FALSE(form->FullScreen());
     EXPECT_EQ(form->Awaited(), Path(0)) << "still being decoded";
     EXPECT_TRUE(Decoded().isEmpty());
@@ -158,7 +158,7 @@ TEST_F(Browsing, TheWindowAnswersWhileAPictureIsDecodedSlowly) {
 }
 
 TEST_F(Browsing, APictureWrittenSinceItWasPreparedIsReadAgain) {
-    Press(*form, form->VLE, Qt::Key_Right);
+    Press(*form, form->ExifTable, Qt::Key_Right);
     ASSERT_TRUE(SettledHeld().contains("p1.png"));
     QImage changed(200, 150, QImage::Format_RGB32);
     changed.fill(QColor(250, 250, 0));
@@ -168,7 +168,7 @@ TEST_F(Browsing, APictureWrittenSinceItWasPreparedIsReadAgain) {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(before.addSecs(5), QFileDevice::FileModificationTime));
     file.close();
-    Press(*form, form->VLE, Qt::Key_Right);
+    Press(*form, form->ExifTable, Qt::Key_Right);
     EXPECT_EQ(Shown(), "p1.png");
     EXPECT_EQ(Decoded().count("p1.png"), 2) << "decoded again, not shown as prepared";
     EXPECT_EQ(form->Picture().ShownModified(), before.addSecs(5)) << "from the file as it is now";
@@ -183,13 +183,13 @@ TEST_F(Browsing, AJpegIsDecodedAtThePanesSizeAndAZoomShowsItsOwnPixels) {
     QApplication::processEvents();
     ShowAndWait(*form, big);
     ASSERT_EQ(Shown(), "big.jpg");
-    EXPECT_EQ(form->ImageMain->PictureSize(), QSize(4000, 3000));
-    const QSize held = form->ImageMain->CurrentImage().size();
-    const QSize fitted = form->ImageMain->DestRect().size() * form->ImageMain->devicePixelRatioF();
+    EXPECT_EQ(form->PictureControl->PictureSize(), QSize(4000, 3000));
+    const QSize held = form->PictureControl->CurrentImage().size();
+    const QSize fitted = form->PictureControl->DestRect().size() * form->PictureControl->devicePixelRatioF();
     EXPECT_LE(held.width(), 4000 / 4) << "reduced to the pane, not to 16 megapixels";
     EXPECT_GE(held.width(), fitted.width()) << "a picture pixel for every device pixel";
     EXPECT_GE(held.height(), fitted.height());
-    Press(*form, form->VLE, Qt::Key_1);
+    Press(*form, form->ExifTable, Qt::Key_1);
     QApplication::processEvents();
     EXPECT_TRUE(Near(ShownColour(), QColor(30, 60, 200))) << "at 100 %, decoded from the file";
 }
@@ -200,40 +200,40 @@ TEST_F(Browsing, TheSlideshowGoesThroughTheListLoopsAndStopsAtAKeyOrAClick) {
     form = std::make_unique<TForm1>();
     form->show();
     SettleScan(*form);
-    Press(*form, form->VLE, Qt::Key_End);
-    Press(*form, form->VLE, Qt::Key_S);
+    Press(*form, form->ExifTable, Qt::Key_End);
+    Press(*form, form->ExifTable, Qt::Key_S);
     EXPECT_TRUE(form->Slideshow());
     EXPECT_TRUE(WaitFor([&] { return Shown() == "p0.png"; })) << "after the last, the first";
     EXPECT_TRUE(WaitFor([&] { return Shown() == "p2.png"; })) << "in list order";
     // Full screen stays full screen, and the slideshow goes on in it.
-    Press(*form, form->VLE, Qt::Key_F11);
+    Press(*form, form->ExifTable, Qt::Key_F11);
     ASSERT_TRUE(form->FullScreen());
     const QString before = Shown();
     EXPECT_TRUE(WaitFor([&] { return Shown() != before; }));
     EXPECT_TRUE(form->FullScreen());
     EXPECT_TRUE(form->Slideshow());
     // A key that moves through the list stops it, and moves.
-    Press(*form, form->ImageMain, Qt::Key_Left);
+    Press(*form, form->PictureControl, Qt::Key_Left);
     EXPECT_FALSE(form->Slideshow());
     const QString stopped = Shown();
     QTest::qWait(300);
     EXPECT_EQ(Shown(), stopped);
     // S starts it again, and stops it; so does a click on the picture.
-    Press(*form, form->ImageMain, Qt::Key_S);
+    Press(*form, form->PictureControl, Qt::Key_S);
     EXPECT_TRUE(form->Slideshow());
-    Press(*form, form->ImageMain, Qt::Key_S);
+    Press(*form, form->PictureControl, Qt::Key_S);
     EXPECT_FALSE(form->Slideshow());
-    Press(*form, form->ImageMain, Qt::Key_S);
+    Press(*form, form->PictureControl, Qt::Key_S);
     ASSERT_TRUE(form->Slideshow());
-    QTest::mouseClick(form->ImageMain, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseClick(form->PictureControl, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_FALSE(form->Slideshow());
     EXPECT_TRUE(form->FullScreen());
 }
 
 TEST_F(Browsing, TheCaptionNamesTheShownPictureAndItsPlaceInTheList) {
     EXPECT_EQ(form->windowTitle(), "Tarvelo") << "alone while nothing is shown";
-    Press(*form, form->VLE, Qt::Key_Right);
-    Press(*form, form->VLE, Qt::Key_Right);
+    Press(*form, form->ExifTable, Qt::Key_Right);
+    Press(*form, form->ExifTable, Qt::Key_Right);
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Tarvelo \u2014 p1.png (2/10)"));
     ASSERT_TRUE(QFile::remove(Path(0)));
     EXPECT_TRUE(WaitFor([&] {
@@ -342,11 +342,13 @@ TEST_F(Window, TheFirstPictureIsDecodedWhileTheWindowIsMadeForThePaneSizeLastKep
         form->show();
         // Its decoding is reported through the event loop, which has not run yet.
         EXPECT_EQ(form->Awaited(), big) << "shown when its decoding ends";
-        EXPECT_FALSE(form->Timer_Search->isActive()) << "its folder is listed once it shows";
+        EXPECT_FALSE(form->ScanTimer->isActive()) << "its folder is listed once it shows";
         EXPECT_EQ(form->Scan().Phase(), TScanPhase::Idle);
-        ASSERT_TRUE(WaitFor([&] { return QString::fromStdU16String(form->ImageMain->FileName()) == big; }));
-        const QSize held = form->ImageMain->CurrentImage().size();
-        const QSize fitted = form->ImageMain->DestRect().size() * form->ImageMain->devicePixelRatioF();
+        ASSERT_TRUE(
+            WaitFor([&] { return QString::fromStdU16String(form->PictureControl->FileName()) == big; }));
+        const QSize held = form->PictureControl->CurrentImage().size();
+        const QSize fitted =
+            form->PictureControl->DestRect().size() * form->PictureControl->devicePixelRatioF();
         ASSERT_LT(fitted.width(), 1000) << "the pane is smaller than the first kept size";
         ASSERT_GT(fitted.width(), 200) << "and larger than an eighth of the picture";
         if (c.forKept)
@@ -354,7 +356,7 @@ TEST_F(Window, TheFirstPictureIsDecodedWhileTheWindowIsMadeForThePaneSizeLastKep
         else
             EXPECT_LT(held.width(), 1000);
         EXPECT_GE(held.width(), fitted.width()) << "a picture pixel for every device pixel";
-        EXPECT_EQ(form->VLE->rowCount(), 29);
+        EXPECT_EQ(form->ExifTable->rowCount(), 29);
         EXPECT_FALSE(form->Preparer().Held().contains(big)) << "taken, not held twice";
         ASSERT_TRUE(WaitFor([&] { return form->ThumbnailList().Count() == 1; })) << "and its folder listed";
         SettleScan(*form);
@@ -404,10 +406,10 @@ TEST_F(Window, TheListIsOrderedByDateTakenTimeOrSizeFromItsMenuAndTheOrderIsKept
     ASSERT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
     // From the list's context menu, as a right click on the space below the thumbnails asks it
     // (the viewport hands the event to the scroll area).
-    const QPoint below(5, form->SB_Imgs->viewport()->height() - 5);
+    const QPoint below(5, form->ThumbnailScroll->viewport()->height() - 5);
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, below,
-                                 form->SB_Imgs->viewport()->mapToGlobal(below));
-    QApplication::sendEvent(form->SB_Imgs->viewport(), &rightClick);
+                                 form->ThumbnailScroll->viewport()->mapToGlobal(below));
+    QApplication::sendEvent(form->ThumbnailScroll->viewport(), &rightClick);
     QMenu* menu = form->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     QAction* byDate = nullptr;

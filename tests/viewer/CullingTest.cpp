@@ -215,21 +215,22 @@ TEST_F(Culling, ZShowsOneHundredPercentAroundThePointerAndBack) {
     SavePicture(desktop + "/big.png", 3000, 2000, "PNG");
     Open();
     ShowAndWait(*form, desktop + "/big.png");
-    ASSERT_TRUE(form->CB_Auto->isChecked());
-    QScrollArea* pane = form->findChild<TPicturePane*>()->dap;
+    ASSERT_TRUE(form->FitCheck->isChecked());
+    QScrollArea* pane = form->findChild<TPicturePane*>()->DropPanel;
     auto shown = [&] {
-        return form->ImageMain->DestRect().translated(form->ImageMain->mapTo(pane->viewport(), QPoint(0, 0)));
+        return form->PictureControl->DestRect().translated(
+            form->PictureControl->mapTo(pane->viewport(), QPoint(0, 0)));
     };
     // The pointer is not over the picture here: its middle stays where it was on the screen.
     const QPoint middle = shown().center();
     Run(TWindowAction::ZoomAtPointer);
-    EXPECT_FALSE(form->CB_Auto->isChecked());
-    EXPECT_EQ(form->sc_size->value(), 100);
+    EXPECT_FALSE(form->FitCheck->isChecked());
+    EXPECT_EQ(form->ZoomSlider->value(), 100);
     EXPECT_EQ(shown().size(), QSize(3000, 2000));
     EXPECT_NEAR(double(middle.x() - shown().x()) / 3000, 0.5, 0.01);
     EXPECT_NEAR(double(middle.y() - shown().y()) / 2000, 0.5, 0.01);
     Run(TWindowAction::ZoomAtPointer);
-    EXPECT_TRUE(form->CB_Auto->isChecked());
+    EXPECT_TRUE(form->FitCheck->isChecked());
 }
 
 }  // namespace

@@ -63,29 +63,30 @@ TEST_F(Window, ShowingPicturesZoomAndTheSameFileRule) {
     SavePicture(desktop + "/small.jpg", 333, 250);
     Open();
     ShowAndWait(*form, desktop + "/p.jpg");
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/p.jpg");
-    EXPECT_EQ(form->ImageMain->PictureSize(), QSize(640, 480));
-    EXPECT_EQ(form->ImageMain->size(), form->dap->viewport()->size()) << "Auto: fitted to the pane";
-    form->sc_size->setValue(150);
-    EXPECT_EQ(form->L_wari->text(), "150%");
-    EXPECT_EQ(form->ImageMain->size(), form->dap->viewport()->size()) << "still fitted";
-    form->CB_Auto->setChecked(false);
-    EXPECT_EQ(form->ImageMain->size(), QSize(960, 720));
-    form->sc_size->setValue(5);
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), desktop + "/p.jpg");
+    EXPECT_EQ(form->PictureControl->PictureSize(), QSize(640, 480));
+    EXPECT_EQ(form->PictureControl->size(), form->DropPanel->viewport()->size())
+        << "Auto: fitted to the pane";
+    form->ZoomSlider->setValue(150);
+    EXPECT_EQ(form->ZoomPercent->text(), "150%");
+    EXPECT_EQ(form->PictureControl->size(), form->DropPanel->viewport()->size()) << "still fitted";
+    form->FitCheck->setChecked(false);
+    EXPECT_EQ(form->PictureControl->size(), QSize(960, 720));
+    form->ZoomSlider->setValue(5);
     ShowAndWait(*form, desktop + "/small.jpg");
-    EXPECT_EQ(form->ImageMain->size(), QSize(16, 12));
+    EXPECT_EQ(form->PictureControl->size(), QSize(16, 12));
     form->B_100PercentClick();
-    EXPECT_EQ(form->ImageMain->size(), QSize(333, 250));
-    EXPECT_EQ(form->L_wari->text(), "100%");
-    form->CB_Auto->setChecked(true);
-    EXPECT_EQ(form->sc_size->value(), 100);
+    EXPECT_EQ(form->PictureControl->size(), QSize(333, 250));
+    EXPECT_EQ(form->ZoomPercent->text(), "100%");
+    form->FitCheck->setChecked(true);
+    EXPECT_EQ(form->ZoomSlider->value(), 100);
     // The same file is not shown again; a file with another case is another file here.
     form->ResetExifPanel();
     ShowAndWait(*form, desktop + "/small.jpg");
-    EXPECT_EQ(form->VLE->item(0, 1)->text(), "") << "nothing ran";
+    EXPECT_EQ(form->ExifTable->item(0, 1)->text(), "") << "nothing ran";
     for (const QString& ignored : {desktop + "/p.tif", desktop + "/missing.jpg", desktop + "/p"}) {
         ShowAndWait(*form, ignored);
-        EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/small.jpg");
+        EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), desktop + "/small.jpg");
     }
 }
 
@@ -97,7 +98,7 @@ TEST_F(Window, DropsShowTheFirstFileAndIgnoreOthers) {
     auto drop = [&](const QList<QUrl>& urls) {
         QMimeData mime;
         mime.setUrls(urls);
-        QWidget* window = form->dap->viewport();
+        QWidget* window = form->DropPanel->viewport();
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(window, &enter);
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
@@ -106,10 +107,10 @@ TEST_F(Window, DropsShowTheFirstFileAndIgnoreOthers) {
     };
     drop({QUrl::fromLocalFile(desktop + "/two.png"), QUrl::fromLocalFile(desktop + "/one.png"),
           QUrl::fromLocalFile(desktop + "/text.txt")});
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/two.png");
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), desktop + "/two.png");
     drop({QUrl::fromLocalFile(desktop + "/text.txt")});
     drop({QUrl::fromLocalFile(desktop + "/sub")});
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/two.png");
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), desktop + "/two.png");
     EXPECT_EQ(form->Thumbnails().size(), 2u) << "a drop changes neither the tree nor the list";
 }
 
@@ -136,31 +137,32 @@ TEST_F(Window, TheExifPaneAndTheMapButton) {
         ASSERT_TRUE(info.WriteExif((desktop + "/gps.jpg").toStdString(), false));
     }
     Open();
-    EXPECT_EQ(form->VLE->rowCount(), 0) << "no rows until a picture is shown";
-    EXPECT_FALSE(form->B_OpenGoogleMap->isEnabled());
+    EXPECT_EQ(form->ExifTable->rowCount(), 0) << "no rows until a picture is shown";
+    EXPECT_FALSE(form->MapButton->isEnabled());
     ShowAndWait(*form, desktop + "/gps.jpg");
-    ASSERT_EQ(form->VLE->rowCount(), 29);
-    EXPECT_EQ(form->VLE->item(0, 0)->text(), QString::fromUtf8("メーカー"));
-    EXPECT_EQ(form->VLE->item(0, 1)->text(), "NIKON");
-    EXPECT_EQ(form->VLE->item(27, 1)->text(), " 35.65858333");
-    EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
-    EXPECT_TRUE(form->B_OpenGoogleMap->property("address").toString().endsWith(
-        "/maps?q=35.65858333,139.74543333&hl=ja"));
-    EXPECT_TRUE(form->B_OpenGoogleMap->toolTip().isEmpty()) << "the address is never shown";
+    ASSERT_EQ(form->ExifTable->rowCount(), 29);
+    EXPECT_EQ(form->ExifTable->item(0, 0)->text(), QString::fromUtf8("メーカー"));
+    EXPECT_EQ(form->ExifTable->item(0, 1)->text(), "NIKON");
+    EXPECT_EQ(form->ExifTable->item(27, 1)->text(), " 35.65858333");
+    EXPECT_TRUE(form->MapButton->isEnabled());
+    EXPECT_TRUE(
+        form->MapButton->property("address").toString().endsWith("/maps?q=35.65858333,139.74543333&hl=ja"));
+    EXPECT_TRUE(form->MapButton->toolTip().isEmpty()) << "the address is never shown";
     // A picture that fails to load changes nothing.
     ShowAndWait(*form, desktop + "/broken.jpg");
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/gps.jpg");
-    EXPECT_EQ(form->VLE->item(0, 1)->text(), "NIKON");
-    EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), desktop + "/gps.jpg");
+    EXPECT_EQ(form->ExifTable->item(0, 1)->text(), "NIKON");
+    EXPECT_TRUE(form->MapButton->isEnabled());
     // A picture without EXIF: empty rows, the button disabled and its address gone.
     ShowAndWait(*form, desktop + "/plain.jpg");
-    EXPECT_EQ(form->VLE->item(0, 1)->text(), "");
-    EXPECT_FALSE(form->B_OpenGoogleMap->isEnabled());
-    EXPECT_TRUE(form->B_OpenGoogleMap->property("address").toString().isEmpty());
+    EXPECT_EQ(form->ExifTable->item(0, 1)->text(), "");
+    EXPECT_FALSE(form->MapButton->isEnabled());
+    EXPECT_TRUE(form->MapButton->property("address").toString().isEmpty());
     // The labels are never cut off; the values take the rest.
-    const QAbstractItemView* list = form->VLE;
-    EXPECT_GE(form->VLE->columnWidth(0), list->sizeHintForColumn(0)) << "as wide as the longest label";
-    EXPECT_EQ(form->VLE->columnWidth(1), form->VLE->viewport()->width() - form->VLE->columnWidth(0))
+    const QAbstractItemView* list = form->ExifTable;
+    EXPECT_GE(form->ExifTable->columnWidth(0), list->sizeHintForColumn(0)) << "as wide as the longest label";
+    EXPECT_EQ(form->ExifTable->columnWidth(1),
+              form->ExifTable->viewport()->width() - form->ExifTable->columnWidth(0))
         << "the values take the rest";
 }
 
@@ -175,7 +177,7 @@ TEST_F(Window, ChoosingAnotherFolderDuringAScanRestartsItForTheLastChoice) {
     QTimer::singleShot(60, form.get(), [&] {
         ASSERT_EQ(form->Scan().Phase(), TScanPhase::Running) << "the scan is running";
         form->SelectFolder(desktop + "/other");
-        form->ShellTreeView1Change();
+        form->ListFolderAgain();
         EXPECT_EQ(form->Scan().Phase(), TScanPhase::StopRequested);
         chose = true;
     });
@@ -233,7 +235,7 @@ TEST_F(Window, AScanThatStartsDuringAThumbnailsDragNeverFreesTheDragSource) {
                       {},
                       [&] {
                           form->SelectFolder(desktop + "/other");
-                          form->ShellTreeView1Change();
+                          form->ListFolderAgain();
                           scanned = true;
                       }},
                      {nullptr, 0}});
@@ -268,8 +270,8 @@ TEST_F(Window, StartingWithAFileListsItsFolderAndShowsIt) {
     SettleShown(*form);
     EXPECT_EQ(form->SelectedFolderPath(), folder);
     EXPECT_EQ(ThumbnailNames(), (QStringList{"one.png", "two.png"}));
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), folder + "/two.png");
-    EXPECT_EQ(form->VLE->rowCount(), 29);
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), folder + "/two.png");
+    EXPECT_EQ(form->ExifTable->rowCount(), 29);
     // A folder alone is listed; what does not exist changes nothing.
     ASSERT_TRUE(form->OpenPath(desktop));
     SettleScan(*form);
@@ -277,7 +279,7 @@ TEST_F(Window, StartingWithAFileListsItsFolderAndShowsIt) {
     EXPECT_FALSE(form->OpenPath(folder + "/missing.png"));
     SettleScan(*form);
     EXPECT_EQ(ThumbnailNames(), QStringList{"desk.png"});
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), folder + "/two.png");
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), folder + "/two.png");
 }
 
 TEST_F(Window, TheListGoesToThePictureItWasStartedWithAndToADroppedOne) {
@@ -292,22 +294,24 @@ TEST_F(Window, TheListGoesToThePictureItWasStartedWithAndToADroppedOne) {
     auto markedInView = [&](int n) {
         const TDDImage* control = form->ThumbnailList().Control(n);
         if (!control) return false;
-        QWidget* view = form->SB_Imgs->viewport();
+        QWidget* view = form->ThumbnailScroll->viewport();
         const QRect inView(control->mapTo(view, QPoint(0, 0)), control->size());
         return view->rect().contains(inView) && form->ShownMark()->isVisible() &&
                form->ShownMark()->geometry().contains(control->geometry());
     };
-    EXPECT_TRUE(markedInView(50)) << "scrolled to " << form->SB_Imgs->verticalScrollBar()->value();
+    EXPECT_TRUE(markedInView(50)) << "scrolled to " << form->ThumbnailScroll->verticalScrollBar()->value();
     // A listed picture dropped on the pane, far up the list.
     ShowAndWait(*form, desktop + "/p03.png");
-    EXPECT_TRUE(markedInView(3)) << "scrolled to " << form->SB_Imgs->verticalScrollBar()->value();
+    EXPECT_TRUE(markedInView(3)) << "scrolled to " << form->ThumbnailScroll->verticalScrollBar()->value();
 }
 
 TEST_F(Window, TheKeysMoveThroughTheListedPicturesAndZoom) {
     for (int i = 1; i <= 5; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i), 40, 30);
     Open();
-    auto shown = [&] { return QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(); };
-    QWidget* elsewhere = form->VLE;  // the keys work wherever the focus is
+    auto shown = [&] {
+        return QFileInfo(QString::fromStdU16String(form->PictureControl->FileName())).fileName();
+    };
+    QWidget* elsewhere = form->ExifTable;  // the keys work wherever the focus is
     Press(*form, elsewhere, Qt::Key_Right);
     EXPECT_EQ(shown(), "p1.png") << "nothing shown yet: the first";
     for (int i = 0; i < 3; ++i) Press(*form, elsewhere, Qt::Key_Right);
@@ -327,22 +331,22 @@ TEST_F(Window, TheKeysMoveThroughTheListedPicturesAndZoom) {
     Press(*form, elsewhere, Qt::Key_End);
     EXPECT_EQ(shown(), "p5.png");
     // In the tree the arrows keep moving through folders.
-    Press(*form, form->ShellTreeView1, Qt::Key_Left);
+    Press(*form, form->FolderTreeView, Qt::Key_Left);
     EXPECT_EQ(shown(), "p5.png");
     // Zoom: + and - step the bar ("Auto" off), 1 is 100 %, 0 and * turn "Auto" on.
     Press(*form, elsewhere, Qt::Key_Plus);
-    EXPECT_FALSE(form->CB_Auto->isChecked());
-    EXPECT_EQ(form->sc_size->value(), 125);
+    EXPECT_FALSE(form->FitCheck->isChecked());
+    EXPECT_EQ(form->ZoomSlider->value(), 125);
     Press(*form, elsewhere, Qt::Key_Minus);
     Press(*form, elsewhere, Qt::Key_Minus);
-    EXPECT_EQ(form->sc_size->value(), 75);
+    EXPECT_EQ(form->ZoomSlider->value(), 75);
     Press(*form, elsewhere, Qt::Key_0);
-    EXPECT_TRUE(form->CB_Auto->isChecked());
+    EXPECT_TRUE(form->FitCheck->isChecked());
     Press(*form, elsewhere, Qt::Key_1);
-    EXPECT_FALSE(form->CB_Auto->isChecked());
-    EXPECT_EQ(form->sc_size->value(), 100);
+    EXPECT_FALSE(form->FitCheck->isChecked());
+    EXPECT_EQ(form->ZoomSlider->value(), 100);
     Press(*form, elsewhere, Qt::Key_Asterisk);
-    EXPECT_TRUE(form->CB_Auto->isChecked());
+    EXPECT_TRUE(form->FitCheck->isChecked());
     // F5 lists the folder again.
     SavePicture(desktop + "/p6.png", 40, 30);
     Press(*form, elsewhere, Qt::Key_F5);
@@ -355,21 +359,21 @@ TEST_F(Window, GeometryPanesZoomAndFolderAreKeptBetweenRuns) {
     SavePicture(desktop + "/kept/k.png", 40, 30);
     Open();
     form->setGeometry(40, 30, 700, 450);
-    form->Splitter3->setSizes({200, 300, 200});
-    form->CB_Auto->setChecked(false);
-    form->sc_size->setValue(150);
+    form->ColumnSplitter->setSizes({200, 300, 200});
+    form->FitCheck->setChecked(false);
+    form->ZoomSlider->setValue(150);
     form->SelectFolder(desktop + "/kept");
     SettleScan(*form);
-    const QList<int> columns = form->Splitter3->sizes();
+    const QList<int> columns = form->ColumnSplitter->sizes();
     form->close();
     ASSERT_TRUE(QFileInfo(home + "/.config/tarvelo/tarvelo.conf").isFile()) << "under the XDG config folder";
     form = std::make_unique<TForm1>();
     form->show();
     SettleScan(*form);
     EXPECT_EQ(form->geometry(), QRect(40, 30, 700, 450));
-    EXPECT_EQ(form->Splitter3->sizes(), columns);
-    EXPECT_FALSE(form->CB_Auto->isChecked());
-    EXPECT_EQ(form->sc_size->value(), 150);
+    EXPECT_EQ(form->ColumnSplitter->sizes(), columns);
+    EXPECT_FALSE(form->FitCheck->isChecked());
+    EXPECT_EQ(form->ZoomSlider->value(), 150);
     EXPECT_EQ(form->SelectedFolderPath(), desktop + "/kept");
     EXPECT_EQ(ThumbnailNames(), QStringList{"k.png"});
     form.reset();
@@ -387,25 +391,27 @@ TEST_F(Window, GeometryPanesZoomAndFolderAreKeptBetweenRuns) {
 TEST_F(Window, FullScreenShowsThePictureAloneWithTheSameKeys) {
     for (int i = 1; i <= 3; ++i) SavePicture(QString("%1/p%2.png").arg(desktop).arg(i), 40, 30);
     Open();
-    Press(*form, form->VLE, Qt::Key_Home);
-    Press(*form, form->VLE, Qt::Key_1);  // 100 %: full screen fits, and gives it back after
-    ASSERT_FALSE(form->CB_Auto->isChecked());
-    Press(*form, form->VLE, Qt::Key_F11);
+    Press(*form, form->ExifTable, Qt::Key_Home);
+    Press(*form, form->ExifTable, Qt::Key_1);  // 100 %: full screen fits, and gives it back after
+    ASSERT_FALSE(form->FitCheck->isChecked());
+    Press(*form, form->ExifTable, Qt::Key_F11);
     EXPECT_TRUE(form->FullScreen());
-    EXPECT_TRUE(form->CB_Auto->isChecked()) << "fitted";
-    EXPECT_TRUE(form->ImageMain->Center());
-    for (QWidget* hidden : {form->Panel2, form->Panel5, form->Panel3}) EXPECT_TRUE(hidden->isHidden());
-    Press(*form, form->ImageMain, Qt::Key_Right);
-    EXPECT_EQ(QFileInfo(QString::fromStdU16String(form->ImageMain->FileName())).fileName(), "p2.png");
-    Press(*form, form->ImageMain, Qt::Key_Escape);
+    EXPECT_TRUE(form->FitCheck->isChecked()) << "fitted";
+    EXPECT_TRUE(form->PictureControl->Center());
+    for (QWidget* hidden : {form->FolderColumn, form->ExifColumn, form->ZoomBar})
+        EXPECT_TRUE(hidden->isHidden());
+    Press(*form, form->PictureControl, Qt::Key_Right);
+    EXPECT_EQ(QFileInfo(QString::fromStdU16String(form->PictureControl->FileName())).fileName(), "p2.png");
+    Press(*form, form->PictureControl, Qt::Key_Escape);
     EXPECT_FALSE(form->FullScreen());
-    EXPECT_FALSE(form->CB_Auto->isChecked()) << "the zoom as it was";
-    EXPECT_FALSE(form->ImageMain->Center());
-    for (QWidget* shown : {form->Panel2, form->Panel5, form->Panel3}) EXPECT_FALSE(shown->isHidden());
+    EXPECT_FALSE(form->FitCheck->isChecked()) << "the zoom as it was";
+    EXPECT_FALSE(form->PictureControl->Center());
+    for (QWidget* shown : {form->FolderColumn, form->ExifColumn, form->ZoomBar})
+        EXPECT_FALSE(shown->isHidden());
     // A double click on the picture toggles it too.
-    QTest::mouseDClick(form->ImageMain, Qt::LeftButton);
+    QTest::mouseDClick(form->PictureControl, Qt::LeftButton);
     EXPECT_TRUE(form->FullScreen());
-    QTest::mouseDClick(form->ImageMain, Qt::LeftButton);
+    QTest::mouseDClick(form->PictureControl, Qt::LeftButton);
     EXPECT_FALSE(form->FullScreen());
 }
 
@@ -429,9 +435,9 @@ void ReplaceByRename(const QString& path, int w, int h, const QDateTime& modifie
 TEST_F(Window, TheListFollowsTheFolderAsItChangesWithoutListingItAgain) {
     for (const char* name : {"p1.png", "p3.png", "p5.png"}) SavePicture(desktop + "/" + name, 40, 30);
     Open();
-    Press(*form, form->VLE, Qt::Key_Right);
-    Press(*form, form->VLE, Qt::Key_Right);
-    ASSERT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/p3.png");
+    Press(*form, form->ExifTable, Qt::Key_Right);
+    Press(*form, form->ExifTable, Qt::Key_Right);
+    ASSERT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), desktop + "/p3.png");
     const std::vector<TDDImage*> before = form->Thumbnails();
     const QPointer<TDDImage> p3 = before[1];
     auto placesInOrder = [&] {
@@ -472,7 +478,8 @@ TEST_F(Window, TheListFollowsTheFolderAsItChangesWithoutListingItAgain) {
     })) << ThumbnailNames().join(",").toStdString();
     EXPECT_TRUE(placesInOrder());
     EXPECT_EQ(form->Thumbnails()[2], p3.data());
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), desktop + "/p3.png") << "still shown";
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), desktop + "/p3.png")
+        << "still shown";
 
     // A file still being written when it is first seen is listed once it is whole; a damaged one
     // leaves no gap.
@@ -502,8 +509,8 @@ TEST_F(Window, TheShownFileIsReadAgainWhenItIsReplaced) {
     SavePicture(desktop + "/edited.jpg", 40, 30);
     Open();
     ShowAndWait(*form, desktop + "/edited.jpg");
-    ASSERT_EQ(form->ImageMain->PictureSize(), QSize(40, 30));
-    ASSERT_EQ(form->VLE->item(0, 1)->text(), "");
+    ASSERT_EQ(form->PictureControl->PictureSize(), QSize(40, 30));
+    ASSERT_EQ(form->ExifTable->item(0, 1)->text(), "");
     // An editor saves it: another picture, with a maker, under the same name.
     const QDateTime later = QFileInfo(desktop + "/edited.jpg").lastModified().addSecs(5);
     ReplaceByRename(desktop + "/edited.jpg", 80, 60, later.addSecs(-1));
@@ -513,8 +520,8 @@ TEST_F(Window, TheShownFileIsReadAgainWhenItIsReplaced) {
         ASSERT_TRUE(info.WriteExif((desktop + "/edited.jpg").toStdString(), false));
     }
     SetModified(desktop + "/edited.jpg", later);
-    ASSERT_TRUE(WaitFor([&] { return form->ImageMain->PictureSize() == QSize(80, 60); }));
-    ASSERT_TRUE(WaitFor([&] { return form->VLE->item(0, 1)->text() == "EDITOR"; }));
+    ASSERT_TRUE(WaitFor([&] { return form->PictureControl->PictureSize() == QSize(80, 60); }));
+    ASSERT_TRUE(WaitFor([&] { return form->ExifTable->item(0, 1)->text() == "EDITOR"; }));
     // Its thumbnail is made again as well.
     ASSERT_TRUE(WaitFor([&] {
         const std::vector<TDDImage*> thumbs = form->Thumbnails();
@@ -523,7 +530,7 @@ TEST_F(Window, TheShownFileIsReadAgainWhenItIsReplaced) {
     // Written again in place (no rename): still followed.
     SavePicture(desktop + "/edited.jpg", 50, 50);
     SetModified(desktop + "/edited.jpg", later.addSecs(5));
-    EXPECT_TRUE(WaitFor([&] { return form->ImageMain->PictureSize() == QSize(50, 50); }));
+    EXPECT_TRUE(WaitFor([&] { return form->PictureControl->PictureSize() == QSize(50, 50); }));
 }
 
 TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
@@ -531,10 +538,10 @@ TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
     Open();
     form->resize(900, 600);
     ShowAndWait(*form, desktop + "/big.png");
-    Press(*form, form->VLE, Qt::Key_1);
-    QWidget* viewport = form->dap->viewport();
-    QScrollBar* h = form->dap->horizontalScrollBar();
-    QScrollBar* v = form->dap->verticalScrollBar();
+    Press(*form, form->ExifTable, Qt::Key_1);
+    QWidget* viewport = form->DropPanel->viewport();
+    QScrollBar* h = form->DropPanel->horizontalScrollBar();
+    QScrollBar* v = form->DropPanel->verticalScrollBar();
     h->setValue(300);
     v->setValue(200);
     auto wheel = [&](QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
@@ -546,28 +553,28 @@ TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
     const QPoint at(120, 90);
     const QPointF point((h->value() + at.x()) / 1.0, (v->value() + at.y()) / 1.0);
     wheel(at, 120, Qt::ControlModifier);
-    EXPECT_EQ(form->sc_size->value(), 125);
+    EXPECT_EQ(form->ZoomSlider->value(), 125);
     EXPECT_NEAR((h->value() + at.x()) / 1.25, point.x(), 1.0);
     EXPECT_NEAR((v->value() + at.y()) / 1.25, point.y(), 1.0);
     wheel(at, -240, Qt::ControlModifier);
-    EXPECT_EQ(form->sc_size->value(), 80);
+    EXPECT_EQ(form->ZoomSlider->value(), 80);
     EXPECT_NEAR((h->value() + at.x()) / 0.8, point.x(), 2.0);
     // Without Ctrl the wheel scrolls as before; from "Auto" it starts from the fitted size.
     wheel(at, 120, Qt::NoModifier);
-    EXPECT_EQ(form->sc_size->value(), 80);
-    Press(*form, form->VLE, Qt::Key_0);
-    const int fitted = qRound(form->ImageMain->DestRect().width() * 100.0 / 1600);
+    EXPECT_EQ(form->ZoomSlider->value(), 80);
+    Press(*form, form->ExifTable, Qt::Key_0);
+    const int fitted = qRound(form->PictureControl->DestRect().width() * 100.0 / 1600);
     wheel(at, 120, Qt::ControlModifier);
-    EXPECT_FALSE(form->CB_Auto->isChecked());
-    EXPECT_EQ(form->sc_size->value(), qRound(fitted * 1.25));
+    EXPECT_FALSE(form->FitCheck->isChecked());
+    EXPECT_EQ(form->ZoomSlider->value(), qRound(fitted * 1.25));
 
     // Panning: the middle button, or Shift and the left button.
-    Press(*form, form->VLE, Qt::Key_1);
+    Press(*form, form->ExifTable, Qt::Key_1);
     for (auto [button, modifiers] : {std::pair{Qt::MiddleButton, Qt::KeyboardModifiers(Qt::NoModifier)},
                                      std::pair{Qt::LeftButton, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
         h->setValue(400);
         v->setValue(300);
-        QWidget* picture = form->ImageMain;
+        QWidget* picture = form->PictureControl;
         const QPoint from = picture->mapFrom(viewport, QPoint(200, 200));
         const QPoint to = from + QPoint(-50, -30);
         QMouseEvent press(QEvent::MouseButtonPress, from, picture->mapToGlobal(from), button, button,
@@ -580,7 +587,7 @@ TEST_F(Window, CtrlAndTheWheelZoomAboutThePointerAndTheMiddleButtonPans) {
         QApplication::sendEvent(picture, &release);
         EXPECT_EQ(h->value(), 450) << button;
         EXPECT_EQ(v->value(), 330) << button;
-        EXPECT_FALSE(form->ImageMain->Dragging());
+        EXPECT_FALSE(form->PictureControl->Dragging());
     }
 }
 
@@ -624,8 +631,8 @@ TEST_F(Window, TheExifOrientationTurnsThePictureInThePaneAndInTheThumbnails) {
         EXPECT_EQ(thumb.size(), turned ? QSize(50, 100) : QSize(100, 50));
         EXPECT_EQ(RedQuarter(thumb), seen[orientation]);
         ShowAndWait(*form, thumbs[static_cast<size_t>(orientation - 1)]->toolTip());
-        EXPECT_EQ(form->ImageMain->PictureSize(), turned ? QSize(120, 240) : QSize(240, 120));
-        EXPECT_EQ(RedQuarter(form->ImageMain->CurrentImage()), seen[orientation]);
+        EXPECT_EQ(form->PictureControl->PictureSize(), turned ? QSize(120, 240) : QSize(240, 120));
+        EXPECT_EQ(RedQuarter(form->PictureControl->CurrentImage()), seen[orientation]);
     }
 }
 
@@ -658,15 +665,15 @@ TEST_F(Window, HeifAvifWebpAndTiffPicturesAreListedShownAndTheirRowsFilled) {
         SCOPED_TRACE(thumb->toolTip().toStdString());
         EXPECT_EQ(thumb->PictureSize(), QSize(100, 75));
         ShowAndWait(*form, thumb->toolTip());
-        EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), thumb->toolTip());
-        EXPECT_EQ(form->ImageMain->PictureSize(), QSize(160, 120));
-        const QColor centre = form->ImageMain->CurrentImage().pixelColor(80, 60);
+        EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), thumb->toolTip());
+        EXPECT_EQ(form->PictureControl->PictureSize(), QSize(160, 120));
+        const QColor centre = form->PictureControl->CurrentImage().pixelColor(80, 60);
         EXPECT_NEAR(centre.green(), 160, 24);
         EXPECT_NEAR(centre.red(), 20, 24);
     }
     ShowAndWait(*form, desktop + "/h.heic");
-    EXPECT_EQ(form->VLE->item(0, 1)->text(), "PhoneMaker");
-    EXPECT_TRUE(form->B_OpenGoogleMap->isEnabled());
+    EXPECT_EQ(form->ExifTable->item(0, 1)->text(), "PhoneMaker");
+    EXPECT_TRUE(form->MapButton->isEnabled());
 }
 
 // Nothing is cut off or covered: the values take the pane's width, a full value shows as a
@@ -680,25 +687,26 @@ TEST_F(Window, TheListsFitTheirPanesAndExifRowsCanBeCopied) {
     }
     Open();
     form->resize(984, 512);
-    form->Splitter3->setSizes({10, 600, 300});  // as narrow as the left column may be
+    form->ColumnSplitter->setSizes({10, 600, 300});  // as narrow as the left column may be
     QApplication::processEvents();
     // The thumbnails: the vertical bar is there (nine do not fit), the horizontal never.
-    EXPECT_TRUE(form->SB_Imgs->verticalScrollBar()->isVisible());
-    EXPECT_FALSE(form->SB_Imgs->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(form->ThumbnailScroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(form->ThumbnailScroll->horizontalScrollBar()->isVisible());
     for (TDDImage* thumb : form->Thumbnails())
-        EXPECT_LE(thumb->geometry().right(), form->SB_Imgs->viewport()->width()) << "covered by the bar";
+        EXPECT_LE(thumb->geometry().right(), form->ThumbnailScroll->viewport()->width())
+            << "covered by the bar";
     // The EXIF list.
     ShowAndWait(*form, desktop + "/p0.jpg");
     QApplication::processEvents();
-    const QTableWidget* list = form->VLE;
+    const QTableWidget* list = form->ExifTable;
     EXPECT_EQ(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width())
         << "values take the rest";
     EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
     EXPECT_EQ(list->item(0, 1)->toolTip(), "A MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT");
-    form->VLE->setFocus();  // Ctrl+C copies in the list a person has clicked into
-    form->VLE->selectRow(0);
+    form->ExifTable->setFocus();  // Ctrl+C copies in the list a person has clicked into
+    form->ExifTable->selectRow(0);
     QApplication::clipboard()->clear();
-    Press(*form, form->VLE, Qt::Key_C, Qt::ControlModifier);
+    Press(*form, form->ExifTable, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
               QString::fromUtf8("メーカー\tA MAKER WITH A RATHER LONG NAME THAT DOES NOT FIT"));
 }
@@ -719,9 +727,9 @@ TEST_F(Window, AtRatioTwoThumbnailsAndThePictureAreSharp) {
     const QImage grabbed = thumbs[0]->grab().toImage();
     EXPECT_EQ(grabbed.size(), QSize(200, 200));
     ShowAndWait(*form, desktop + "/p.png");
-    Press(*form, form->VLE, Qt::Key_1);
-    EXPECT_EQ(form->ImageMain->size(), QSize(200, 150)) << "100 %: one picture pixel per device pixel";
-    EXPECT_EQ(form->ImageMain->grab().toImage().size(), QSize(400, 300));
+    Press(*form, form->ExifTable, Qt::Key_1);
+    EXPECT_EQ(form->PictureControl->size(), QSize(200, 150)) << "100 %: one picture pixel per device pixel";
+    EXPECT_EQ(form->PictureControl->grab().toImage().size(), QSize(400, 300));
 }
 
 // The workers finish in any order (here the first pictures are the slowest); the list is placed

@@ -27,7 +27,7 @@ class Raw : public Window {
         ASSERT_EQ(r.status, 0) << r.err;
     }
     QColor Centre() const {
-        const QImage shown = form->ImageMain->CurrentImage();
+        const QImage shown = form->PictureControl->CurrentImage();
         return shown.pixelColor(shown.width() / 2, shown.height() / 2);
     }
     // Waits for the developed picture (seconds under the sanitizers for a whole one).
@@ -75,25 +75,25 @@ TEST_F(Raw, APreviewShowsAtOnceUprightAndTheRawIsDevelopedWhenAZoomNeedsMore) {
     ShowAndWait(*form, desktop + "/a.dng");
     ASSERT_EQ(form->Picture().Shown(), desktop + "/a.dng");
     // Fitted, the preview has pixels enough: it stays, upright, and the picture's size is the RAW's.
-    EXPECT_EQ(form->ImageMain->FullSize(), QSize(800, 1200));
+    EXPECT_EQ(form->PictureControl->FullSize(), QSize(800, 1200));
     // Decoded for the fitted size (the offscreen pane is smaller than the preview).
-    EXPECT_LT(form->ImageMain->CurrentImage().height(), 600);
+    EXPECT_LT(form->PictureControl->CurrentImage().height(), 600);
     EXPECT_TRUE(Red(Centre())) << Centre().name().toStdString();
     QApplication::processEvents(QEventLoop::AllEvents, 300);
     EXPECT_TRUE(Red(Centre())) << "not developed for a fitted view it fills";
     // At 50 % the preview has pixels enough, decoded whole: still the preview.
-    form->CB_Auto->setChecked(false);
-    form->sc_size->setValue(50);
-    ASSERT_TRUE(WaitFor([&] { return form->ImageMain->CurrentImage().size() == QSize(400, 600); }))
-        << form->ImageMain->CurrentImage().width();
+    form->FitCheck->setChecked(false);
+    form->ZoomSlider->setValue(50);
+    ASSERT_TRUE(WaitFor([&] { return form->PictureControl->CurrentImage().size() == QSize(400, 600); }))
+        << form->PictureControl->CurrentImage().width();
     EXPECT_TRUE(Red(Centre())) << Centre().name().toStdString();
     // At 100 % it has too few: the RAW is developed whole and takes the preview's place, at the
     // same zoom.
     form->B_100PercentClick();
     ASSERT_TRUE(Developed()) << Centre().name().toStdString();
-    EXPECT_EQ(form->ImageMain->CurrentImage().size(), QSize(800, 1200));
-    EXPECT_EQ(form->sc_size->value(), 100);
-    EXPECT_FALSE(form->CB_Auto->isChecked());
+    EXPECT_EQ(form->PictureControl->CurrentImage().size(), QSize(800, 1200));
+    EXPECT_EQ(form->ZoomSlider->value(), 100);
+    EXPECT_FALSE(form->FitCheck->isChecked());
 }
 
 TEST_F(Raw, ASmallPreviewIsReplacedByAHalfSizeDevelopmentAndNoPreviewIsDevelopedAtOnce) {
@@ -104,8 +104,8 @@ TEST_F(Raw, ASmallPreviewIsReplacedByAHalfSizeDevelopmentAndNoPreviewIsDeveloped
     ASSERT_EQ(form->Picture().Shown(), desktop + "/small.dng");
     // Fitted in the pane, 60 pixels are too few: half the sensor's arrives in their place.
     ASSERT_TRUE(Developed()) << Centre().name().toStdString();
-    EXPECT_EQ(form->ImageMain->CurrentImage().size(), QSize(600, 400));
-    EXPECT_EQ(form->ImageMain->FullSize(), QSize(1200, 800));
+    EXPECT_EQ(form->PictureControl->CurrentImage().size(), QSize(600, 400));
+    EXPECT_EQ(form->PictureControl->FullSize(), QSize(1200, 800));
     ShowAndWait(*form, desktop + "/none.dng");
     ASSERT_EQ(form->Picture().Shown(), desktop + "/none.dng");
     EXPECT_TRUE(Green(Centre())) << Centre().name().toStdString();

@@ -43,7 +43,7 @@ class LongList : public Window {
         return control && !control->CurrentImage().isNull() &&
                control->CurrentImage().pixelColor(5, 5) == Colour(n);
     }
-    QScrollBar* Bar() const { return form->SB_Imgs->verticalScrollBar(); }
+    QScrollBar* Bar() const { return form->ThumbnailScroll->verticalScrollBar(); }
     std::mutex mutex;
     int made[kCount] = {};
 };
@@ -62,7 +62,7 @@ TEST_F(LongList, OnlyTheThumbnailsNearTheViewAreControlsAtTheirPlaces) {
     }
     EXPECT_TRUE(Shows(0));
     EXPECT_EQ(list.Control(kCount - 1), nullptr);
-    EXPECT_EQ(form->SB_Imgs->widget()->height(), ThumbnailListHeight(kCount))
+    EXPECT_EQ(form->ThumbnailScroll->widget()->height(), ThumbnailListHeight(kCount))
         << "the bar scrolls the whole list";
     // Every picture made once by the scan, none again.
     for (int n = 0; n < kCount; ++n) EXPECT_EQ(MadeCount(n), 1) << n;
@@ -96,20 +96,20 @@ TEST_F(LongList, BitmapsOutOfTheBudgetAreDroppedAndMadeAgainWhenTheyComeBackInto
 TEST_F(LongList, TheKeysReachPicturesFarDownTheListAndScrollToThem) {
     TThumbnailList& list = form->ThumbnailList();
     Press(*form, form.get(), Qt::Key_End);
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), list.Path(kCount - 1));
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), list.Path(kCount - 1));
     ASSERT_TRUE(WaitFor([&] { return Shows(kCount - 1); }));
-    const QRect view(QPoint(0, Bar()->value()), form->SB_Imgs->viewport()->size());
+    const QRect view(QPoint(0, Bar()->value()), form->ThumbnailScroll->viewport()->size());
     EXPECT_TRUE(view.contains(list.Place(kCount - 1))) << "scrolled into view";
     EXPECT_TRUE(form->ShownMark()->isVisible());
     EXPECT_TRUE(form->ShownMark()->geometry().contains(list.Place(kCount - 1)));
     Press(*form, form.get(), Qt::Key_Left);
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), list.Path(kCount - 2));
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), list.Path(kCount - 2));
     // A click on a control brought into view shows its picture.
     TDDImage* control = list.Control(kCount - 3);
     ASSERT_NE(control, nullptr);
     QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(20, 20));
     SettleShown(*form);
-    EXPECT_EQ(QString::fromStdU16String(form->ImageMain->FileName()), list.Path(kCount - 3));
+    EXPECT_EQ(QString::fromStdU16String(form->PictureControl->FileName()), list.Path(kCount - 3));
 }
 
 // An animated GIF plays in its thumbnail; its first frame is the bitmap the list holds, so that it

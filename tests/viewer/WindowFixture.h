@@ -33,8 +33,7 @@ inline void SettleScan(TForm1& form) {
     t.start();
     do {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while ((form.Scan().Phase() != TScanPhase::Idle || form.Timer_Search->isActive()) &&
-             t.elapsed() < 10000);
+    } while ((form.Scan().Phase() != TScanPhase::Idle || form.ScanTimer->isActive()) && t.elapsed() < 10000);
     QApplication::processEvents();
 }
 

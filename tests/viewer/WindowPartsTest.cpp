@@ -75,16 +75,16 @@ TEST(Actions, NoKeyRunsTwoActions) {
 TEST_F(Window, EscIsLiveOnlyInFullScreen) {
     SavePicture(desktop + "/p1.png", 40, 30);
     Open();
-    QTest::keyClick(form->VLE, Qt::Key_Home);
-    QTest::keyClick(form->VLE, Qt::Key_1);
-    QTest::keyClick(form->VLE, Qt::Key_Escape);
+    QTest::keyClick(form->ExifTable, Qt::Key_Home);
+    QTest::keyClick(form->ExifTable, Qt::Key_1);
+    QTest::keyClick(form->ExifTable, Qt::Key_Escape);
     EXPECT_FALSE(form->FullScreen());
-    EXPECT_FALSE(form->CB_Auto->isChecked()) << "Esc outside full screen changes nothing";
+    EXPECT_FALSE(form->FitCheck->isChecked()) << "Esc outside full screen changes nothing";
     EXPECT_FALSE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());
-    QTest::keyClick(form->VLE, Qt::Key_F11);
+    QTest::keyClick(form->ExifTable, Qt::Key_F11);
     ASSERT_TRUE(form->FullScreen());
     EXPECT_TRUE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());
-    QTest::keyClick(form->ImageMain, Qt::Key_Escape);
+    QTest::keyClick(form->PictureControl, Qt::Key_Escape);
     EXPECT_FALSE(form->FullScreen());
     EXPECT_FALSE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());
 }
@@ -95,10 +95,11 @@ TEST_F(Window, EveryExifLabelShowsWholeInTheProgramsLook) {
     Open();
     ShowAndWait(*form, desktop + "/a.jpg");
     QApplication::processEvents();
-    ASSERT_EQ(form->VLE->rowCount(), 29);
-    const QAbstractItemView* list = form->VLE;
-    EXPECT_GE(form->VLE->columnWidth(0), list->sizeHintForColumn(0)) << "the longest label fits its column";
-    EXPECT_GE(form->VLE->columnWidth(1), 150) << "and a maker's name beside it, at the first size";
+    ASSERT_EQ(form->ExifTable->rowCount(), 29);
+    const QAbstractItemView* list = form->ExifTable;
+    EXPECT_GE(form->ExifTable->columnWidth(0), list->sizeHintForColumn(0))
+        << "the longest label fits its column";
+    EXPECT_GE(form->ExifTable->columnWidth(1), 150) << "and a maker's name beside it, at the first size";
 }
 
 // The settings file as it is on disk now (not as this process holds it).
@@ -110,8 +111,8 @@ QString KeptOnDisk(const QString& home) {
 TEST_F(Window, ChangesAreWrittenAsTheyHappenNotOnlyWhenTheWindowCloses) {
     QDir().mkpath(desktop + "/kept");
     Open();
-    form->CB_Auto->setChecked(false);
-    form->sc_size->setValue(150);
+    form->FitCheck->setChecked(false);
+    form->ZoomSlider->setValue(150);
     form->SelectFolder(desktop + "/kept");
     SettleScan(*form);
     EXPECT_TRUE(WaitFor([&] {
@@ -120,7 +121,7 @@ TEST_F(Window, ChangesAreWrittenAsTheyHappenNotOnlyWhenTheWindowCloses) {
                kept.contains("folder=" + desktop + "/kept");
     })) << KeptOnDisk(home).toStdString();
     // A burst of changes is written once it has settled, with the last value.
-    for (int zoom = 200; zoom <= 400; zoom += 5) form->sc_size->setValue(zoom);
+    for (int zoom = 200; zoom <= 400; zoom += 5) form->ZoomSlider->setValue(zoom);
     EXPECT_TRUE(WaitFor([&] { return KeptOnDisk(home).contains("zoom=400"); }));
 }
 
@@ -185,7 +186,7 @@ TEST_F(SlowScan, AFolderChangeBetweenTwoStepsStopsTheScanAndListsTheNewFolder) {
         if (++placed != 2) return;
         QTimer::singleShot(0, [&] {
             form->SelectFolder(desktop + "/other");
-            form->ShellTreeView1Change();
+            form->ListFolderAgain();
             EXPECT_EQ(form->Scan().Phase(), TScanPhase::StopRequested);
             chose = true;
         });
@@ -206,34 +207,34 @@ TEST_F(Window, PinchSmartZoomAndSwipeDoWhatTheySay) {
     SavePicture(desktop + "/c.png", 1600, 1200);
     Open();
     form->resize(900, 600);
-    Press(*form, form->VLE, Qt::Key_Home);
+    Press(*form, form->ExifTable, Qt::Key_Home);
     ASSERT_TRUE(form->Picture().Shown().endsWith("a.png"));
-    QWidget* viewport = form->dap->viewport();
+    QWidget* viewport = form->DropPanel->viewport();
     const auto gesture = [&](Qt::NativeGestureType type, qreal value, QPoint at) {
         QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
                                   viewport->mapToGlobal(at), value, QPointF());
         QApplication::sendEvent(viewport, &event);
     };
     // A pinch from the fit: the fitted zoom times the fingers' scale, the point under them kept.
-    const int fitted = qRound(form->ImageMain->DestRect().width() * 100.0 / 1600);
+    const int fitted = qRound(form->PictureControl->DestRect().width() * 100.0 / 1600);
     const QPoint at(200, 150);
     gesture(Qt::BeginNativeGesture, 0, at);
     gesture(Qt::ZoomNativeGesture, 0.5, at);
-    EXPECT_FALSE(form->CB_Auto->isChecked());
-    EXPECT_EQ(form->sc_size->value(), qRound(fitted * 1.5));
+    EXPECT_FALSE(form->FitCheck->isChecked());
+    EXPECT_EQ(form->ZoomSlider->value(), qRound(fitted * 1.5));
     // Small steps add up.
-    const int before = form->sc_size->value();
+    const int before = form->ZoomSlider->value();
     for (int i = 0; i < 10; ++i) gesture(Qt::ZoomNativeGesture, 0.002, at);
-    EXPECT_GT(form->sc_size->value(), before);
+    EXPECT_GT(form->ZoomSlider->value(), before);
     gesture(Qt::EndNativeGesture, 0, at);
     // Smart zoom: back to the fit, then 100 %, then the fit.
     gesture(Qt::SmartZoomNativeGesture, 1, at);
-    EXPECT_TRUE(form->CB_Auto->isChecked());
+    EXPECT_TRUE(form->FitCheck->isChecked());
     gesture(Qt::SmartZoomNativeGesture, 1, at);
-    EXPECT_FALSE(form->CB_Auto->isChecked());
-    EXPECT_EQ(form->sc_size->value(), 100);
+    EXPECT_FALSE(form->FitCheck->isChecked());
+    EXPECT_EQ(form->ZoomSlider->value(), 100);
     gesture(Qt::SmartZoomNativeGesture, 1, at);
-    ASSERT_TRUE(form->CB_Auto->isChecked());
+    ASSERT_TRUE(form->FitCheck->isChecked());
     // Swipes: to the left the next picture, to the right the previous.
     gesture(Qt::SwipeNativeGesture, 180, at);
     SettleShown(*form);

@@ -44,7 +44,7 @@ void TWindowProbe::WriteStateFile() {
     QJsonObject state;
     QJsonArray thumbs;
     const TThumbnailList& list = FWindow.ThumbnailList();
-    QWidget* holder = FWindow.SB_Imgs->widget();
+    QWidget* holder = FWindow.ThumbnailScroll->widget();
     // The first 100 in detail: enough for any check, and cheap for a folder of thousands.
     for (int i = 0; i < std::min(list.Count(), 100); ++i) {
         const QRect place = list.Place(i);
@@ -64,26 +64,26 @@ void TWindowProbe::WriteStateFile() {
     // What the thumbnails' bitmaps hold, and how many are controls now.
     state["thumbnailBytes"] = list.HeldBytes();
     state["thumbnailControls"] = static_cast<qint64>(list.Controls().size());
-    state["shown"] = QString::fromStdU16String(FWindow.ImageMain->FileName());
+    state["shown"] = QString::fromStdU16String(FWindow.PictureControl->FileName());
     QJsonArray rows;
     for (const TSummaryRow& row : FWindow.Summary().Rows())
         rows.append(QJsonArray{QString::fromStdU16String(row.label), QString::fromStdU16String(row.value)});
     state["rows"] = rows;
     // Where the picture is drawn, on the screen (its centre), and the window's place.
-    const QPoint picture = FWindow.ImageMain->mapToGlobal(FWindow.ImageMain->DestRect().center());
+    const QPoint picture = FWindow.PictureControl->mapToGlobal(FWindow.PictureControl->DestRect().center());
     state["pictureX"] = picture.x();
     state["pictureY"] = picture.y();
-    state["pictureHeight"] = FWindow.ImageMain->DestRect().height();
-    state["pictureWidth"] = FWindow.ImageMain->DestRect().width();
+    state["pictureHeight"] = FWindow.PictureControl->DestRect().height();
+    state["pictureWidth"] = FWindow.PictureControl->DestRect().width();
     // The pane's centre on the screen, and the picture pixel shown there (upright, full size).
-    QWidget* viewport = FWindow.dap->viewport();
+    QWidget* viewport = FWindow.DropPanel->viewport();
     const QPoint paneCentre = viewport->rect().center();
     const QPoint paneOnScreen = viewport->mapToGlobal(paneCentre);
     state["paneX"] = paneOnScreen.x();
     state["paneY"] = paneOnScreen.y();
-    const QRect dest = FWindow.ImageMain->DestRect();
-    const QPoint inPicture = FWindow.ImageMain->mapFrom(viewport, paneCentre) - dest.topLeft();
-    const QSize full = FWindow.ImageMain->FullSize();
+    const QRect dest = FWindow.PictureControl->DestRect();
+    const QPoint inPicture = FWindow.PictureControl->mapFrom(viewport, paneCentre) - dest.topLeft();
+    const QSize full = FWindow.PictureControl->FullSize();
     if (!dest.isEmpty()) {
         state["panePictureX"] = qint64(inPicture.x()) * full.width() / dest.width();
         state["panePictureY"] = qint64(inPicture.y()) * full.height() / dest.height();
@@ -92,7 +92,7 @@ void TWindowProbe::WriteStateFile() {
     state["window"] = QJsonArray{window.x(), window.y(), window.width(), window.height()};
     state["fullScreen"] = FWindow.FullScreen();
     state["listedFolder"] = FWindow.ListedFolder();
-    state["zoom"] = FWindow.CB_Auto->isChecked() ? 0 : FWindow.sc_size->value();
+    state["zoom"] = FWindow.FitCheck->isChecked() ? 0 : FWindow.ZoomSlider->value();
     // Compare: the middle of each picture on the screen, and the zoom both share.
     state["comparing"] = FWindow.Comparing();
     if (FWindow.Comparing()) {
@@ -109,7 +109,7 @@ void TWindowProbe::WriteStateFile() {
     // picture, the EXIF list's columns, and where its first row is on the screen.
     int rightmost = 0;
     bool markAroundShown = false;
-    const QString shown = QString::fromStdU16String(FWindow.ImageMain->FileName());
+    const QString shown = QString::fromStdU16String(FWindow.PictureControl->FileName());
     for (TDDImage* t : list.Controls()) {
         rightmost = std::max(rightmost, t->geometry().right());
         if (QString::fromStdU16String(t->FileName()) == shown && FWindow.ShownMark()->isVisible() &&
@@ -121,26 +121,26 @@ void TWindowProbe::WriteStateFile() {
     const QPoint markPoint = holder->mapToGlobal(mark.topLeft() + QPoint(1, mark.height() / 2));
     state["markScreenX"] = markPoint.x();
     state["markScreenY"] = markPoint.y();
-    const QRect listOnScreen(FWindow.SB_Imgs->viewport()->mapToGlobal(QPoint(0, 0)),
-                             FWindow.SB_Imgs->viewport()->size());
+    const QRect listOnScreen(FWindow.ThumbnailScroll->viewport()->mapToGlobal(QPoint(0, 0)),
+                             FWindow.ThumbnailScroll->viewport()->size());
     state["markInView"] = FWindow.ShownMark()->isVisible() && listOnScreen.contains(markPoint);
-    state["thumbListHorizontalBar"] = FWindow.SB_Imgs->horizontalScrollBar()->isVisible();
-    state["thumbListViewportWidth"] = FWindow.SB_Imgs->viewport()->width();
+    state["thumbListHorizontalBar"] = FWindow.ThumbnailScroll->horizontalScrollBar()->isVisible();
+    state["thumbListViewportWidth"] = FWindow.ThumbnailScroll->viewport()->width();
     state["thumbListRightmost"] = rightmost;
     state["markAroundShown"] = markAroundShown;
-    state["exifColumns"] = QJsonArray{FWindow.VLE->columnWidth(0), FWindow.VLE->columnWidth(1)};
-    state["exifViewportWidth"] = FWindow.VLE->viewport()->width();
-    state["exifHorizontalBar"] = FWindow.VLE->horizontalScrollBar()->isVisible();
-    if (FWindow.VLE->rowCount() > 0) {
-        const QRect cell = FWindow.VLE->visualItemRect(FWindow.VLE->item(0, 1));
-        const QPoint at = FWindow.VLE->viewport()->mapToGlobal(cell.center());
+    state["exifColumns"] = QJsonArray{FWindow.ExifTable->columnWidth(0), FWindow.ExifTable->columnWidth(1)};
+    state["exifViewportWidth"] = FWindow.ExifTable->viewport()->width();
+    state["exifHorizontalBar"] = FWindow.ExifTable->horizontalScrollBar()->isVisible();
+    if (FWindow.ExifTable->rowCount() > 0) {
+        const QRect cell = FWindow.ExifTable->visualItemRect(FWindow.ExifTable->item(0, 1));
+        const QPoint at = FWindow.ExifTable->viewport()->mapToGlobal(cell.center());
         state["exifRowX"] = at.x();
         state["exifRowY"] = at.y();
     }
-    state["mapEnabled"] = FWindow.B_OpenGoogleMap->isEnabled();
+    state["mapEnabled"] = FWindow.MapButton->isEnabled();
     // The window's own texts, in the language it speaks: the map button, the status line, and
     // the open popup menu's entries (submenus' titles included).
-    state["mapText"] = FWindow.B_OpenGoogleMap->text();
+    state["mapText"] = FWindow.MapButton->text();
     state["status"] = FWindow.Acting().StatusText();
     state["title"] = FWindow.windowTitle();
     QJsonArray menu;
@@ -148,7 +148,7 @@ void TWindowProbe::WriteStateFile() {
         for (const QAction* action : popup->actions())
             if (!action->isSeparator()) menu.append(action->text());
     state["popupMenu"] = menu;
-    const QPoint button = FWindow.B_OpenGoogleMap->mapToGlobal(QPoint(70, 12));
+    const QPoint button = FWindow.MapButton->mapToGlobal(QPoint(70, 12));
     state["mapX"] = button.x();
     state["mapY"] = button.y();
     // 0 idle, 1 running, 2 asked to stop.
@@ -157,13 +157,13 @@ void TWindowProbe::WriteStateFile() {
     state["firstThumbnailMs"] = FFirstThumbnailAt;
     state["lastThumbnailMs"] = FLastThumbnailAt;
     // Whether the font draws every character of the labels (no empty boxes).
-    const QFontMetrics metrics(FWindow.VLE->font());
+    const QFontMetrics metrics(FWindow.ExifTable->font());
     bool drawable = true;
     for (const String& label : TExifSummary::Labels())
         for (const QChar c : QString::fromStdU16String(label))
             if (!metrics.inFont(c)) drawable = false;
     state["labelsDrawable"] = drawable;
-    state["font"] = QFontInfo(FWindow.VLE->font()).family();
+    state["font"] = QFontInfo(FWindow.ExifTable->font()).family();
     // Replaced in one step, so that a reader never finds it missing or half written; not synced,
     // which would hold the window's thread five times a second.
     WriteWholeUnsynced(FStateFile, QJsonDocument(state).toJson());

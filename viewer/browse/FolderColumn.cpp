@@ -15,66 +15,66 @@ constexpr int kSplitterHandle = 3;
 }  // namespace
 
 TFolderColumn::TFolderColumn(QWidget* parent) : QWidget(parent), FChangeDelay(new QTimer(this)) {
-    setObjectName("Panel2");
+    setObjectName("FolderColumn");
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName("Splitter1");
-    Splitter1->setHandleWidth(kSplitterHandle);
-    column->addWidget(Splitter1);
-    ShellTreeView1 = new QTreeView(Splitter1);
-    ShellTreeView1->setObjectName("ShellTreeView1");
-    ShellTreeView1->setHeaderHidden(true);
-    ShellTreeView1->setIndentation(19);
-    ShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);  // no renaming
-    ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    FolderSplitter = new QSplitter(Qt::Vertical, this);
+    FolderSplitter->setObjectName("FolderSplitter");
+    FolderSplitter->setHandleWidth(kSplitterHandle);
+    column->addWidget(FolderSplitter);
+    FolderTreeView = new QTreeView(FolderSplitter);
+    FolderTreeView->setObjectName("FolderTreeView");
+    FolderTreeView->setHeaderHidden(true);
+    FolderTreeView->setIndentation(19);
+    FolderTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);  // no renaming
+    FolderTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     folders = new TFolderTreeModel(this);
-    ShellTreeView1->setModel(folders);
-    SB_Imgs = new QScrollArea(Splitter1);
-    SB_Imgs->setObjectName("SB_Imgs");
+    FolderTreeView->setModel(folders);
+    ThumbnailScroll = new QScrollArea(FolderSplitter);
+    ThumbnailScroll->setObjectName("ThumbnailScroll");
     auto* holder = new QWidget;
     holder->resize(245, ThumbnailListHeight(0));
-    SB_Imgs->setWidget(holder);
-    SB_Imgs->setWidgetResizable(false);
+    ThumbnailScroll->setWidget(holder);
+    ThumbnailScroll->setWidgetResizable(false);
     // The list's two columns and its scroll bar fit side by side: never a horizontal bar.
-    SB_Imgs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ThumbnailScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Room for the two columns, the margin on both sides and the vertical bar beside them.
-    SB_Imgs->setMinimumWidth(2 * kThumbnailMargin + kThumbnailColumns * kThumbnailCell -
-                             (kThumbnailCell - kThumbnailBox) +
-                             SB_Imgs->verticalScrollBar()->sizeHint().width() + 2 * SB_Imgs->frameWidth());
-    Splitter1->setSizes({kTreeHeight, kListHeight});
+    ThumbnailScroll->setMinimumWidth(
+        2 * kThumbnailMargin + kThumbnailColumns * kThumbnailCell - (kThumbnailCell - kThumbnailBox) +
+        ThumbnailScroll->verticalScrollBar()->sizeHint().width() + 2 * ThumbnailScroll->frameWidth());
+    FolderSplitter->setSizes({kTreeHeight, kListHeight});
     // At start the desktop is opened and selected.
     const QModelIndex root = folders->RootIndex();
-    ShellTreeView1->expand(root);
-    ShellTreeView1->selectionModel()->blockSignals(true);
-    ShellTreeView1->setCurrentIndex(root);
-    ShellTreeView1->selectionModel()->blockSignals(false);
+    FolderTreeView->expand(root);
+    FolderTreeView->selectionModel()->blockSignals(true);
+    FolderTreeView->setCurrentIndex(root);
+    FolderTreeView->selectionModel()->blockSignals(false);
 
     FChangeDelay->setSingleShot(true);
     FChangeDelay->setInterval(kChangeDelayMs);
     connect(FChangeDelay, &QTimer::timeout, this, &TFolderColumn::Chosen);
-    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, FChangeDelay,
+    connect(FolderTreeView->selectionModel(), &QItemSelectionModel::currentChanged, FChangeDelay,
             qOverload<>(&QTimer::start));
-    connect(ShellTreeView1, &QTreeView::expanded, this,
+    connect(FolderTreeView, &QTreeView::expanded, this,
             [this](const QModelIndex& i) { folders->EnsureLoaded(i); });
-    connect(ShellTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    connect(FolderTreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         // A right click selects the folder it hits.
-        const QModelIndex i = ShellTreeView1->indexAt(p);
-        if (i.isValid()) ShellTreeView1->setCurrentIndex(i);
+        const QModelIndex i = FolderTreeView->indexAt(p);
+        if (i.isValid()) FolderTreeView->setCurrentIndex(i);
     });
 }
 
 QString TFolderColumn::SelectedFolderPath() const {
-    return ShellTreeView1->currentIndex().data(TFolderTreeModel::PathRole).toString();
+    return FolderTreeView->currentIndex().data(TFolderTreeModel::PathRole).toString();
 }
 
 bool TFolderColumn::SelectFolder(const QString& path) {
     const QModelIndex i = folders->FindPath(path);
     if (!i.isValid()) return false;
-    for (QModelIndex up = i.parent(); up.isValid(); up = up.parent()) ShellTreeView1->expand(up);
-    ShellTreeView1->setCurrentIndex(i);
-    ShellTreeView1->scrollTo(i);
+    for (QModelIndex up = i.parent(); up.isValid(); up = up.parent()) FolderTreeView->expand(up);
+    FolderTreeView->setCurrentIndex(i);
+    FolderTreeView->scrollTo(i);
     return true;
 }
 

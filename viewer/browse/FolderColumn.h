@@ -1,7 +1,7 @@
 // The folder column, the window's left one: the folder tree above the thumbnail list's scroll
 // area. A folder chosen in the tree (a click, the keys, a right click on it) is told once the
 // selection has settled; the tree's folders are read as they are opened. The list itself is the
-// folder session's, shown in SB_Imgs.
+// folder session's, shown in ThumbnailScroll.
 #pragma once
 
 #include <QScrollArea>
@@ -23,9 +23,9 @@ class TFolderColumn : public QWidget {
 
     explicit TFolderColumn(QWidget* parent = nullptr);
 
-    QSplitter* Splitter1 = nullptr;
-    QTreeView* ShellTreeView1 = nullptr;
-    QScrollArea* SB_Imgs = nullptr;
+    QSplitter* FolderSplitter = nullptr;
+    QTreeView* FolderTreeView = nullptr;
+    QScrollArea* ThumbnailScroll = nullptr;
     TFolderTreeModel* folders = nullptr;
 
     // The folder the tree has selected (empty for a virtual node), and selecting one (its

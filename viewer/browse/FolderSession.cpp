@@ -135,7 +135,7 @@ TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QObject
     FRetryTimer->setInterval(kRetryIntervalMs);
     connect(FRetryTimer, &QTimer::timeout, this, &TFolderSession::RetryFailedFiles);
     FSearchTimer = new QTimer(this);
-    FSearchTimer->setObjectName("Timer_Search");
+    FSearchTimer->setObjectName("ScanTimer");
     FSearchTimer->setInterval(kSearchIntervalMs);
     connect(FSearchTimer, &QTimer::timeout, this, [this] {
         FSearchTimer->stop();

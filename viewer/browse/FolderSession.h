@@ -5,7 +5,7 @@
 // read while they are still being written. Every step is a continuation of a finished job (a
 // queued call), never a nested event loop: a close, a folder change or a drop runs between two
 // steps, not inside one. A folder chosen while another is being listed stops that listing, and the
-// session's timer (Timer_Search) lists the last one chosen once it has stopped. What happened is
+// session's timer (ScanTimer) lists the last one chosen once it has stopped. What happened is
 // told through signals. The list's context menu offers its orders.
 #pragma once
 

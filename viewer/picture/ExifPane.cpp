@@ -23,46 +23,46 @@ constexpr int kFirstValueWidth = 155;
 }  // namespace
 
 TExifPane::TExifPane(QWidget* parent) : QWidget(parent) {
-    setObjectName("Panel5");
+    setObjectName("ExifColumn");
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
-    Panel4 = new QWidget(this);
-    Panel4->setObjectName("Panel4");
-    Panel4->setAutoFillBackground(true);
-    Panel4->setFixedHeight(kHeadHeight);
-    column->addWidget(Panel4);
-    Label1 = new QLabel(tr("Exif情報"), Panel4);
-    Label1->setObjectName("Label1");
+    ExifHeader = new QWidget(this);
+    ExifHeader->setObjectName("ExifHeader");
+    ExifHeader->setAutoFillBackground(true);
+    ExifHeader->setFixedHeight(kHeadHeight);
+    column->addWidget(ExifHeader);
+    ExifTitle = new QLabel(tr("Exif情報"), ExifHeader);
+    ExifTitle->setObjectName("ExifTitle");
     // Wide enough for its text in any language (a translation may be longer than the 60 pixels).
-    Label1->setGeometry(72, 6, std::max(60, Label1->sizeHint().width()), 15);
-    B_OpenGoogleMap = new QPushButton(tr("(C)Google Mapで開く"), Panel4);
-    B_OpenGoogleMap->setObjectName("B_OpenGoogleMap");
-    B_OpenGoogleMap->setGeometry(24, 25, 145, 25);
-    B_OpenGoogleMap->setEnabled(false);
-    connect(B_OpenGoogleMap, &QPushButton::clicked, this, &TExifPane::B_OpenGoogleMapClick);
+    ExifTitle->setGeometry(72, 6, std::max(60, ExifTitle->sizeHint().width()), 15);
+    MapButton = new QPushButton(tr("(C)Google Mapで開く"), ExifHeader);
+    MapButton->setObjectName("MapButton");
+    MapButton->setGeometry(24, 25, 145, 25);
+    MapButton->setEnabled(false);
+    connect(MapButton, &QPushButton::clicked, this, &TExifPane::OpenMap);
 
-    VLE = new QTableWidget(0, 2, this);
-    VLE->setObjectName("VLE");
-    VLE->setHorizontalHeaderLabels({tr("キー"), tr("値")});
-    VLE->verticalHeader()->setVisible(false);
-    VLE->setEditTriggers(QAbstractItemView::DoubleClicked);
-    VLE->installEventFilter(this);
-    connect(VLE, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    ExifTable = new QTableWidget(0, 2, this);
+    ExifTable->setObjectName("ExifTable");
+    ExifTable->setHorizontalHeaderLabels({tr("キー"), tr("値")});
+    ExifTable->verticalHeader()->setVisible(false);
+    ExifTable->setEditTriggers(QAbstractItemView::DoubleClicked);
+    ExifTable->installEventFilter(this);
+    connect(ExifTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (FFilling || item->column() != 1) return;
         const QString property = PropertyOf(item->row());
         if (!property.isEmpty()) emit EditAsked(property, item->text());
     });
-    VLE->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ExifTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     // The values take the width the pane has left (a full value shows as a tooltip); a row can be
     // selected and copied.
-    VLE->horizontalHeader()->setStretchLastSection(true);
-    VLE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    VLE->setSelectionBehavior(QAbstractItemView::SelectRows);
-    VLE->setTextElideMode(Qt::ElideRight);
-    VLE->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    column->addWidget(VLE, 1);
+    ExifTable->horizontalHeader()->setStretchLastSection(true);
+    ExifTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ExifTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ExifTable->setTextElideMode(Qt::ElideRight);
+    ExifTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    column->addWidget(ExifTable, 1);
     FitLabelColumn();
 }
 
@@ -75,19 +75,19 @@ void TExifPane::changeEvent(QEvent* event) {
 void TExifPane::FitLabelColumn() {
     // Every label the list can show, measured as the list draws a cell: the text and the item
     // view's margin on both sides, and the grid line.
-    const QFontMetrics metrics(VLE->font());
+    const QFontMetrics metrics(ExifTable->font());
     int widest = 0;
     for (const String& label : TExifSummary::Labels())
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdU16String(label)));
-    const int margin = VLE->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, VLE) + 1;
-    VLE->setColumnWidth(0, widest + 2 * margin + 2);
+    const int margin = ExifTable->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ExifTable) + 1;
+    ExifTable->setColumnWidth(0, widest + 2 * margin + 2);
 }
 
 int TExifPane::InitialWidth() const {
     const QMargins margins = layout()->contentsMargins();
     // The 29 rows are taller than the first window: the list's scroll bar stands beside them.
-    return margins.left() + margins.right() + 2 * VLE->frameWidth() + VLE->columnWidth(0) + kFirstValueWidth +
-           VLE->verticalScrollBar()->sizeHint().width();
+    return margins.left() + margins.right() + 2 * ExifTable->frameWidth() + ExifTable->columnWidth(0) +
+           kFirstValueWidth + ExifTable->verticalScrollBar()->sizeHint().width();
 }
 
 void TExifPane::Reset() {
@@ -105,8 +105,8 @@ void TExifPane::Show(const TExifSummary& summary) {
     FSummary = summary;
     ShowRows();
     const TMapLink& link = FSummary.MapLink();
-    B_OpenGoogleMap->setEnabled(link.enabled);
-    B_OpenGoogleMap->setProperty("address", QString::fromStdU16String(link.address));
+    MapButton->setEnabled(link.enabled);
+    MapButton->setProperty("address", QString::fromStdU16String(link.address));
 }
 
 QString TExifPane::PropertyOf(int row) {
@@ -115,12 +115,12 @@ QString TExifPane::PropertyOf(int row) {
 
 bool TExifPane::eventFilter(QObject* watched, QEvent* event) {
     // Enter on a row edits its value, where the row can be edited.
-    if (watched == VLE && event->type() == QEvent::KeyPress) {  // an open editor has the keys itself
+    if (watched == ExifTable && event->type() == QEvent::KeyPress) {  // an open editor has the keys itself
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const int row = VLE->currentRow();
+        const int row = ExifTable->currentRow();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !PropertyOf(row).isEmpty() &&
-            VLE->item(row, 1)) {
-            VLE->editItem(VLE->item(row, 1));
+            ExifTable->item(row, 1)) {
+            ExifTable->editItem(ExifTable->item(row, 1));
             return true;
         }
     }
@@ -130,7 +130,7 @@ bool TExifPane::eventFilter(QObject* watched, QEvent* event) {
 void TExifPane::ShowRows() {
     FFilling = true;
     const auto& rows = FSummary.Rows();
-    VLE->setRowCount(static_cast<int>(rows.size()));
+    ExifTable->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const QString label = QString::fromStdU16String(rows[static_cast<size_t>(r)].label);
         const QString value = QString::fromStdU16String(rows[static_cast<size_t>(r)].value);
@@ -140,22 +140,23 @@ void TExifPane::ShowRows() {
         valueItem->setToolTip(value);
         labelItem->setFlags(labelItem->flags() & ~Qt::ItemIsEditable);
         if (PropertyOf(r).isEmpty()) valueItem->setFlags(valueItem->flags() & ~Qt::ItemIsEditable);
-        VLE->setItem(r, 0, labelItem);
-        VLE->setItem(r, 1, valueItem);
+        ExifTable->setItem(r, 0, labelItem);
+        ExifTable->setItem(r, 1, valueItem);
     }
     FFilling = false;
 }
 
 void TExifPane::CopyRows() {
     QStringList lines;
-    for (int r = 0; r < VLE->rowCount(); ++r)
-        if (VLE->selectionModel()->isRowSelected(r, QModelIndex()) && VLE->item(r, 0) && VLE->item(r, 1))
-            lines << VLE->item(r, 0)->text() + "\t" + VLE->item(r, 1)->text();
+    for (int r = 0; r < ExifTable->rowCount(); ++r)
+        if (ExifTable->selectionModel()->isRowSelected(r, QModelIndex()) && ExifTable->item(r, 0) &&
+            ExifTable->item(r, 1))
+            lines << ExifTable->item(r, 0)->text() + "\t" + ExifTable->item(r, 1)->text();
     if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join("\n"));
 }
 
-void TExifPane::B_OpenGoogleMapClick() {
-    const QString address = B_OpenGoogleMap->property("address").toString();
+void TExifPane::OpenMap() {
+    const QString address = MapButton->property("address").toString();
     if (!address.isEmpty()) QDesktopServices::openUrl(QUrl(address));
 }
 

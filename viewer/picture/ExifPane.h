@@ -21,10 +21,10 @@ class TExifPane : public QWidget {
   public:
     explicit TExifPane(QWidget* parent = nullptr);
 
-    QWidget* Panel4 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* B_OpenGoogleMap = nullptr;
-    QTableWidget* VLE = nullptr;
+    QWidget* ExifHeader = nullptr;
+    QLabel* ExifTitle = nullptr;
+    QPushButton* MapButton = nullptr;
+    QTableWidget* ExifTable = nullptr;
 
     // No picture: every row empty, the map button off.
     void Reset();
@@ -32,7 +32,7 @@ class TExifPane : public QWidget {
     void Fill(const QString& filename);
     void Show(const TExifSummary& summary);
     void CopyRows();
-    void B_OpenGoogleMapClick();
+    void OpenMap();
     const TExifSummary& Summary() const { return FSummary; }
 
     // The pane's first width: every label, and room beside them for a camera's maker and model.

@@ -22,176 +22,178 @@ constexpr const char* kFullScreenLook =
 }  // namespace
 
 TPicturePane::TPicturePane(QWidget* parent) : QWidget(parent) {
-    setObjectName("Panel1");
+    setObjectName("PictureColumn");
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
     BuildZoomBar();
-    column->addWidget(Panel3);
+    column->addWidget(ZoomBar);
     BuildPicture();
-    column->addWidget(P_MainImg, 1);
+    column->addWidget(PictureScroll, 1);
 }
 
 void TPicturePane::BuildZoomBar() {
-    Panel3 = new QWidget(this);
-    Panel3->setObjectName("Panel3");
-    Panel3->setAutoFillBackground(true);
-    Panel3->setFixedHeight(kZoomBarHeight);
-    sc_size = new QScrollBar(Qt::Horizontal, Panel3);
-    sc_size->setObjectName("sc_size");
-    sc_size->setGeometry(7, 9, 298, 17);
-    sc_size->setRange(kZoomMin, kZoomMax);
-    sc_size->setSingleStep(kZoomSmallStep);
-    sc_size->setPageStep(kZoomPageStep);
-    sc_size->setValue(100);
-    L_wari = new QLabel("100%", Panel3);
-    L_wari->setObjectName("L_wari");
-    L_wari->setGeometry(306, 6, 29, 13);
-    B_100Percent = new QPushButton("100%", Panel3);
-    B_100Percent->setObjectName("B_100Percent");
-    B_100Percent->setGeometry(337, 3, 75, 25);
-    CB_Auto = new QCheckBox("Auto", Panel3);
-    CB_Auto->setObjectName("CB_Auto");
-    CB_Auto->setGeometry(418, 5, 55, 17);
-    CB_Auto->setChecked(true);
-    connect(sc_size, &QScrollBar::valueChanged, this, [this] { sc_sizeChange(); });
-    connect(B_100Percent, &QPushButton::clicked, this, &TPicturePane::B_100PercentClick);
-    connect(CB_Auto, &QCheckBox::toggled, this, [this] { CB_AutoClick(); });
+    ZoomBar = new QWidget(this);
+    ZoomBar->setObjectName("ZoomBar");
+    ZoomBar->setAutoFillBackground(true);
+    ZoomBar->setFixedHeight(kZoomBarHeight);
+    ZoomSlider = new QScrollBar(Qt::Horizontal, ZoomBar);
+    ZoomSlider->setObjectName("ZoomSlider");
+    ZoomSlider->setGeometry(7, 9, 298, 17);
+    ZoomSlider->setRange(kZoomMin, kZoomMax);
+    ZoomSlider->setSingleStep(kZoomSmallStep);
+    ZoomSlider->setPageStep(kZoomPageStep);
+    ZoomSlider->setValue(100);
+    ZoomPercent = new QLabel("100%", ZoomBar);
+    ZoomPercent->setObjectName("ZoomPercent");
+    ZoomPercent->setGeometry(306, 6, 29, 13);
+    ActualSizeButton = new QPushButton("100%", ZoomBar);
+    ActualSizeButton->setObjectName("ActualSizeButton");
+    ActualSizeButton->setGeometry(337, 3, 75, 25);
+    FitCheck = new QCheckBox("Auto", ZoomBar);
+    FitCheck->setObjectName("FitCheck");
+    FitCheck->setGeometry(418, 5, 55, 17);
+    FitCheck->setChecked(true);
+    connect(ZoomSlider, &QScrollBar::valueChanged, this, [this] { sc_sizeChange(); });
+    connect(ActualSizeButton, &QPushButton::clicked, this, &TPicturePane::B_100PercentClick);
+    connect(FitCheck, &QCheckBox::toggled, this, [this] { CB_AutoClick(); });
 }
 
 void TPicturePane::BuildPicture() {
-    P_MainImg = new QWidget(this);
-    P_MainImg->setObjectName("P_MainImg");
-    P_MainImg->setAutoFillBackground(true);
-    auto* pane = new QVBoxLayout(P_MainImg);
+    PictureScroll = new QWidget(this);
+    PictureScroll->setObjectName("PictureScroll");
+    PictureScroll->setAutoFillBackground(true);
+    auto* pane = new QVBoxLayout(PictureScroll);
     pane->setContentsMargins(0, 0, 0, 0);
-    dap = new TDragAcceptPanel(P_MainImg);
-    dap->setObjectName("dap");
-    dap->setFrameShape(QFrame::NoFrame);
-    dap->setWidgetResizable(true);  // "Auto": the picture fills the pane
+    DropPanel = new TDragAcceptPanel(PictureScroll);
+    DropPanel->setObjectName("DropPanel");
+    DropPanel->setFrameShape(QFrame::NoFrame);
+    DropPanel->setWidgetResizable(true);  // "Auto": the picture fills the pane
     // The pane takes the focus when a picture is chosen, so that the arrows that follow go to
     // the pictures and not to the tree.
-    dap->setFocusPolicy(Qt::StrongFocus);
-    pane->addWidget(dap);
-    ImageMain = new TDDImage(dap);
-    ImageMain->setObjectName("ImageMain");
-    ImageMain->SetProportional(true);
-    ImageMain->SetStretch(true);
-    dap->setWidget(ImageMain);
-    ImageMain->installEventFilter(this);
-    dap->viewport()->installEventFilter(this);
+    DropPanel->setFocusPolicy(Qt::StrongFocus);
+    pane->addWidget(DropPanel);
+    PictureControl = new TDDImage(DropPanel);
+    PictureControl->setObjectName("PictureControl");
+    PictureControl->SetProportional(true);
+    PictureControl->SetStretch(true);
+    DropPanel->setWidget(PictureControl);
+    PictureControl->installEventFilter(this);
+    DropPanel->viewport()->installEventFilter(this);
 }
 
 void TPicturePane::ShowNothing() {
-    ImageMain->Clear();
+    PictureControl->Clear();
 }
 
 void TPicturePane::ShowDecoded(const QString& filename, const TDecodedPicture& picture) {
-    ImageMain->SetDecoded(picture);
-    ImageMain->SetFileName(filename.toStdU16String());
+    PictureControl->SetDecoded(picture);
+    PictureControl->SetFileName(filename.toStdU16String());
     sc_sizeChange();
 }
 
 QSize TPicturePane::FitBox() const {
-    if (!CB_Auto->isChecked()) return {};
+    if (!FitCheck->isChecked()) return {};
     return ViewSize();
 }
 
 QSize TPicturePane::ViewSize() const {
-    return (QSizeF(dap->viewport()->size()) * dap->devicePixelRatioF()).toSize();
+    return (QSizeF(DropPanel->viewport()->size()) * DropPanel->devicePixelRatioF()).toSize();
 }
 
 void TPicturePane::sc_sizeChange() {
-    const QSize picture = ImageMain->PictureSize();
-    const TSize zoomed = ZoomedSize(picture.width(), picture.height(), sc_size->value());
-    if (!CB_Auto->isChecked()) ImageMain->resize(zoomed.width, zoomed.height);
-    L_wari->setText(QString::number(sc_size->value()) + "%");
+    const QSize picture = PictureControl->PictureSize();
+    const TSize zoomed = ZoomedSize(picture.width(), picture.height(), ZoomSlider->value());
+    if (!FitCheck->isChecked()) PictureControl->resize(zoomed.width, zoomed.height);
+    ZoomPercent->setText(QString::number(ZoomSlider->value()) + "%");
 }
 
 void TPicturePane::B_100PercentClick() {
-    sc_size->setValue(100);
+    ZoomSlider->setValue(100);
 }
 
 void TPicturePane::CB_AutoClick() {
-    if (CB_Auto->isChecked()) {
-        dap->setWidgetResizable(true);
+    if (FitCheck->isChecked()) {
+        DropPanel->setWidgetResizable(true);
     } else {
-        dap->setWidgetResizable(false);
+        DropPanel->setWidgetResizable(false);
         sc_sizeChange();
     }
 }
 
 void TPicturePane::SetZoom(int percent) {
-    CB_Auto->setChecked(false);
-    sc_size->setValue(percent);
+    FitCheck->setChecked(false);
+    ZoomSlider->setValue(percent);
 }
 
 void TPicturePane::StepZoom(int pages) {
-    SetZoom(SteppedZoom(sc_size->value(), pages));
+    SetZoom(SteppedZoom(ZoomSlider->value(), pages));
 }
 
 void TPicturePane::SetAuto() {
-    CB_Auto->setChecked(true);
+    FitCheck->setChecked(true);
 }
 
 void TPicturePane::SetFullScreen(bool on) {
-    Panel3->setVisible(!on);
+    ZoomBar->setVisible(!on);
     if (on) {
-        FAutoBeforeFullScreen = CB_Auto->isChecked();
+        FAutoBeforeFullScreen = FitCheck->isChecked();
         SetAuto();
-        ImageMain->SetCenter(true);
-        dap->setStyleSheet(kFullScreenLook);
+        PictureControl->SetCenter(true);
+        DropPanel->setStyleSheet(kFullScreenLook);
     } else {
-        dap->setStyleSheet(QString());
-        ImageMain->SetCenter(false);
-        CB_Auto->setChecked(FAutoBeforeFullScreen);
+        DropPanel->setStyleSheet(QString());
+        PictureControl->SetCenter(false);
+        FitCheck->setChecked(FAutoBeforeFullScreen);
     }
 }
 
 int TPicturePane::ShownZoom() const {
-    const QSize picture = ImageMain->PictureSize();
-    const QRect shown = ImageMain->DestRect();
-    return CB_Auto->isChecked() && !picture.isEmpty() ? qRound(shown.width() * 100.0 / picture.width())
-                                                      : sc_size->value();
+    const QSize picture = PictureControl->PictureSize();
+    const QRect shown = PictureControl->DestRect();
+    return FitCheck->isChecked() && !picture.isEmpty() ? qRound(shown.width() * 100.0 / picture.width())
+                                                       : ZoomSlider->value();
 }
 
 void TPicturePane::ZoomAt(QPoint at, int notches) {
-    if (ImageMain->PictureSize().isEmpty() || notches == 0) return;
+    if (PictureControl->PictureSize().isEmpty() || notches == 0) return;
     // From the zoom on show ("Auto" shows its own).
     ZoomTo(at, WheelZoom(ShownZoom(), notches));
 }
 
 void TPicturePane::ToggleActualSizeAtPointer() {
-    if (!CB_Auto->isChecked()) {
+    if (!FitCheck->isChecked()) {
         SetAuto();
         return;
     }
     // The picture as it is shown, in the viewport's coordinates.
-    const QRect shown = ImageMain->DestRect().translated(ImageMain->mapTo(dap->viewport(), QPoint(0, 0)));
-    QPoint at = dap->viewport()->mapFromGlobal(QCursor::pos());
-    if (!shown.contains(at)) at = shown.intersected(dap->viewport()->rect()).center();
+    const QRect shown =
+        PictureControl->DestRect().translated(PictureControl->mapTo(DropPanel->viewport(), QPoint(0, 0)));
+    QPoint at = DropPanel->viewport()->mapFromGlobal(QCursor::pos());
+    if (!shown.contains(at)) at = shown.intersected(DropPanel->viewport()->rect()).center();
     ZoomTo(at, 100);
 }
 
 void TPicturePane::ZoomTo(QPoint at, int percent) {
-    const QSize picture = ImageMain->PictureSize();
+    const QSize picture = PictureControl->PictureSize();
     if (picture.isEmpty()) return;
-    const QRect before = ImageMain->DestRect().translated(ImageMain->pos());
+    const QRect before = PictureControl->DestRect().translated(PictureControl->pos());
     if (before.isEmpty()) return;
     // The picture's point under `at`, as a fraction of the picture.
     const double fx = FractionAlong(at.x(), before.x(), before.width());
     const double fy = FractionAlong(at.y(), before.y(), before.height());
     SetZoom(std::clamp(percent, kZoomMin, kZoomMax));
-    const QRect after = ImageMain->DestRect();
-    dap->horizontalScrollBar()->setValue(ScrollKeeping(fx, after.x(), after.width(), at.x()));
-    dap->verticalScrollBar()->setValue(ScrollKeeping(fy, after.y(), after.height(), at.y()));
+    const QRect after = PictureControl->DestRect();
+    DropPanel->horizontalScrollBar()->setValue(ScrollKeeping(fx, after.x(), after.width(), at.x()));
+    DropPanel->verticalScrollBar()->setValue(ScrollKeeping(fy, after.y(), after.height(), at.y()));
 }
 
 bool TPicturePane::PictureGesture(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::NativeGesture) return false;
     const auto* gesture = static_cast<QNativeGestureEvent*>(event);
-    const QPoint at = dap->viewport()->mapFrom(static_cast<QWidget*>(watched), gesture->position().toPoint());
+    const QPoint at =
+        DropPanel->viewport()->mapFrom(static_cast<QWidget*>(watched), gesture->position().toPoint());
     switch (gesture->gestureType()) {
         case Qt::ZoomNativeGesture: {
             // The scale the fingers ask for since the last event, gathered until it makes a percent.
@@ -205,7 +207,7 @@ bool TPicturePane::PictureGesture(QObject* watched, QEvent* event) {
             return true;
         }
         case Qt::SmartZoomNativeGesture:
-            if (CB_Auto->isChecked())
+            if (FitCheck->isChecked())
                 ZoomTo(at, 100);
             else
                 SetAuto();
@@ -227,8 +229,8 @@ bool TPicturePane::PictureGesture(QObject* watched, QEvent* event) {
 }
 
 bool TPicturePane::PictureMouse(QEvent* event) {
-    QScrollBar* h = dap->horizontalScrollBar();
-    QScrollBar* v = dap->verticalScrollBar();
+    QScrollBar* h = DropPanel->horizontalScrollBar();
+    QScrollBar* v = DropPanel->verticalScrollBar();
     switch (event->type()) {
         case QEvent::MouseButtonDblClick:
             if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
@@ -244,7 +246,7 @@ bool TPicturePane::PictureMouse(QEvent* event) {
             FPanning = true;
             FPanFrom = mouse->globalPosition().toPoint();
             FPanScrollFrom = QPoint(h->value(), v->value());
-            ImageMain->setCursor(Qt::ClosedHandCursor);
+            PictureControl->setCursor(Qt::ClosedHandCursor);
             return true;
         }
         case QEvent::MouseMove: {
@@ -257,7 +259,7 @@ bool TPicturePane::PictureMouse(QEvent* event) {
         case QEvent::MouseButtonRelease:
             if (!FPanning) return false;
             FPanning = false;
-            ImageMain->unsetCursor();
+            PictureControl->unsetCursor();
             return true;
         default:
             return false;
@@ -269,7 +271,7 @@ bool TPicturePane::PictureWheel(QObject* watched, QEvent* event) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     // Two fingers moved sideways on a touchpad over a fitted picture (nothing to scroll): a swipe,
     // one picture a movement, to the left the next.
-    if (!(wheel->modifiers() & Qt::ControlModifier) && CB_Auto->isChecked() &&
+    if (!(wheel->modifiers() & Qt::ControlModifier) && FitCheck->isChecked() &&
         !wheel->pixelDelta().isNull()) {
         if (wheel->phase() == Qt::ScrollBegin || wheel->phase() == Qt::NoScrollPhase) {
             FSwipe = 0;
@@ -288,15 +290,18 @@ bool TPicturePane::PictureWheel(QObject* watched, QEvent* event) {
     FWheelDelta += wheel->angleDelta().y();
     const int notches = FWheelDelta / kWheelNotch;
     FWheelDelta %= kWheelNotch;
-    const QPoint at = dap->viewport()->mapFrom(static_cast<QWidget*>(watched), wheel->position().toPoint());
+    const QPoint at =
+        DropPanel->viewport()->mapFrom(static_cast<QWidget*>(watched), wheel->position().toPoint());
     ZoomAt(at, notches);
     return true;
 }
 
 bool TPicturePane::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ImageMain && PictureMouse(event)) return true;
-    if ((watched == ImageMain || watched == dap->viewport()) && PictureGesture(watched, event)) return true;
-    if ((watched == ImageMain || watched == dap->viewport()) && PictureWheel(watched, event)) return true;
+    if (watched == PictureControl && PictureMouse(event)) return true;
+    if ((watched == PictureControl || watched == DropPanel->viewport()) && PictureGesture(watched, event))
+        return true;
+    if ((watched == PictureControl || watched == DropPanel->viewport()) && PictureWheel(watched, event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

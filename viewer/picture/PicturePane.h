@@ -4,7 +4,7 @@
 // pans, a double click asks for full screen; on a touchpad a pinch zooms about the fingers, a
 // smart zoom (two-finger double tap) goes between the fit and 100 %, and a horizontal swipe asks
 // for the next or previous picture; in full screen the pane shows the picture alone on
-// black, fitted and centred. Files dropped on the pane are the window's business (`dap`).
+// black, fitted and centred. Files dropped on the pane are the window's business (`DropPanel`).
 #pragma once
 
 #include <QCheckBox>
@@ -24,14 +24,14 @@ class TPicturePane : public QWidget {
   public:
     explicit TPicturePane(QWidget* parent = nullptr);
 
-    QWidget* Panel3 = nullptr;  // the zoom bar
-    QScrollBar* sc_size = nullptr;
-    QLabel* L_wari = nullptr;
-    QPushButton* B_100Percent = nullptr;
-    QCheckBox* CB_Auto = nullptr;
-    QWidget* P_MainImg = nullptr;
-    TDragAcceptPanel* dap = nullptr;
-    TDDImage* ImageMain = nullptr;
+    QWidget* ZoomBar = nullptr;  // the zoom bar
+    QScrollBar* ZoomSlider = nullptr;
+    QLabel* ZoomPercent = nullptr;
+    QPushButton* ActualSizeButton = nullptr;
+    QCheckBox* FitCheck = nullptr;
+    QWidget* PictureScroll = nullptr;
+    TDragAcceptPanel* DropPanel = nullptr;
+    TDDImage* PictureControl = nullptr;
 
     // Shows a picture decoded already (on a worker, for FitBox), at the zoom on show.
     void ShowDecoded(const QString& filename, const TDecodedPicture& picture);
