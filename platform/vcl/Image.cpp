@@ -10,9 +10,9 @@
 #include "codec/ColourProfile.h"
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
-#include "heif/HeifImageIO.h"
+#include "imageformats/HeifImageIO.h"
 #include "raw/RawFile.h"
-#include "raw/RawImageIO.h"
+#include "imageformats/RawImageIO.h"
 
 namespace tarvelo {
 

@@ -13,7 +13,7 @@
 #include "codec/ColourProfile.h"
 #include "codec/ColourTransform.h"
 #include "display/DisplayProfile.h"
-#include "heif/HeifImageIO.h"
+#include "imageformats/HeifImageIO.h"
 #include "support/ColourFixtures.h"
 #include "support/TestFiles.h"
 #include "vcl/Image.h"

@@ -18,7 +18,7 @@
 #include "codec/Orientation.h"
 #include "codec/PngWriter.h"
 #include "exif/ExifInfo.h"
-#include "raw/RawImageIO.h"
+#include "imageformats/RawImageIO.h"
 #include "rtl/Stream.h"
 #include "summary/PictureFile.h"
 #include "vcl/Image.h"

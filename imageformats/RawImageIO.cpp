@@ -12,7 +12,7 @@
 #include <mutex>
 #include <optional>
 
-#include "RawFile.h"
+#include "raw/RawFile.h"
 #include "exif/RawContainers.h"
 
 // Made by moc for the plugin class below (a plugin built into the program, not loaded from disk).

@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "HeifFile.h"
-#include "HeifHandles.h"
+#include "heif/HeifFile.h"
+#include "heif/HeifHandles.h"
 
 // Made by moc for the plugin class below (a plugin built into the program, not loaded from disk).
 extern const QT_PREPEND_NAMESPACE(QStaticPlugin) qt_static_plugin_THeifPlugin();
