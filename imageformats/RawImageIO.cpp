@@ -12,8 +12,8 @@
 #include <mutex>
 #include <optional>
 
-#include "raw/RawFile.h"
 #include "exif/RawContainers.h"
+#include "raw/RawFile.h"
 
 // Made by moc for the plugin class below (a plugin built into the program, not loaded from disk).
 extern const QT_PREPEND_NAMESPACE(QStaticPlugin) qt_static_plugin_TRawPlugin();

@@ -11,8 +11,8 @@
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
 #include "imageformats/HeifImageIO.h"
-#include "raw/RawFile.h"
 #include "imageformats/RawImageIO.h"
+#include "raw/RawFile.h"
 
 namespace tarvelo {
 
