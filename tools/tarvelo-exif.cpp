@@ -17,6 +17,7 @@
 #include "exif/LosslessTurn.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
+#include "rtl/NaturalOrder.h"
 #include "summary/ExifSummary.h"
 #include "summary/Marks.h"
 #include "summary/PictureFile.h"
@@ -583,33 +584,6 @@ TReport DescribeFile(const std::string& file, const std::string& mode, bool walk
     else if (read)
         AppendSummary(report.out, summary);
     return report;
-}
-
-// Whether name a comes before name b in the viewer's natural order: case aside, runs of digits by
-// their value (IMG_2 before IMG_10); equal names by their bytes.
-bool NaturallyBefore(const std::string& a, const std::string& b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
-        if (std::isdigit(ca) && std::isdigit(cb)) {
-            size_t ei = i, ej = j;
-            while (ei < a.size() && std::isdigit(static_cast<unsigned char>(a[ei]))) ++ei;
-            while (ej < b.size() && std::isdigit(static_cast<unsigned char>(b[ej]))) ++ej;
-            // By value: fewer digits once leading zeros are off is smaller.
-            size_t zi = i, zj = j;
-            while (zi + 1 < ei && a[zi] == '0') ++zi;
-            while (zj + 1 < ej && b[zj] == '0') ++zj;
-            if (ei - zi != ej - zj) return ei - zi < ej - zj;
-            if (const int c = a.compare(zi, ei - zi, b, zj, ej - zj); c != 0) return c < 0;
-            i = ei, j = ej;
-            continue;
-        }
-        const int la = std::tolower(ca), lb = std::tolower(cb);
-        if (la != lb) return la < lb;
-        ++i, ++j;
-    }
-    if ((i < a.size()) != (j < b.size())) return j < b.size();
-    return a < b;
 }
 
 // Adds the files under `folder`, depth first, each folder's entries in natural order. Symbolic

@@ -1,15 +1,14 @@
 #include "viewer/browse/FolderTree.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <algorithm>
 #include <vector>
 
+#include "rtl/NaturalOrder.h"
 #include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
@@ -18,39 +17,21 @@ namespace {
 const char kComputer[] = QT_TRANSLATE_NOOP("tarvelo::TFolderTreeModel", "コンピューター");
 }
 
-TFileManagerOrder::TFileManagerOrder() {
-    // The C locale has no collation (Qt compares code points there, numbers included): the
-    // window's own language stands in for it.
-    QLocale locale;
-    if (locale.language() == QLocale::C) locale = QLocale(QLocale::Japanese, QLocale::Japan);
-    FCollator = QCollator(locale);
-    FCollator.setNumericMode(true);
-    FCollator.setCaseSensitivity(Qt::CaseInsensitive);
-}
-
 bool TFileManagerOrder::operator()(const QString& a, const QString& b) const {
-    // Equal under the collation (names that differ in case only): by their code points, so the
-    // order never depends on the order the folder gave.
-    const int c = FCollator.compare(a, b);
-    return c != 0 ? c < 0 : a < b;
+    return NaturallyBefore(a.toUtf8().toStdString(), b.toUtf8().toStdString());
 }
 
 QStringList InFileManagerOrder(QStringList names) {
-    // Each name's sort key is made once: comparing keys is many times faster than collating the
-    // names at every comparison, which a folder of thousands notices.
-    const TFileManagerOrder order;
-    const QCollator& collator = order.Collator();
+    // Each name is made UTF-8 once, not at every comparison.
     struct TKeyed {
-        QCollatorSortKey key;
+        std::string key;
         QString name;
     };
     std::vector<TKeyed> keyed;
     keyed.reserve(static_cast<size_t>(names.size()));
-    for (QString& name : names) keyed.push_back({collator.sortKey(name), std::move(name)});
-    std::sort(keyed.begin(), keyed.end(), [](const TKeyed& a, const TKeyed& b) {
-        const int c = a.key.compare(b.key);
-        return c != 0 ? c < 0 : a.name < b.name;
-    });
+    for (QString& name : names) keyed.push_back({name.toUtf8().toStdString(), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(),
+              [](const TKeyed& a, const TKeyed& b) { return NaturallyBefore(a.key, b.key); });
     QStringList ordered;
     ordered.reserve(static_cast<qsizetype>(keyed.size()));
     for (TKeyed& k : keyed) ordered.push_back(std::move(k.name));

@@ -4,26 +4,19 @@
 // folders and what CanAddFolder refuses are left out; nothing watches the file system.
 #pragma once
 
-#include <QCollator>
 #include <QStandardItemModel>
 #include <QString>
 #include <QStringList>
 
 namespace tarvelo {
 
-// Names in the order people see them in their file manager: natural (IMG_2 before IMG_10, テスト2
-// before テスト10), without regard to case, by the locale's collation.
+// Names in the order people see them in their file manager, and tarvelo-exif -r walks a folder:
+// natural (IMG_2 before IMG_10, テスト2 before テスト10), without regard to case (rtl/NaturalOrder).
 QStringList InFileManagerOrder(QStringList names);
 
 // That order as a comparison, for finding a name's place in a list already in it.
-class TFileManagerOrder {
-  public:
-    TFileManagerOrder();
+struct TFileManagerOrder {
     bool operator()(const QString& a, const QString& b) const;
-    const QCollator& Collator() const { return FCollator; }
-
-  private:
-    QCollator FCollator;
 };
 
 class TFolderTreeModel : public QStandardItemModel {
