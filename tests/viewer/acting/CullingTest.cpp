@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QSettings>
 
-#include "WindowFixture.h"
+#include "viewer/WindowFixture.h"
 #include "viewer/picture/PicturePane.h"
 
 namespace tarvelo {

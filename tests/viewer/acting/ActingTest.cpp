@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "WindowFixture.h"
+#include "viewer/WindowFixture.h"
 #include "exif/ExifInfo.h"
 
 namespace tarvelo {

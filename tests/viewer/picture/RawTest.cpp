@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QSettings>
 
-#include "WindowFixture.h"
+#include "viewer/WindowFixture.h"
 
 namespace tarvelo {
 namespace {
