@@ -247,8 +247,14 @@ TMarksEdit MarksEditFromText(const std::string& text) {
 
 TRecovered RecoverInterruptedWork() {
     return RecoverJournals([](const std::string& file, const std::string& edit) {
-        // A file gone since (deleted by someone) has nothing left to finish.
-        if (FileExists(file)) WriteMarks(file, MarksEditFromText(edit), true);
+        // A file gone since (deleted by someone) has nothing left to finish, nor has one that was
+        // never to be written (a JPEG with other names: the operation refused it).
+        if (!FileExists(file)) return;
+        try {
+            WriteMarks(file, MarksEditFromText(edit));
+        } catch (const std::exception&) {
+            if (MayReplaceFile(file)) throw;
+        }
     });
 }
 

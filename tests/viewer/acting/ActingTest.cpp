@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QTest>
 
-#include "viewer/WindowFixture.h"
 #include "exif/ExifInfo.h"
+#include "viewer/WindowFixture.h"
 
 namespace tarvelo {
 namespace {
