@@ -156,3 +156,35 @@ TEST_F(Acting, AnExifRowEditedInThePaneIsWrittenOrRefusedAndUndone) {
 
 }  // namespace
 }  // namespace tarvelo
+
+namespace tarvelo {
+namespace {
+
+TEST_F(Window, AnOperationAKillCutShortIsPutRightAtTheNextStartAndSaid) {
+    // A rename of a pair that a kill stopped halfway: a.jpg is c.jpg already, its RAW twin not.
+    struct TStateHome {
+        explicit TStateHome(const QString& folder) { qputenv("XDG_STATE_HOME", folder.toUtf8()); }
+        ~TStateHome() { qunsetenv("XDG_STATE_HOME"); }
+    } state(home + "/.local/state");
+    SavePicture(desktop + "/c.jpg", 64, 48, "JPG");
+    QFile raw(desktop + "/a.nef");
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    raw.write("II*\0", 4);
+    raw.close();
+    ASSERT_TRUE(QDir().mkpath(home + "/.local/state/tarvelo"));
+    QFile record(home + "/.local/state/tarvelo/journal-0-1");
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(("move " + desktop + "/a.jpg " + desktop + "/c.jpg\n").toUtf8());
+    record.close();
+    Open();
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg")) << "the rename taken back";
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/c.jpg"));
+    EXPECT_FALSE(record.exists()) << "the record ended";
+    const QString said = form->Acting().StatusText();
+    EXPECT_TRUE(said.contains("中断されていた操作を直しました") && said.contains("a.jpg"))
+        << said.toStdString();
+    EXPECT_EQ(ThumbnailNames(), QStringList{"a.jpg"});
+}
+
+}  // namespace
+}  // namespace tarvelo
