@@ -213,7 +213,8 @@ TEST_F(Window, ClosingDuringAScanStopsItAfterTheCurrentEntry) {
     EXPECT_EQ(form->Scan().Phase(), TScanPhase::Idle);
     EXPECT_GT(placed, 0);
     EXPECT_LT(placed, 30) << "the scan stopped at the close";
-    EXPECT_EQ(static_cast<int>(form->Thumbnails().size()), placed) << "every placed thumbnail is counted";
+    // Listed, not controls: those exist only near the view, and a slow run places more than fit.
+    EXPECT_EQ(form->ThumbnailList().Count(), placed) << "every placed thumbnail is counted";
 }
 
 TEST_F(Window, AScanThatStartsDuringAThumbnailsDragNeverFreesTheDragSource) {
