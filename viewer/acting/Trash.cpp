@@ -174,6 +174,8 @@ QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
         // The journal's step is taken back with the operation: the note goes, the file stays.
         return {};
     }
+    // No free name: the note written for it was recorded nowhere, and goes now.
+    ::unlink(writtenName.c_str());
     reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") + trash;
     return {};
 }
