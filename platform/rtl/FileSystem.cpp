@@ -192,6 +192,22 @@ void ReplaceFile(const std::string& fileName, const TMemoryStream& content) {
     if (::stat(target.c_str(), &st) != 0) throw EFOpenError(target, errno);
     TFileIdentity written;
     const std::string temp = WriteBeside(target, content, st.st_mode & 07777, &st, written);
+    if (const std::optional<TFileIdentity>* basis = BasisOf(target); basis && *basis) {
+        // The new file and the old change places in one step, and what came out is checked to be
+        // what was read: a program that renamed its own file over the old one a moment before is
+        // never undone, however close the two writes come. What came out goes; another's is put
+        // back and the write refused.
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+            const bool theOneRead = IdentityOf(temp) == **basis;
+            if (!theOneRead) ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+            ::unlink(temp.c_str());
+            if (!theOneRead) throw EChangedMeanwhile(target);
+            MoveBasisOn(target, written);
+            SyncFolder(FolderOf(target));
+            return;
+        }
+        // A file system without the exchange: checked just before the rename below.
+    }
     try {
         // The last moment before the old content goes: it must still be what was read.
         CheckBasis(target);
