@@ -1,6 +1,6 @@
 // bench-colour FILE RUNS: what colour management adds to showing a picture. FILE is a JPEG without
 // a profile; a copy with an Adobe RGB (1998) profile in an APP2 segment is made beside it. Each is
-// decoded as the picture pane decodes it for a 1000 x 700 pane (TImage::Decode) RUNS times, and
+// decoded as the picture pane decodes it for a 1000 x 700 pane (DecodePicture) RUNS times, and
 // the conversion alone is timed on the held picture. Prints key=value lines, medians in ms:
 //   plain, tagged (decode + conversion row by row), convert (the conversion alone), held (its size).
 #include <QElapsedTimer>
@@ -13,8 +13,8 @@
 
 #include "codec/ColourProfile.h"
 #include "codec/ColourTransform.h"
+#include "loader/PictureLoader.h"
 #include "support/ColourFixtures.h"
-#include "vcl/Image.h"
 
 using namespace tarvelo;
 
@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
 
     const QSize pane(1000, 700);
     TDecodedPicture held;
-    const double plainMs = Median(runs, [&] { held = TImage::Decode(plain, pane); });
-    const double taggedMs = Median(runs, [&] { TImage::Decode(tagged, pane); });
+    const double plainMs = Median(runs, [&] { held = DecodePicture(plain, pane); });
+    const double taggedMs = Median(runs, [&] { DecodePicture(tagged, pane); });
     const TColourTransformPtr transform = TransformToDisplay(ReadColourDescription(tagged));
     if (!transform || held.IsNull()) return 1;
     const double convertMs = Median(runs, [&] {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "loader/PictureLoader.h"
 #include "vcl/Image.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
     tarvelo::TImage image;
     image.SetProportional(true);
     image.SetStretch(true);
-    if (!image.LoadFromFile(QString::fromLocal8Bit(argv[1]))) return 1;
+    const tarvelo::TDecodedPicture picture = tarvelo::DecodePicture(QString::fromLocal8Bit(argv[1]));
+    if (picture.IsNull()) return 1;
+    image.SetDecoded(picture);
     QImage shown;
     if (std::strcmp(argv[2], "fit") == 0) {
         image.resize(image.PictureSize().scaled(pane, Qt::KeepAspectRatio));

@@ -13,7 +13,6 @@
 #include <string>
 
 #include "exif/ExifInfo.h"
-#include "vcl/Image.h"
 #include "viewer/logic/ViewerLogic.h"
 
 namespace {

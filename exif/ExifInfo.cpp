@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "graphics/JpegSegments.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 
@@ -11,31 +12,23 @@ namespace tarvelo {
 
 namespace {
 
-constexpr uint16_t kSOI = 0xFFD8;
-constexpr uint16_t kAPP1 = 0xFFE1;
-constexpr uint16_t kSOS = 0xFFDA;
-constexpr uint16_t kEOI = 0xFFD9;
-
 bool IsStartOfFrame(uint16_t marker) {
     return (marker >= 0xFFC0 && marker <= 0xFFC3) || (marker >= 0xFFC5 && marker <= 0xFFC7) ||
            (marker >= 0xFFC9 && marker <= 0xFFCB) || (marker >= 0xFFCD && marker <= 0xFFCF);
 }
 
-// Markers that stand alone, without a length: TEM, RST0-7 and SOI.
-bool IsStandalone(uint16_t marker) {
-    return marker == 0xFF01 || (marker >= 0xFFD0 && marker <= 0xFFD8);
-}
-
-// The next marker at or after the stream's position. Stray bytes before it and fill bytes (0xFF
-// repeated) are stepped over, as JPEG decoders do. EReadError at the end of the stream.
-uint16_t NextMarker(TStream& stream) {
-    uint8_t b = stream.ReadByte();
-    while (true) {
-        while (b != 0xFF) b = stream.ReadByte();
-        do b = stream.ReadByte();
-        while (b == 0xFF);
-        if (b != 0x00) return static_cast<uint16_t>(0xFF00 | b);
-    }
+// The JPEG's segments from `start`, read through the stream (its position is left anywhere).
+TJpegWalk WalkSegments(TStream& stream, int64_t start) {
+    return WalkJpegSegments(
+        [&stream](int64_t offset, uint8_t* out, int64_t count) -> int64_t {
+            try {
+                stream.SetPosition(offset);
+                return stream.Read(out, count);
+            } catch (const std::exception&) {
+                return 0;
+            }
+        },
+        start);
 }
 
 // Restores a stream's position when it goes out of scope.
@@ -105,29 +98,19 @@ void TExifInfo::RationalDestroyed(TExifRational* rational) {
 int64_t TExifInfo::FindApp1(TStream& stream) {
     PositionGuard restore(stream);
     const int64_t start = stream.Position();
-    try {
-        if (ReadUShort(stream, kBigEndian) != kSOI) return -1;
-        // Segment walk up to the scan: the first APP1 whose identifier is "Exif" and two zero
-        // bytes. Any other segment (APPn, an XMP packet in APP1, COM, DQT, ...) is stepped over.
-        while (true) {
-            const uint16_t marker = NextMarker(stream);
-            if (marker == kSOS || marker == kEOI) return -1;
-            if (IsStandalone(marker)) continue;
-            const int64_t markerEnd = stream.Position();
-            const uint16_t length = ReadUShort(stream, kBigEndian);
-            if (marker == kAPP1) {
-                // Found by its identifier even when its length is damaged: the writer must see
-                // such a segment to refuse it rather than add a second one beside it.
-                char id[6];
-                stream.ReadBuffer(id, 6);
-                if (std::memcmp(id, "Exif\0\0", 6) == 0) return markerEnd - 2;
-            }
-            if (length < 2) break;
-            stream.SetPosition(markerEnd + length);
-        }
-    } catch (const std::exception&) {
-        // The end of the stream before the scan: the segments could not be walked.
+    // Segment walk up to the scan: the first APP1 whose identifier is "Exif" and two zero bytes.
+    // Any other segment (APPn, an XMP packet in APP1, COM, DQT, ...) is stepped over.
+    const TJpegWalk walk = WalkSegments(stream, start);
+    if (!walk.jpeg) return -1;
+    for (const TJpegSegment& segment : walk.segments) {
+        if (segment.code != 0xE1) continue;
+        // Found by its identifier even when its length is damaged: the writer must see such a
+        // segment to refuse it rather than add a second one beside it.
+        char id[6];
+        stream.SetPosition(segment.Body());
+        if (stream.Read(id, 6) == 6 && std::memcmp(id, "Exif\0\0", 6) == 0) return segment.markerAt;
     }
+    if (walk.walked) return -1;
     // Byte scan near the start, for streams whose segments cannot be walked.
     try {
         stream.SetPosition(start + 4);
@@ -154,17 +137,15 @@ void TExifInfo::ReadJpegSize(TStream& stream) {
     FJpegHeight = 0;
     FJpegWidth = 0;
     const int64_t start = stream.Position();
-    if (ReadUShort(stream, kBigEndian) == kSOI) {
-        while (true) {
-            const uint16_t marker = NextMarker(stream);
-            if (marker == kSOS || marker == kEOI) throw EReadError();
-            if (IsStandalone(marker)) continue;
-            const uint16_t length = ReadUShort(stream, kBigEndian);
-            if (IsStartOfFrame(marker)) break;
-            if (length < 2) throw EReadError();
-            stream.Seek(static_cast<int64_t>(length) - 2, TSeekOrigin::soCurrent);
-        }
-        stream.Seek(1, TSeekOrigin::soCurrent);
+    const TJpegWalk walk = WalkSegments(stream, start);
+    if (walk.jpeg) {
+        const auto frame =
+            std::find_if(walk.segments.begin(), walk.segments.end(), [](const TJpegSegment& s) {
+                return s.length >= 2 && IsStartOfFrame(static_cast<uint16_t>(0xFF00 | s.code));
+            });
+        // No frame header before the scan (or before the segments stop).
+        if (frame == walk.segments.end()) throw EReadError();
+        stream.SetPosition(frame->Body() + 1);
         FJpegHeight = ReadUShort(stream, kBigEndian);
         FJpegWidth = ReadUShort(stream, kBigEndian);
     }

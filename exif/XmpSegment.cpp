@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "graphics/JpegSegments.h"
 #include "rtl/Exceptions.h"
 #include "rtl/WindowsRating.h"
 
@@ -19,28 +20,16 @@ struct TSegment {
     size_t body;    // its payload's first byte
 };
 
-// The segments before the scan; false when they cannot be walked to it.
+// The segments before the scan, whole within the file; false when they cannot be walked to it,
+// or when bytes that are no marker lie between them (a writer keeps to files whose segments follow
+// one another).
 bool Segments(const std::vector<uint8_t>& j, std::vector<TSegment>& out) {
-    if (j.size() < 4 || j[0] != 0xFF || j[1] != 0xD8) return false;
-    size_t at = 2;
-    while (at + 4 <= j.size()) {
-        if (j[at] != 0xFF) return false;
-        size_t m = at + 1;
-        while (m < j.size() && j[m] == 0xFF) ++m;  // fill bytes
-        if (m >= j.size()) return false;
-        const uint8_t marker = j[m];
-        if (marker == 0xDA || marker == 0xD9) return true;  // the scan, or the end
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
-            at = m + 1;
-            continue;
-        }
-        if (m + 3 > j.size()) return false;
-        const size_t length = (size_t{j[m + 1]} << 8) | j[m + 2];
-        if (length < 2 || m + 1 + length > j.size()) return false;
-        out.push_back({marker, at, m + 1 + length - at, m + 3});
-        at = m + 1 + length;
-    }
-    return false;
+    const TJpegWalk walk = WalkJpegSegments(j);
+    for (const TJpegSegment& s : walk.segments)
+        if (s.length >= 2 && s.End() <= static_cast<int64_t>(j.size()))
+            out.push_back({s.code, static_cast<size_t>(s.at), static_cast<size_t>(s.End() - s.at),
+                           static_cast<size_t>(s.Body())});
+    return walk.walked && !walk.strayBytes;
 }
 
 bool IsXmp(const std::vector<uint8_t>& j, const TSegment& s) {
@@ -84,8 +73,8 @@ TStarFields FindStarFields(const std::vector<uint8_t>& j) {
             const size_t e = ifd0 + 2 + 12 * i;
             const uint32_t tag = u16(e), type = u16(e + 2), count = u32(e + 4);
             if (type != 3 || count != 1) continue;
-            if (tag == 0x4746) f.rating = e + 8;
-            if (tag == 0x4749) f.percent = e + 8;
+            if (tag == kWindowsRatingTag) f.rating = e + 8;
+            if (tag == kWindowsRatingPercentTag) f.percent = e + 8;
         }
         return f;
     }

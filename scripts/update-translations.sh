@@ -15,7 +15,7 @@ for ts in "$@"; do targets+=("$(realpath "$ts")"); done
 cd "$(dirname "$0")/.."
 [ ${#targets[@]} -gt 0 ] || targets=(translations/*.ts)
 LUPDATE=${LUPDATE:-$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)}
-SOURCES=(platform exif summary viewer tools dragdrop)
+SOURCES=(platform exif summary loader viewer tools dragdrop)
 for ts in "${targets[@]}"; do
   "$LUPDATE" -silent -no-obsolete -locations none -source-language ja \
     -tr-function-alias translate+=Tr,QT_TRANSLATE_NOOP+=TARVELO_TRANSLATE_NOOP \

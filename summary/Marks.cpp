@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "exif/ExifInfo.h"
 #include "exif/XmpSegment.h"
@@ -69,22 +70,27 @@ std::optional<TXmpPacket> ParseFile(const std::string& fileName) {
 }
 
 // Windows' rating from the engine's read of the EXIF block, wherever the format keeps it.
-std::optional<int> ExifRatingOf(const std::string& fileName) {
-    try {
-        TExifInfo info;
-        TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
-        if (!ReadPictureExifQuietly(stream, info)) return std::nullopt;
-        for (const uint16_t tag : {uint16_t(0x4746), uint16_t(0x4749)}) {
-            const int i = info.Entrys().IndexOfTag(tag, eiTIFF);
-            if (i < 0 || info.Entrys()[i].DataCount() < 1) continue;
-            const int value = info.Entrys()[i].GetUShortData(0);
-            if (tag == 0x4746 && value <= 5) return value;
-            if (tag == 0x4749 && value <= 100) return StarsOfPercent(value);
-        }
-    } catch (const std::exception&) {
-        // Not readable: no rating.
+std::optional<int> ExifRatingOf(TExifInfo& info) {
+    for (const uint16_t tag : {kWindowsRatingTag, kWindowsRatingPercentTag}) {
+        const int i = info.Entrys().IndexOfTag(tag, eiTIFF);
+        if (i < 0 || info.Entrys()[i].DataCount() < 1) continue;
+        const int value = info.Entrys()[i].GetUShortData(0);
+        if (tag == kWindowsRatingTag && value <= 5) return value;
+        if (tag == kWindowsRatingPercentTag && value <= 100) return StarsOfPercent(value);
     }
     return std::nullopt;
+}
+
+// The file's EXIF block, read for what the marks need of it; none when it has none.
+std::unique_ptr<TExifInfo> ReadBlock(const std::string& fileName) {
+    try {
+        auto info = std::make_unique<TExifInfo>();
+        TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
+        if (ReadPictureExifQuietly(stream, *info)) return info;
+    } catch (const std::exception&) {
+        // Not readable: no block.
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -101,7 +107,11 @@ std::string ExistingSidecarOf(const std::string& fileName) {
     return {};
 }
 
-std::optional<TXmpPacket> ReadPacket(const std::string& fileName, std::string* from) {
+namespace {
+
+// The packet of ReadPacket, with the file's EXIF block (a TIFF's tag 700) read once by the
+// caller: `block` is null when the file has none.
+std::optional<TXmpPacket> PacketOf(const std::string& fileName, TExifInfo* block, std::string* from) {
     const std::string sidecar = ExistingSidecarOf(fileName);
     if (!sidecar.empty()) {
         if (from) *from = sidecar;
@@ -114,25 +124,35 @@ std::optional<TXmpPacket> ReadPacket(const std::string& fileName, std::string* f
             if (found.count == 0) return std::nullopt;
             return TXmpPacket::Parse(found.packet);
         }
-        TExifInfo info;
-        TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
-        if (PictureKindByContent(stream) == TPictureKind::Tiff && ReadPictureExifQuietly(stream, info))
-            if (const std::optional<std::string> xml = TiffPacket(info)) return TXmpPacket::Parse(*xml);
+        if (block && PictureKindByContent(fileName) == TPictureKind::Tiff)
+            if (const std::optional<std::string> xml = TiffPacket(*block)) return TXmpPacket::Parse(*xml);
     } catch (const std::exception&) {
         // Not readable: no packet.
     }
     return std::nullopt;
 }
 
-TMarks ReadMarks(const std::string& fileName) {
+}  // namespace
+
+std::optional<TXmpPacket> ReadPacket(const std::string& fileName, std::string* from) {
+    // A JPEG's packet and a sidecar need no EXIF block.
+    if (!ExistingSidecarOf(fileName).empty() || IsJpeg(fileName)) return PacketOf(fileName, nullptr, from);
+    return PacketOf(fileName, ReadBlock(fileName).get(), from);
+}
+
+TMarks ReadMarks(const std::string& fileName, TExifInfo* block) {
     TMarks marks;
-    if (const std::optional<TXmpPacket> packet = ReadPacket(fileName)) {
+    if (const std::optional<TXmpPacket> packet = PacketOf(fileName, block, nullptr)) {
         marks.rating = packet->Rating();
         marks.label = packet->Label();
     }
-    if (!marks.rating) marks.rating = ExifRatingOf(fileName);
+    if (!marks.rating && block) marks.rating = ExifRatingOf(*block);
     if (marks.rating && *marks.rating == 0) marks.rating.reset();
     return marks;
+}
+
+TMarks ReadMarks(const std::string& fileName) {
+    return ReadMarks(fileName, ReadBlock(fileName).get());
 }
 
 TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, bool breakLinks) {

@@ -16,6 +16,8 @@
 
 namespace tarvelo {
 
+class TExifInfo;
+
 struct TMarks {
     std::optional<int> rating;  // -1 rejected, 0 ... 5; none: never rated
     std::optional<std::string> label;
@@ -28,6 +30,9 @@ std::string ExistingSidecarOf(const std::string& fileName);
 
 // The marks of a file, quietly: none for what cannot be read.
 TMarks ReadMarks(const std::string& fileName);
+// The same with the file's EXIF block read already (null: the file has none), so that a caller
+// that reads the block for more than the marks parses it once.
+TMarks ReadMarks(const std::string& fileName, TExifInfo* block);
 // The packet the marks are read from (the sidecar's, else the file's own), quietly: none when
 // there is none; `from` says which file holds it.
 std::optional<TXmpPacket> ReadPacket(const std::string& fileName, std::string* from = nullptr);

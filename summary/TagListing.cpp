@@ -11,6 +11,7 @@
 #include "exif/ByteOrder.h"
 #include "exif/ExifInfo.h"
 #include "rtl/Text.h"
+#include "rtl/WindowsRating.h"
 
 namespace tarvelo {
 
@@ -72,8 +73,8 @@ const std::unordered_map<unsigned, const char*>& MainNames() {
         {0x1000, "RelatedImageFileFormat"},
         {0x1001, "RelatedImageWidth"},
         {0x1002, "RelatedImageHeight"},
-        {0x4746, "Rating"},
-        {0x4749, "RatingPercent"},
+        {kWindowsRatingTag, "Rating"},
+        {kWindowsRatingPercentTag, "RatingPercent"},
         {0x8298, "Copyright"},
         {0x829a, "ExposureTime"},
         {0x829d, "FNumber"},

@@ -346,6 +346,17 @@
     </message>
 </context>
 <context>
+    <name>tarvelo::TCompareMode</name>
+    <message>
+        <source>比べる写真: %1（C で並べて表示）</source>
+        <translation>To compare: %1 (C shows them side by side)</translation>
+    </message>
+    <message>
+        <source>Ctrl+クリックで比べる写真を選んでから C を押してください</source>
+        <translation>Choose a picture to compare with Ctrl+click, then press C</translation>
+    </message>
+</context>
+<context>
     <name>tarvelo::TExifPane</name>
     <message>
         <source>Exif情報</source>
@@ -424,17 +435,6 @@
     <message>
         <source>コンピューター</source>
         <translation>Computer</translation>
-    </message>
-</context>
-<context>
-    <name>tarvelo::TForm1</name>
-    <message>
-        <source>比べる写真: %1（C で並べて表示）</source>
-        <translation>To compare: %1 (C shows them side by side)</translation>
-    </message>
-    <message>
-        <source>Ctrl+クリックで比べる写真を選んでから C を押してください</source>
-        <translation>Choose a picture to compare with Ctrl+click, then press C</translation>
     </message>
 </context>
 <context>

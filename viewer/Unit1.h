@@ -14,12 +14,18 @@
 
 #include "dragdrop/DragPanelImage.h"
 #include "viewer/acting/PictureActing.h"
+#include "viewer/app/Caption.h"
+#include "viewer/app/FullScreen.h"
+#include "viewer/app/ProbedWindow.h"
 #include "viewer/app/Settings.h"
+#include "viewer/app/SettingsBinding.h"
+#include "viewer/app/Slideshow.h"
 #include "viewer/app/WindowActions.h"
 #include "viewer/browse/FolderColumn.h"
 #include "viewer/browse/FolderSession.h"
 #include "viewer/browse/FolderTree.h"
 #include "viewer/browse/ThumbnailList.h"
+#include "viewer/picture/CompareMode.h"
 #include "viewer/picture/ComparePane.h"
 #include "viewer/picture/ExifPane.h"
 #include "viewer/picture/PicturePane.h"
@@ -29,7 +35,7 @@ namespace tarvelo {
 
 class TDisplayProfileWatch;
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public TProbedWindow {
     Q_OBJECT
 
   public:
@@ -83,21 +89,21 @@ class TForm1 : public QWidget {
     void SelectFolder(const QString& path) { FColumn->SelectFolder(path); }
     // Full screen: the picture alone on black, fitted, with the same keys (F11, a double click on
     // the picture, Esc to leave).
-    void SetFullScreen(bool on);
+    void SetFullScreen(bool on) { FFullScreen->Set(on); }
     // Compare: the shown picture beside the one chosen by Ctrl+click (C), or back to one.
-    void ToggleCompare();
-    bool Comparing() const { return FCompare && FCompare->isVisible(); }
-    TComparePane& ComparePane() const { return *FCompare; }
+    void ToggleCompare() { FCompare->Toggle(); }
+    bool Comparing() const { return FCompare && FCompare->On(); }
+    TComparePane& ComparePane() const { return FCompare->Pane(); }
     // The picture chosen to compare with the shown one (empty: none).
-    QString SecondPicture() const { return FSecond; }
-    bool FullScreen() const { return FFullScreen; }
+    QString SecondPicture() const { return FCompare->Second(); }
+    bool FullScreen() const { return FFullScreen->On(); }
     // The thumbnail list's order, kept in the settings; the folder is listed again in it. The
     // list's context menu offers them.
-    void SetListOrder(TSortKey key, bool descending);
+    void SetListOrder(TSortKey key, bool descending) { FKept->SetListOrder(key, descending); }
     // The slideshow: the listed pictures in list order, looping, one every SlideshowSeconds; any
     // key that moves through the list, a click or another folder stops it.
-    void SetSlideshow(bool on);
-    bool Slideshow() const { return FSlideshow->isActive(); }
+    void SetSlideshow(bool on) { FSlideshow->Set(on); }
+    bool Slideshow() const { return FSlideshow->Active(); }
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecodeThumbnails(bool full) { FSession->SetFullDecode(full); }
     // What makes a thumbnail's bitmap, on the worker threads (tests give a scripted one).
@@ -126,6 +132,29 @@ class TForm1 : public QWidget {
     // Acting on the shown picture (its prompts, given by tests; its status line).
     TPictureActing& Acting() const { return *FActing; }
 
+    // ---- what the tests' probe sees ----
+    TControls ProbedControls() const override {
+        return {const_cast<TForm1*>(this),
+                ThumbnailScroll,
+                ShownMark(),
+                PictureControl,
+                DropPanel,
+                FitCheck,
+                ZoomSlider,
+                ExifTable,
+                MapButton};
+    }
+    const TThumbnailList& ProbedList() const override { return ThumbnailList(); }
+    const TExifSummary& ProbedSummary() const override { return Summary(); }
+    const TScanState& ProbedScan() const override { return Scan(); }
+    QString ProbedListedFolder() const override { return ListedFolder(); }
+    bool ProbedFullScreen() const override { return FullScreen(); }
+    const TComparePane* ProbedCompare() const override { return Comparing() ? &ComparePane() : nullptr; }
+    QString ProbedStatus() const override { return FActing->StatusText(); }
+    void ProbeThumbnails(std::function<void()> placed) override {
+        connect(this, &TForm1::ThumbnailPlaced, this, std::move(placed));
+    }
+
   signals:
     // A thumbnail has been placed in the list.
     void ThumbnailPlaced();
@@ -133,27 +162,19 @@ class TForm1 : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
   private:
     void BuildLayout();
     void ConnectParts();
     void ConnectPicture();
     void RunAction(TWindowAction action);
-    void RestoreSettings();
-    // Everything kept between runs, as it is now.
-    void KeepAll();
-    void KeepGeometry();
     // The caption: the program's name, then the shown picture's name and place in the list.
-    void UpdateTitle();
+    void UpdateTitle() { setWindowTitle(CaptionOf(FPicture->Shown(), FSession->List())); }
 
     TFolderColumn* FColumn = nullptr;
     TPictureSession* FPicture = nullptr;
     TPicturePane* FPane = nullptr;
-    TComparePane* FCompare = nullptr;
-    QString FSecond;
+    TCompareMode* FCompare = nullptr;
     TExifPane* FExif = nullptr;
     TSettings* FSettings = nullptr;
     TDisplayProfileWatch* FDisplay = nullptr;
@@ -161,10 +182,9 @@ class TForm1 : public QWidget {
     TPictureActing* FActing = nullptr;
     // Not a child: a member, it goes before the scroll area its list shows in.
     std::unique_ptr<TFolderSession> FSession;
-    QTimer* FRefit = nullptr;  // a resize settles before the neighbours are prepared again
-    QTimer* FSlideshow = nullptr;
-    bool FFollowingScreen = false;
-    bool FFullScreen = false;
+    TSlideshow* FSlideshow = nullptr;
+    TFullScreen* FFullScreen = nullptr;
+    TSettingsBinding* FKept = nullptr;
     QString FShowWhenShown;  // a file opened before the window was first shown
 };
 

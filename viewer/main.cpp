@@ -10,12 +10,12 @@
 
 #include "display/DisplayProfile.h"
 #include "dragdrop/DragPanelImage.h"
+#include "loader/PictureLoader.h"
 #include "ole/QtDragDropService.h"
 #include "viewer/Unit1.h"
 #include "viewer/app/Language.h"
 #include "viewer/app/Look.h"
 #include "viewer/app/WindowProbe.h"
-#include "viewer/thumbnails/ExifColourRule.h"
 #include "viewer/thumbnails/ThumbnailMaker.h"
 
 using namespace tarvelo;
@@ -39,8 +39,7 @@ std::optional<int> RunWithoutWindow(int argc, char** argv) {
     }
     if (first != "--thumbnailer") return std::nullopt;
     QCoreApplication app(argc, argv);
-    TImage::RegisterFormats();
-    InstallExifColourRule();
+    RegisterPictureFormats();
     return RunThumbnailer(QCoreApplication::arguments().mid(2));
 }
 
@@ -73,7 +72,7 @@ int main(int argc, char** argv) {
         TForm1 Form1(nullptr, args.value(1));
         // Hooks of the end-to-end tests and the benchmarks.
         if (const QString stateFile = qEnvironmentVariable("TARVELO_STATE_FILE"); !stateFile.isEmpty())
-            new TWindowProbe(Form1, stateFile);  // owned by the window
+            new TWindowProbe(&Form1, Form1, stateFile);  // owned by the window
         Form1.SetFullDecodeThumbnails(qEnvironmentVariableIsSet("TARVELO_FULL_DECODE"));
         // "Open with": a picture or a folder given on the command line (or by the desktop entry).
         if (args.size() > 1 && !Form1.OpenPath(args[1]))

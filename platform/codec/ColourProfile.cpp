@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <mutex>
 
+#include "graphics/JpegSegments.h"
 #include "heif/HeifFile.h"
 #include "rtl/Stream.h"
 
@@ -41,10 +41,6 @@ uint32_t Big32(const char* p) {
 uint32_t Little32(const char* p) {
     const auto* u = reinterpret_cast<const uchar*>(p);
     return (uint32_t{u[3]} << 24) | (uint32_t{u[2]} << 16) | (uint32_t{u[1]} << 8) | u[0];
-}
-uint16_t Big16(const char* p) {
-    const auto* u = reinterpret_cast<const uchar*>(p);
-    return static_cast<uint16_t>((u[0] << 8) | u[1]);
 }
 
 TColourDescription Icc(QByteArray bytes) {
@@ -94,47 +90,32 @@ TColourDescription Primaries(const double white[2], const double red[2], const d
 
 // ---- JPEG: APP2 "ICC_PROFILE\0", sequence number, count, a part of the profile ----
 
-// Markers before the first scan are few; a file that has more is damaged.
-constexpr int kMaxSegments = 4096;
-
 TColourDescription FromJpeg(TReader& r) {
     std::map<int, QByteArray> chunks;
     int count = 0;
     qint64 total = 0;
-    qint64 at = 2;
-    for (int segment = 0; segment < kMaxSegments; ++segment) {
-        const QByteArray marker = r.At(at, 2);
-        if (marker.size() < 2 || uchar(marker[0]) != 0xFF) break;
-        const uchar code = uchar(marker[1]);
-        if (code == 0xFF) {  // fill byte
-            ++at;
-            continue;
+    const TJpegWalk walk = WalkJpegSegments([&r](int64_t offset, uint8_t* out, int64_t want) -> int64_t {
+        const qint64 n = std::min<qint64>(want, r.Size() - offset);
+        const QByteArray bytes = r.At(offset, n);
+        std::memcpy(out, bytes.constData(), static_cast<size_t>(bytes.size()));
+        return bytes.size();
+    });
+    for (const TJpegSegment& segment : walk.segments) {
+        const int size = static_cast<int>(segment.length);
+        if (segment.code != 0xE2 || size < 16) continue;
+        const QByteArray head = r.At(segment.Body(), 14);
+        if (head.size() == 14 && std::memcmp(head.constData(), "ICC_PROFILE\0", 12) == 0) {
+            const int sequence = uchar(head[12]);
+            const int of = uchar(head[13]);
+            total += size - 16;
+            if (sequence == 0 || of == 0 || sequence > of || (count != 0 && of != count) ||
+                chunks.count(sequence) || total > kMaxProfileBytes)
+                return {};  // a damaged set
+            count = of;
+            QByteArray part = r.At(segment.Body() + 14, size - 16);
+            if (part.size() != size - 16) return {};
+            chunks.emplace(sequence, std::move(part));
         }
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {  // no length follows
-            at += 2;
-            continue;
-        }
-        if (code == 0xDA || code == 0xD9) break;  // the pixels, or the end
-        const QByteArray length = r.At(at + 2, 2);
-        if (length.size() < 2) break;
-        const int size = Big16(length.constData());
-        if (size < 2) break;
-        if (code == 0xE2 && size >= 16) {
-            const QByteArray head = r.At(at + 4, 14);
-            if (head.size() == 14 && std::memcmp(head.constData(), "ICC_PROFILE\0", 12) == 0) {
-                const int sequence = uchar(head[12]);
-                const int of = uchar(head[13]);
-                total += size - 16;
-                if (sequence == 0 || of == 0 || sequence > of || (count != 0 && of != count) ||
-                    chunks.count(sequence) || total > kMaxProfileBytes)
-                    return {};  // a damaged set
-                count = of;
-                QByteArray part = r.At(at + 18, size - 16);
-                if (part.size() != size - 16) return {};
-                chunks.emplace(sequence, std::move(part));
-            }
-        }
-        at += 2 + size;
     }
     if (chunks.empty() || static_cast<int>(chunks.size()) != count) return {};
     QByteArray profile;
@@ -299,9 +280,6 @@ TColourDescription FromHeif(QIODevice& device) {
     }
 }
 
-std::mutex gRuleMutex;
-TUnstatedColourRule gRule;
-
 }  // namespace
 
 QByteArray TColourDescription::Key() const {
@@ -388,22 +366,6 @@ TColourDescription NclxDescription(int primaries, int transfer, const float whit
             break;
     }
     return Primaries(w, r, g, b, t, gamma);
-}
-
-void SetUnstatedColourRule(TUnstatedColourRule rule) {
-    std::lock_guard lock(gRuleMutex);
-    gRule = std::move(rule);
-}
-
-TColourDescription PictureColours(const QString& fileName) {
-    TColourDescription d = ReadColourDescription(fileName);
-    if (d.source != TColourDescription::TSource::None) return d;
-    TUnstatedColourRule rule;
-    {
-        std::lock_guard lock(gRuleMutex);
-        rule = gRule;
-    }
-    return rule && rule(fileName) ? AdobeRgbDescription() : d;
 }
 
 TColourDescription AdobeRgbDescription() {

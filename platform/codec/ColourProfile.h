@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 class QIODevice;
 
@@ -17,7 +16,7 @@ enum class TTransfer { Srgb, Gamma, Bt709, Linear, Pq, Hlg };
 
 struct TColourDescription {
     enum class TSource {
-        None,       // the file says nothing: sRGB, unless its EXIF says Adobe RGB
+        None,       // the file says nothing: sRGB, unless its EXIF says Adobe RGB (the loader's rule)
         Srgb,       // named sRGB outright
         Icc,        // an embedded ICC profile (`icc`)
         Primaries,  // chromaticities and a transfer function
@@ -50,15 +49,6 @@ TColourDescription ColourDescriptionOf(const QByteArray& bytes);
 // libheif decodes them). Unspecified or unknown primaries are BT.709's (sRGB's).
 TColourDescription NclxDescription(int primaries, int transfer, const float white[2], const float red[2],
                                    const float green[2], const float blue[2]);
-
-// Files that name no colour space but whose EXIF block says they are Adobe RGB (ColorSpace
-// "uncalibrated" with the Interoperability index "R03", the DCF option file). The EXIF engine
-// sits above this library, so the program installs the rule; without one, such files are sRGB.
-using TUnstatedColourRule = std::function<bool(const QString& fileName)>;
-void SetUnstatedColourRule(TUnstatedColourRule rule);
-// ReadColourDescription with that rule applied: an unstated file that the rule calls Adobe RGB
-// is described as Adobe RGB (1998).
-TColourDescription PictureColours(const QString& fileName);
 
 // Adobe RGB (1998) as chromaticities: what the DCF option file means.
 TColourDescription AdobeRgbDescription();

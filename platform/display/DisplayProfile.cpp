@@ -4,6 +4,8 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <cstdlib>
 #include <memory>
 
@@ -90,6 +92,16 @@ void TDisplayProfileWatch::SetScreen(int screen) {
     const int generation = DisplayGeneration();
     Read();
     if (DisplayGeneration() != generation) emit Changed();
+}
+
+void TDisplayProfileWatch::Follow(QWindow* handle) {
+    if (!handle || FFollowing) return;
+    FFollowing = true;
+    const auto follow = [this](QScreen* screen) {
+        SetScreen(static_cast<int>(QGuiApplication::screens().indexOf(screen)));
+    };
+    connect(handle, &QWindow::screenChanged, this, follow);
+    follow(handle->screen());
 }
 
 void TDisplayProfileWatch::Read() {

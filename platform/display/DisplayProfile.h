@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QObject>
 
+class QWindow;
+
 namespace tarvelo {
 
 // The display's profile from the X server for the screen of index `screen` (empty where there is
@@ -23,6 +25,9 @@ class TDisplayProfileWatch : public QObject, public QAbstractNativeEventFilter {
     ~TDisplayProfileWatch() override;
     // The screen (its index among the application's screens) the window is on now.
     void SetScreen(int screen);
+    // Follows the screen of `window` (a shown window's handle; null does nothing) from now on;
+    // more calls change nothing.
+    void Follow(QWindow* window);
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
   signals:
@@ -34,6 +39,7 @@ class TDisplayProfileWatch : public QObject, public QAbstractNativeEventFilter {
     void Read();
 
     int FScreen = 0;
+    bool FFollowing = false;
     unsigned FAtom = 0;  // the property's atom, for the screen
     bool FManaged = true;
 };

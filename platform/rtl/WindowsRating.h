@@ -2,7 +2,13 @@
 // Windows reads and writes, in one place for every reader and writer of them.
 #pragma once
 
+#include <cstdint>
+
 namespace tarvelo {
+
+// Windows' rating tags in IFD0: Rating (stars 0-5) and RatingPercent.
+constexpr uint16_t kWindowsRatingTag = 0x4746;
+constexpr uint16_t kWindowsRatingPercentTag = 0x4749;
 
 // The stars (0-5) a percentage stands for.
 constexpr int StarsOfPercent(int percent) {

@@ -1,34 +1,15 @@
 #include "Image.h"
 
-#include <QColorSpace>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <mutex>
 
-#include "codec/ColourProfile.h"
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
-#include "imageformats/HeifImageIO.h"
-#include "imageformats/RawImageIO.h"
-#include "raw/RawFile.h"
 
 namespace tarvelo {
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {
-    RegisterFormats();
-}
-
-void TImage::RegisterFormats() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        RegisterHeifImageFormat();
-        RegisterRawImageFormat();
-        // Qt refuses pictures over 256 MB decoded by default: a 100-megapixel PNG is 400 MB.
-        QImageReader::setAllocationLimit(kAllocationLimitMB);
-    });
-}
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 TImage::~TImage() = default;
 
@@ -47,137 +28,29 @@ void TImage::Forget() {
     FFrameNumber = -1;
 }
 
-namespace {
-
-// The size of a picture of `stored` pixels decoded by libjpeg at 1/denominator (rounded up).
-QSize Reduced(QSize stored, int denominator) {
-    return QSize((stored.width() + denominator - 1) / denominator,
-                 (stored.height() + denominator - 1) / denominator);
-}
-
-// The picture reduced smoothly to the device pixels it is shown fitted in, when a fit was asked
-// and the picture is larger.
-void MakeFitted(TDecodedPicture& out, QSize fit) {
-    if (out.image.isNull() || !fit.isValid() || fit.isEmpty()) return;
-    const QSize full = out.fullSize.isEmpty() ? out.image.size() : out.fullSize;
-    const QSize fitted = full.scaled(fit, Qt::KeepAspectRatio);
-    if (fitted.width() < out.image.width() && !fitted.isEmpty())
-        out.fitted = out.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-// A RAW file's preview: decoded at the smallest size that still fills the fit (the whole preview
-// without one), upright, in its colours; the developed picture's size is the full size, so that
-// zooming counts the RAW's own pixels. Without a preview the RAW is developed at half size.
-TDecodedPicture DecodeRawPreview(QImageReader& probe, const QString& fileName, QSize fit) {
-    TDecodedPicture out;
-    out.displayGeneration = DisplayGeneration();
-    const QSize stored = probe.size();
-    const QImageIOHandler::Transformations transform = probe.transformation();
-    const QSize full(probe.text("RawWidth").toInt(), probe.text("RawHeight").toInt());
-    if (fit.isValid() && !fit.isEmpty() && stored.isValid()) {
-        const QSize upright = UprightSize(stored, transform);
-        const QSize fitted = upright.scaled(fit, Qt::KeepAspectRatio);
-        if (fitted.width() < upright.width()) probe.setScaledSize(UprightSize(fitted, transform));
-    }
-    QImage image = probe.read();
-    if (image.isNull()) return TImage::DevelopRaw(fileName, false, fit);
-    // The preview's own profile, else what the RAW's EXIF block says.
-    TColourDescription colours;
-    if (const QByteArray icc = image.colorSpace().iccProfile(); !icc.isEmpty()) {
-        colours.source = TColourDescription::TSource::Icc;
-        colours.icc = icc;
-    } else {
-        colours = PictureColours(fileName);
-    }
-    out.image = Upright(image, transform);
-    out.colour = TransformToDisplay(colours, LayoutOf(out.image));
-    ApplyColour(out.image, out.colour.get());
-    if (full.isValid() && !full.isEmpty() && full.width() > out.image.width()) {
-        out.fullSize = full;
-        out.rawSource = fileName;
-        out.rawPreview = UprightSize(stored, transform);
-    }
-    MakeFitted(out, fit);
-    return out;
-}
-
-}  // namespace
-
-TDecodedPicture TImage::DevelopRaw(const QString& fileName, bool whole, QSize fit) {
-    TDecodedPicture out;
-    out.displayGeneration = DisplayGeneration();
-    const std::optional<TRawPixels> pixels = tarvelo::DevelopRaw(fileName.toStdString(), !whole);
-    if (!pixels) return out;
-    out.image =
-        QImage(pixels->rgb.data(), pixels->width, pixels->height, pixels->width * 3, QImage::Format_RGB888)
-            .convertToFormat(QImage::Format_RGB32);
-    // Developed into sRGB.
-    ApplyColour(out.image, TransformToDisplay(TColourDescription{}, LayoutOf(out.image)).get());
-    if (!whole) {
-        out.fullSize = QSize(pixels->fullWidth, pixels->fullHeight);
-        out.rawSource = fileName;
-    }
-    MakeFitted(out, fit);
-    return out;
-}
-
-TDecodedPicture TImage::Decode(const QString& fileName, QSize fit) {
-    // The picture the program starts with is decoded before any control is made.
-    RegisterFormats();
-    TDecodedPicture out;
-    QImageReader probe(fileName, ReaderFormatFor(fileName));
-    probe.setAutoTransform(true);
-    if (!probe.canRead() || (probe.supportsAnimation() && probe.imageCount() > 1)) return out;
-    if (probe.format() == "raw") {
-        probe.setAutoTransform(false);
-        return DecodeRawPreview(probe, fileName, fit);
-    }
-    const QImageIOHandler::Transformations transform = probe.transformation();
-    // Read before the pixels: a display changed meanwhile makes the picture again.
-    out.displayGeneration = DisplayGeneration();
-    const TColourDescription colours = PictureColours(fileName);
-    if (probe.format() != "jpeg") {
-        out.image = probe.read();
-        ApplyColour(out.image, TransformToDisplay(colours, LayoutOf(out.image)).get());
-    } else {
-        // A JPEG is held at the largest of libjpeg-turbo's reductions (1, 1/2, 1/4, 1/8) that stays
-        // within kHeldPixels, or at the smallest one that still fills the fitted size; a zoom
-        // beyond it decodes the part it shows. A progressive file keeps all its coefficients while
-        // it is decoded: that counts against the same bound.
-        TJpegHeader header;
-        if (!ReadJpegHeader(fileName, header) || header.size.isEmpty()) return out;
-        int denominator = 1;
-        while (denominator < 8 &&
-               qint64{header.size.width() / denominator} * (header.size.height() / denominator) > kHeldPixels)
-            denominator *= 2;
-        const QSize upright = UprightSize(header.size, transform);
-        if (fit.isValid() && !fit.isEmpty()) {
-            const QSize fitted = upright.scaled(fit, Qt::KeepAspectRatio);
-            while (denominator < 8) {
-                const QSize next = UprightSize(Reduced(header.size, denominator * 2), transform);
-                if (next.width() < fitted.width() || next.height() < fitted.height()) break;
-                denominator *= 2;
-            }
-        }
-        out.colour = TransformToDisplay(colours, header.layout);
-        const QImage held = DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator,
-                                             kWholeDecodeBytes, out.colour.get());
-        if (held.isNull()) return out;
-        out.image = Upright(held, transform);
-        if (denominator > 1) {
-            out.source = fileName;
-            out.transform = transform;
-            out.storedSize = header.size;
-            out.fullSize = upright;
-        }
-    }
-    MakeFitted(out, fit);
-    return out;
-}
-
-void TImage::SetDecoded(const TDecodedPicture& picture) {
+void TImage::SetDecoded(const TDecodedPicture& picture, QSize box) {
     FMovie.reset();
     Forget();
+    if (picture.Animated()) {
+        auto movie = std::make_unique<QMovie>(picture.animation);
+        if (movie->isValid()) {
+            movie->jumpToFrame(0);
+            const QSize size = movie->currentImage().size();
+            if (box.isValid() && (size.width() > box.width() || size.height() > box.height()))
+                movie->setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
+            FImage = QImage();
+            FColour = picture.colour;
+            // In the pane a frame's pixel is a device pixel at 100 %; a thumbnail's box is
+            // device pixels already.
+            FRatio = box.isValid() ? 1 : devicePixelRatioF();
+            FMovie = std::move(movie);
+            connect(FMovie.get(), &QMovie::frameChanged, this, [this] { update(); });
+            FMovie->start();
+            update();
+            return;
+        }
+        // Not playable after all: its first frame is shown still.
+    }
     FImage = picture.image;
     FSource = picture.source;
     FTransform = picture.transform;
@@ -189,70 +62,6 @@ void TImage::SetDecoded(const TDecodedPicture& picture) {
     FRawSource = picture.rawSource;
     FRawPreview = picture.rawPreview;
     update();
-}
-
-bool TImage::LoadFromFile(const QString& fileName, QSize fit) {
-    QImageReader probe(fileName, ReaderFormatFor(fileName));
-    if (probe.format() != "jpeg" || probe.imageCount() > 1) {
-        if (!LoadReduced(fileName, QSize())) return false;
-        FRatio = devicePixelRatioF();
-        return true;
-    }
-    const TDecodedPicture picture = Decode(fileName, fit);
-    if (picture.IsNull()) return false;
-    SetDecoded(picture);
-    return true;
-}
-
-bool TImage::LoadReduced(const QString& fileName, QSize box, bool exact) {
-    QImageReader reader(fileName, ReaderFormatFor(fileName));
-    reader.setAutoTransform(true);
-    if (!reader.canRead()) return false;
-    const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;
-    const TColourDescription colours = PictureColours(fileName);
-    if (animated) {
-        auto movie = std::make_unique<QMovie>(fileName);
-        if (!movie->isValid()) return false;
-        movie->jumpToFrame(0);
-        QSize size = movie->currentImage().size();
-        if (box.isValid() && (size.width() > box.width() || size.height() > box.height()))
-            movie->setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-        FImage = QImage();
-        Forget();
-        FColour = TransformToDisplay(colours);
-        FMovie = std::move(movie);
-        connect(FMovie.get(), &QMovie::frameChanged, this, [this] { update(); });
-        FMovie->start();
-        update();
-        return true;
-    }
-    QSize size = reader.size();
-    const bool transposed = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    QSize target;  // the upright size to hold, when smaller than the picture
-    if (box.isValid() && size.isValid()) {
-        const QSize upright = transposed ? size.transposed() : size;
-        if (upright.width() > box.width() || upright.height() > box.height())
-            target = (exact ? box : upright.scaled(box, Qt::KeepAspectRatio)).expandedTo(QSize(1, 1));
-    }
-    // JPEG decodes at reduced scale itself (libjpeg-turbo's DCT scaling); other formats are read
-    // whole, in full colour, and scaled down smoothly.
-    const bool jpeg = reader.format() == "jpeg";
-    if (target.isValid() && jpeg) reader.setScaledSize(transposed ? target.transposed() : target);
-    QImage image = reader.read();
-    if (image.isNull()) return false;
-    if (target.isValid() && image.size() != target) {
-        if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB ||
-            image.format() == QImage::Format_Indexed8)
-            image =
-                image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    ApplyColour(image, TransformToDisplay(colours, LayoutOf(image)).get());
-    FMovie.reset();
-    Forget();
-    FImage = std::move(image);
-    update();
-    return true;
 }
 
 void TImage::SetPicture(const QImage& image) {

@@ -1,49 +1,19 @@
 // TImage: a control that shows a picture, fitted (Proportional), filled (Stretch) or at its own
-// size, optionally centred, and plays GIF animation. The mouse-event steps are virtual so that a
-// derived control can add to them.
+// size, optionally centred, and plays GIF animation. It paints what the loader decoded (a JPEG
+// held reduced has the parts a zoom shows decoded from its file when drawn) and reads nothing else. The
+// mouse-event steps are virtual so that a derived control can add to them.
 #pragma once
 
 #include <QImage>
-#include <QImageIOHandler>
 #include <QMovie>
 #include <QPainter>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
-#include "codec/ColourTransform.h"
+#include "codec/DecodedPicture.h"
 
 namespace tarvelo {
-
-// What a RAW file on show by its preview needs for a view: its preview decoded whole (it was
-// decoded for a smaller fit), or the RAW developed at half size, or whole.
-enum class TRawNeed { Preview, Half, Whole };
-
-// A still picture decoded off the window's thread (TImage::Decode), shown by TImage::SetDecoded.
-struct TDecodedPicture {
-    QImage image;  // upright; a JPEG possibly reduced
-    // A JPEG held reduced: the file, its orientation and sizes, for the parts a zoom shows beyond
-    // the held copy (empty when the image is the whole picture).
-    QString source;
-    QImageIOHandler::Transformations transform = QImageIOHandler::TransformationNone;
-    QSize storedSize;
-    QSize fullSize;
-    // The picture already reduced smoothly to the device pixels it is shown fitted in, when a fit
-    // was asked and the picture is larger.
-    QImage fitted;
-    // The conversion from the picture's colours to the display's that `image` went through, for
-    // the parts a zoom decodes from the file (null: none was needed), and the display it was for.
-    TColourTransformPtr colour;
-    int displayGeneration = 0;
-    // A RAW file shown by its embedded preview, or developed at half size: the file, whose
-    // developed pixels a view that needs more than `image` has asks for (RawPixelsWanted); empty
-    // otherwise. `fullSize` is then the developed picture's; `rawPreview` the whole preview's
-    // size, upright (empty once developed).
-    QString rawSource;
-    QSize rawPreview;
-    bool IsNull() const { return image.isNull(); }
-    qint64 Bytes() const { return image.sizeInBytes() + fitted.sizeInBytes(); }
-};
 
 class TImage : public QWidget {
     Q_OBJECT
@@ -52,32 +22,9 @@ class TImage : public QWidget {
     explicit TImage(QWidget* parent = nullptr);
     ~TImage() override;
 
-    // Makes the formats of our own (HEIF and AVIF, camera RAW files) known to Qt's image readers
-    // and sets their allocation limit; once is enough, more does nothing. Done by the first
-    // control made and by Decode; anything that reads pictures before either calls it.
-    static void RegisterFormats();
-
-    // Loads a picture file (JPEG, GIF with its animation, PNG, BMP, ICO, WebP, TIFF, HEIF, AVIF),
-    // shown upright according to its EXIF orientation and in its own colours (converted from its
-    // colour profile to the display's); false (and the picture on show kept) when
-    // it cannot be read. A JPEG is held reduced (at most kHeldPixels) and the parts a zoom shows
-    // beyond that are decoded from the file when drawn, so pictures of any size show in bounded
-    // memory. Other formats are read whole, up to Qt's allocation limit (kAllocationLimitMB).
-    // With `fit` (the device pixels of the box it is shown fitted in), a JPEG is decoded at the
-    // smallest reduction that still gives a picture pixel per device pixel of the fitted size.
-    bool LoadFromFile(const QString& fileName, QSize fit = {});
-    // Decodes a still picture as LoadFromFile would, on any thread; null when it cannot be read
-    // or is animated (LoadFromFile plays those).
-    static TDecodedPicture Decode(const QString& fileName, QSize fit = {});
-    // A RAW file developed from its sensor data, at half size or whole (seconds for a large
-    // one: on a worker), for `fit` as Decode; null when it cannot be.
-    static TDecodedPicture DevelopRaw(const QString& fileName, bool whole, QSize fit = {});
-    // Shows a decoded picture.
-    void SetDecoded(const TDecodedPicture& picture);
-    // Loads a picture reduced to fit within `box` (never enlarged), or with `exact` to exactly
-    // that size when it is larger; libjpeg-turbo's scaled decoding makes large JPEGs cheap.
-    // Animated GIFs play scaled to fit the box.
-    bool LoadReduced(const QString& fileName, QSize box, bool exact = false);
+    // Shows a decoded picture; an animation plays, scaled to fit `box` when given (its frames
+    // are then held at that size) and in the colours the picture was decoded to.
+    void SetDecoded(const TDecodedPicture& picture, QSize box = {});
     void SetPicture(const QImage& image);
     // The picture's pixels per logical pixel at 100 % (the screen's device pixel ratio, so that a
     // picture pixel is a device pixel); PictureSize is in logical pixels.
@@ -93,12 +40,8 @@ class TImage : public QWidget {
     // The picture as held now (the current frame of an animation; a large JPEG reduced).
     QImage CurrentImage() const;
 
-    // The bounds of memory for a picture on show.
-    static constexpr qint64 kHeldPixels = qint64{16} << 20;   // a JPEG's reduced copy
-    static constexpr qint64 kRegionBytes = qint64{96} << 20;  // a part decoded for a zoom
-    static constexpr int kAllocationLimitMB = 1024;           // other formats, read whole
-    // What decoding a JPEG whole may take (its held copy, and a progressive file's coefficients).
-    static constexpr qint64 kWholeDecodeBytes = kHeldPixels * 4 + kRegionBytes * 3;
+    // The most a part decoded for a zoom beyond the held copy of a JPEG may take.
+    static constexpr qint64 kRegionBytes = qint64{96} << 20;
     QMovie* Movie() const { return FMovie.get(); }
 
     bool Proportional() const { return FProportional; }

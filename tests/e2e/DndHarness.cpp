@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "dragdrop/DragPanelImage.h"
+#include "loader/PictureLoader.h"
 #include "ole/QtDragDropService.h"
 
 using namespace tarvelo;
@@ -27,7 +28,11 @@ int main(int argc, char** argv) {
     auto* image = new TDDImage(&window);
     image->setMinimumSize(150, 150);
     image->SetProportional(true);
-    if (!image->LoadFromFile(QString::fromUtf8(argv[2]))) std::printf("cannot load %s\n", argv[2]);
+    const TDecodedPicture picture = DecodePicture(QString::fromUtf8(argv[2]));
+    if (picture.IsNull())
+        std::printf("cannot load %s\n", argv[2]);
+    else
+        image->SetDecoded(picture);
     image->SetFileName(QString::fromUtf8(argv[2]).toStdU16String());
     image->SetOnBeforeDrop([](TDDImage&, String name) {
         std::printf("before-drop %s\n", ToUtf8(name).c_str());

@@ -1,4 +1,5 @@
-// The picture control's loading: reduced, animated, damaged, and pictures of any size.
+// The picture control showing what the loader decoded: reduced, animated, damaged, and pictures of
+// any size.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "exif/ExifInfo.h"
+#include "loader/PictureLoader.h"
 #include "support/AnimatedGif.h"
 #include "support/LargeJpeg.h"
 #include "support/TestFiles.h"
@@ -25,6 +27,15 @@ QImage Pattern(int w, int h) {
     return image;
 }
 
+// The file decoded by the loader for `box` and shown by the control, as the window shows a
+// picture; false (and the control left as it was) when it cannot be decoded.
+bool Load(TImage& image, const QString& name, QSize box = {}) {
+    const TDecodedPicture picture = DecodePicture(name, box);
+    if (picture.IsNull()) return false;
+    image.SetDecoded(picture, box);
+    return true;
+}
+
 TEST(Animation, AGifPlaysItsFramesScaledToTheBox) {
     test::TempDir dir;
     const QString name = QString::fromStdString(dir.File("anim.gif"));
@@ -35,7 +46,7 @@ TEST(Animation, AGifPlaysItsFramesScaledToTheBox) {
     }
     {
         TImage image;
-        ASSERT_TRUE(image.LoadReduced(name, QSize(10, 10)));
+        ASSERT_TRUE(Load(image, name, QSize(10, 10)));
         ASSERT_TRUE(image.Animated());
         EXPECT_EQ(image.Movie()->frameCount(), 3);
         EXPECT_EQ(image.PictureSize(), QSize(10, 5)) << "fitted to the box, proportions kept";
@@ -57,7 +68,7 @@ TEST(Animation, AGifPlaysItsFramesScaledToTheBox) {
         out.write(QByteArray::fromStdString(test::AnimatedGif(6, 4, {3}, 0)));
     }
     TImage image;
-    ASSERT_TRUE(image.LoadReduced(still, QSize(100, 100)));
+    ASSERT_TRUE(Load(image, still, QSize(100, 100)));
     EXPECT_FALSE(image.Animated());
     EXPECT_EQ(image.PictureSize(), QSize(6, 4));
     EXPECT_EQ(image.CurrentImage().pixel(3, 2) & 0xFFFFFF, 0xFFFFFFu);
@@ -74,10 +85,10 @@ TEST(LoadFailures, DamagedAndMissingFilesFailAndKeepThePictureOnShow) {
         out.write("\xFF\xD8\xFF\xE0 not a picture at all");
     }
     TImage image;
-    ASSERT_TRUE(image.LoadReduced(good, QSize(100, 100)));
+    ASSERT_TRUE(Load(image, good, QSize(100, 100)));
     for (const QString& name : {damaged, QString::fromStdString(dir.File("missing.jpg"))}) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_FALSE(image.LoadReduced(name, QSize(100, 100)));
+        EXPECT_FALSE(Load(image, name, QSize(100, 100)));
         EXPECT_EQ(image.PictureSize(), QSize(40, 30));
     }
 }
@@ -116,7 +127,7 @@ TEST(LargePictures, AJpegOverTheBoundIsHeldReducedAndShowsTheRightPixelsAtEveryZ
         TImage image;
         image.SetProportional(true);
         image.SetStretch(true);
-        ASSERT_TRUE(image.LoadFromFile(name));
+        ASSERT_TRUE(Load(image, name));
         EXPECT_EQ(image.FullSize(), full);
         EXPECT_EQ(image.PictureSize(), full);
         EXPECT_EQ(image.CurrentImage().size(), full / 2) << "held at half size: within the bound";
@@ -161,7 +172,7 @@ TEST(LargePictures, APngOverQtsDefaultLimitShows) {
         ASSERT_TRUE(picture.save(name, "PNG", 100));
     }
     TImage image;
-    ASSERT_TRUE(image.LoadFromFile(name));
+    ASSERT_TRUE(Load(image, name));
     EXPECT_EQ(image.PictureSize(), QSize(6000, 6000));
     EXPECT_EQ(image.CurrentImage().pixelColor(3000, 3000), QColor(10, 120, 90));
 }

@@ -186,13 +186,44 @@ bool TPictureActing::Act(TWindowAction action) {
     }
 }
 
+namespace {
+
+// The marks a write leaves on `path`, as ReadMarks would read them, from what it replaced and the
+// edit: the packet's rating, else Windows' rating of a JPEG, else the rating the list knew (a
+// sidecar's file's own EXIF); the packet's label; the edit made on them.
+TMarks MarksAfter(const TPictureOperations::TMarksWritten& written, const QString& path,
+                  const TMarksEdit& edit, const TMarks& known) {
+    TMarks marks = known;
+    for (const auto& [file, before] : written.befores)
+        if (file == path && before) {
+            marks.label = before->marks.label;
+            if (before->marks.rating)
+                marks.rating = before->marks.rating;
+            else if (before->jpeg)
+                marks.rating = before->exifStars;
+        }
+    if (edit.setRating) marks.rating = edit.rating;
+    if (edit.setLabel) marks.label = edit.label;
+    if (marks.rating && *marks.rating == 0) marks.rating.reset();
+    return marks;
+}
+
+}  // namespace
+
 void TPictureActing::Mark(const TMarksEdit& edit) {
     const QString shown = FSession.Shown();
     if (shown.isEmpty()) return;
-    // A pair's RAW file gets the same marks, in its sidecar.
+    // A pair's RAW files get the same marks, in their sidecars: the list knows them (a picture
+    // shown from elsewhere, a drop, has its folder read for them).
+    const bool listed = FListed.listed && FListed.listed(shown);
     QStringList raws;
-    for (const QString& companion : Companions(shown))
-        if (IsRawFileName(companion.toStdString())) raws << companion;
+    if (listed) {
+        raws = FListed.rawTwins(shown);
+    } else {
+        for (const QString& companion : Companions(shown))
+            if (IsRawFileName(companion.toStdString())) raws << companion;
+    }
+    const TMarks known = listed ? FListed.marks(shown) : TMarks{};
     QString done;
     if (edit.setRating)
         done = !edit.rating ? tr("評価を外しました")
@@ -204,11 +235,10 @@ void TPictureActing::Mark(const TMarksEdit& edit) {
                           : tr("ラベルを外しました");
     done += tr("（Ctrl+Z で元に戻せます）");
     ++FPendingMarks;
-    FMarksPool->start([this, shown, edit, raws, done] {
+    FMarksPool->start([this, shown, edit, raws, known, done] {
         const TPictureOperations::TMarksWritten written =
             TPictureOperations::WriteMarksTogether(shown, edit, raws);
-        const TMarks marks =
-            written.result.done ? ReadMarks(QFile::encodeName(shown).toStdString()) : TMarks{};
+        const TMarks marks = MarksAfter(written, shown, edit, known);
         QMetaObject::invokeMethod(
             this,
             [this, shown, written, marks, done] {

@@ -76,6 +76,16 @@ class TPictureActing : public QObject {
     // listed apart) and the XMP sidecars beside them.
     QStringList Companions(const QString& path) const;
 
+    // What the list knows of a listed picture: whether it is listed, its marks, and the RAW files
+    // paired with it. A mark is written to those twins and the marks it leaves are told from the
+    // edit, without reading the files again.
+    struct TListed {
+        std::function<bool(const QString&)> listed;
+        std::function<TMarks(const QString&)> marks;
+        std::function<QStringList(const QString&)> rawTwins;
+    };
+    void SetListed(TListed listed) { FListed = std::move(listed); }
+
   signals:
     // An EXIF edit was refused: the rows are to show what the file has.
     void EditRefused(const QString& path);
@@ -91,6 +101,7 @@ class TPictureActing : public QObject {
     static QString Described(const QString& path, const QStringList& companions);
 
     TSettings& FSettings;
+    TListed FListed;
     TPictureSession& FSession;
     TThumbnailCache FSharedCache;
     TPictureOperations FOperations;

@@ -12,6 +12,7 @@
 #include "exif/ExifError.h"
 #include "exif/ExifInfo.h"
 #include "exif/LosslessTurn.h"
+#include "loader/PictureLoader.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Journal.h"
 #include "rtl/Stream.h"
@@ -23,10 +24,6 @@
 namespace tarvelo {
 
 namespace {
-
-std::string Native(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 // The owner and group of a file, to be compared after a write that made a new file in its place.
 std::pair<uid_t, gid_t> OwnerOf(const QString& path) {
@@ -56,7 +53,7 @@ TJournal& TPictureOperations::Journal() {
 }
 
 bool TPictureOperations::MayReplace(const QString& path, TOperationResult& r) {
-    if (MayReplaceFile(Native(path))) return true;
+    if (MayReplaceFile(NativeFileName(path))) return true;
     // A new file takes the name's place: the other names would keep the old content.
     r.message = tr("このファイルには別の名前（ハードリンク）があるため書き換えません");
     return false;
@@ -66,7 +63,7 @@ TOperationResult TPictureOperations::SetExif(const QString& path, const QString&
                                              const QString& value) {
     TOperationResult r;
     r.path = path;
-    const std::string name = Native(path);
+    const std::string name = NativeFileName(path);
     if (!MayReplace(path, r)) return r;
     QByteArray before;
     const auto owner = OwnerOf(path);
@@ -105,7 +102,7 @@ TOperationResult TPictureOperations::SetExif(const QString& path, const QString&
 TOperationResult TPictureOperations::TurnFile(const QString& path, bool clockwise) {
     TOperationResult r;
     r.path = path;
-    const std::string name = Native(path);
+    const std::string name = NativeFileName(path);
     if (!MayReplace(path, r)) return r;
     const auto owner = OwnerOf(path);
     try {
@@ -178,7 +175,7 @@ TPictureOperations::TMarksWritten TPictureOperations::WriteMarksTogether(const Q
     TJournal journal;
     try {
         std::vector<std::pair<std::string, std::string>> edits;
-        for (const QString& file : files) edits.emplace_back(Native(file), MarksEditText(edit));
+        for (const QString& file : files) edits.emplace_back(NativeFileName(file), MarksEditText(edit));
         if (edits.size() > 1) journal.Marks(edits);
     } catch (const std::exception& e) {
         written.result.message = tr("書き込めません: ") + QString::fromUtf8(e.what());
@@ -186,8 +183,8 @@ TPictureOperations::TMarksWritten TPictureOperations::WriteMarksTogether(const Q
     }
     for (const QString& file : files) {
         try {
-            written.befores.emplace_back(file,
-                                         std::make_shared<TMarksBefore>(WriteMarks(Native(file), edit)));
+            written.befores.emplace_back(
+                file, std::make_shared<TMarksBefore>(WriteMarks(NativeFileName(file), edit)));
         } catch (const std::exception& e) {
             // All or none: what was written is put back.
             for (auto it = written.befores.rbegin(); it != written.befores.rend(); ++it) {
@@ -256,7 +253,7 @@ TOperationResult TPictureOperations::Delete(const QString& path, const QStringLi
     }
     TJournalScope journal(FJournal);
     try {
-        for (const QString& file : files) (*journal).RemoveAtCommit(Native(file));
+        for (const QString& file : files) (*journal).RemoveAtCommit(NativeFileName(file));
     } catch (const std::exception& e) {
         r.message = tr("削除できません: ") + QString::fromUtf8(e.what());
         return r;
@@ -303,8 +300,8 @@ TOperationResult TPictureOperations::RenameFile(const QString& path, const QStri
         r.message = tr("同じ名前のファイルがあります: ") + name;
     } else {
         try {
-            Journal().Moved(Native(path), Native(to));
-            r.done = RenameNoReplace(Native(path), Native(to));
+            Journal().Moved(NativeFileName(path), NativeFileName(to));
+            r.done = RenameNoReplace(NativeFileName(path), NativeFileName(to));
         } catch (const std::exception&) {
             r.done = false;
         }
@@ -342,18 +339,18 @@ bool TPictureOperations::MoveFileWhole(const QString& from, const QString& to, Q
             source.st_dev == target.st_dev;
         if (sameVolume) {
             if (beforePlacing && !beforePlacing()) return false;
-            Journal().Moved(Native(from), Native(to));
-            if (RenameNoReplace(Native(from), Native(to))) return true;
+            Journal().Moved(NativeFileName(from), NativeFileName(to));
+            if (RenameNoReplace(NativeFileName(from), NativeFileName(to))) return true;
             // Another volume after all (a bind mount): copied below.
         }
         // The original must be removable once the copy is there, or the move would be a copy.
         if (::access(QFile::encodeName(QFileInfo(from).absolutePath()).constData(), W_OK | X_OK) != 0)
             throw EWriteError(std::strerror(errno));
-        const TCopyOutcome outcome = CopyFileWhole(Native(from), Native(to), [&] {
+        const TCopyOutcome outcome = CopyFileWhole(NativeFileName(from), NativeFileName(to), [&] {
             if (!sameVolume && beforePlacing && !beforePlacing()) throw EWriteError(reason.toStdString());
-            Journal().Copied(Native(from), Native(to));
+            Journal().Copied(NativeFileName(from), NativeFileName(to));
         });
-        Journal().RemoveAtCommit(Native(from));
+        Journal().RemoveAtCommit(NativeFileName(from));
         if (!outcome.ownerKept) reason = tr("（ファイルの所有者は保てませんでした）");
         return true;
     } catch (const std::exception& e) {
@@ -400,9 +397,9 @@ TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QStri
         done = MoveFileWhole(path, to, reason, trashReplaced);
     } else {
         try {
-            const TCopyOutcome outcome = CopyFileWhole(Native(path), Native(to), [&] {
+            const TCopyOutcome outcome = CopyFileWhole(NativeFileName(path), NativeFileName(to), [&] {
                 if (!trashReplaced()) throw EWriteError(reason.toStdString());
-                Journal().Copied(Native(path), Native(to));
+                Journal().Copied(NativeFileName(path), NativeFileName(to));
             });
             if (!outcome.ownerKept) reason = tr("（ファイルの所有者は保てませんでした）");
             done = true;
@@ -451,7 +448,7 @@ TOperationResult TPictureOperations::Undo() {
                 back.setRating = back.setLabel = true;
                 back.rating = was.rating;
                 back.label = was.label;
-                edits.emplace_back(Native(it->path), MarksEditText(back));
+                edits.emplace_back(NativeFileName(it->path), MarksEditText(back));
             }
             try {
                 (*journal).Marks(edits);
@@ -514,7 +511,7 @@ TOperationResult TPictureOperations::UndoStep(const TStep& step, QStringList& re
         case TStep::TKind::Exif:
             r.path = step.path;
             try {
-                ReplaceFile(Native(step.path),
+                ReplaceFile(NativeFileName(step.path),
                             TMemoryStream(std::vector<uint8_t>(step.before.begin(), step.before.end())));
                 ForgetThumbnails(step.path);
                 r.done = true;
@@ -534,7 +531,7 @@ TOperationResult TPictureOperations::UndoStep(const TStep& step, QStringList& re
             } else if (!move && !QFileInfo::exists(step.path)) {
                 r.message = tr("コピーを削除できません");
             } else {
-                if (!move) Journal().RemoveAtCommit(Native(step.path));
+                if (!move) Journal().RemoveAtCommit(NativeFileName(step.path));
                 if (move) MoveThumbnails(step.path, step.other);
                 if (!step.replaced.isEmpty()) replacedBack << step.replaced << step.path;
                 r.done = true;
@@ -548,8 +545,8 @@ TOperationResult TPictureOperations::UndoStep(const TStep& step, QStringList& re
             } else {
                 bool renamed = false;
                 try {
-                    Journal().Moved(Native(step.path), Native(step.other));
-                    renamed = RenameNoReplace(Native(step.path), Native(step.other));
+                    Journal().Moved(NativeFileName(step.path), NativeFileName(step.other));
+                    renamed = RenameNoReplace(NativeFileName(step.path), NativeFileName(step.other));
                 } catch (const std::exception&) {
                 }
                 if (!renamed) {

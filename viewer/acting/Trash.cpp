@@ -15,16 +15,13 @@
 #include <cstring>
 #include <vector>
 
+#include "loader/PictureLoader.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Journal.h"
 
 namespace tarvelo {
 
 namespace {
-
-std::string Native(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 // The device of the file or folder, or of its nearest ancestor that exists; -1 when none does.
 long long DeviceOf(QString path) {
@@ -86,7 +83,7 @@ QString VolumeTrash(const QString& top) {
 QString WriteNote(const QString& info, const QByteArray& note, QString& reason) {
     try {
         const std::string name = WriteTemporaryBeside(
-            Native(info + "/note"), TMemoryStream(std::vector<uint8_t>(note.begin(), note.end())));
+            NativeFileName(info + "/note"), TMemoryStream(std::vector<uint8_t>(note.begin(), note.end())));
         return QFile::decodeName(QByteArray::fromStdString(name));
     } catch (const std::exception& e) {
         reason = QCoreApplication::translate("tarvelo::Trash",
@@ -136,7 +133,7 @@ QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
                             QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss").toLatin1() + "\n";
     const QString written = WriteNote(trash + "/info", note, reason);
     if (written.isEmpty()) return {};
-    const std::string writtenName = Native(written);
+    const std::string writtenName = NativeFileName(written);
     // A free name in the trash: the file's own, else "NAME.2.EXT", "NAME.3.EXT" ...
     const QString stem = file.completeBaseName(), suffix = file.suffix();
     for (int n = 1; n < 10000; ++n) {
@@ -145,9 +142,11 @@ QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
                    : stem + "." + QString::number(n) + (suffix.isEmpty() ? QString() : "." + suffix);
         const QString place = trash + "/files/" + name, info = trash + "/info/" + name + ".trashinfo";
         struct stat st {};
-        if (::lstat(Native(place).c_str(), &st) == 0 || ::lstat(Native(info).c_str(), &st) == 0) continue;
+        if (::lstat(NativeFileName(place).c_str(), &st) == 0 ||
+            ::lstat(NativeFileName(info).c_str(), &st) == 0)
+            continue;
         try {
-            journal.Trashed(Native(from), Native(place), Native(info), writtenName);
+            journal.Trashed(NativeFileName(from), NativeFileName(place), NativeFileName(info), writtenName);
             journal.RemoveAtCommit(writtenName);
         } catch (const std::exception& e) {
             ::unlink(writtenName.c_str());
@@ -156,15 +155,15 @@ QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
             return {};
         }
         // The note takes its name whole (never over another's), and only then the file moves.
-        if (::link(writtenName.c_str(), Native(info).c_str()) != 0) {
+        if (::link(writtenName.c_str(), NativeFileName(info).c_str()) != 0) {
             if (errno == EEXIST) continue;
             reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") +
                      QString::fromLocal8Bit(std::strerror(errno));
             return {};
         }
-        SyncFolder(Native(trash + "/info"));
+        SyncFolder(NativeFileName(trash + "/info"));
         try {
-            if (RenameNoReplace(Native(from), Native(place))) return place;
+            if (RenameNoReplace(NativeFileName(from), NativeFileName(place))) return place;
             reason = QCoreApplication::translate("tarvelo::Trash", "ごみ箱に移せません: ") +
                      QString::fromLocal8Bit(std::strerror(EXDEV));
         } catch (const std::exception& e) {
@@ -183,9 +182,9 @@ QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
 bool BringBackFromTrash(const QString& trashed, const QString& to, TJournal& journal) {
     if (QFileInfo::exists(to)) return false;
     try {
-        journal.Moved(Native(trashed), Native(to));
-        if (!RenameNoReplace(Native(trashed), Native(to))) return false;
-        journal.RemoveAtCommit(Native(QFileInfo(TrashInfoOf(trashed)).absoluteFilePath()));
+        journal.Moved(NativeFileName(trashed), NativeFileName(to));
+        if (!RenameNoReplace(NativeFileName(trashed), NativeFileName(to))) return false;
+        journal.RemoveAtCommit(NativeFileName(QFileInfo(TrashInfoOf(trashed)).absoluteFilePath()));
     } catch (const std::exception&) {
         return false;
     }

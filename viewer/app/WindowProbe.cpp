@@ -1,23 +1,31 @@
 #include "viewer/app/WindowProbe.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <cstdio>
 
-#include "viewer/Unit1.h"
+#include "dragdrop/DragPanelImage.h"
+#include "summary/ExifSummary.h"
+#include "viewer/browse/ThumbnailList.h"
+#include "viewer/logic/ViewerLogic.h"
+#include "viewer/picture/ComparePane.h"
 #include "viewer/thumbnails/ThumbnailMaker.h"
 
 namespace tarvelo {
 
-TWindowProbe::TWindowProbe(TForm1& window, QString stateFile)
-    : QObject(&window), FWindow(window), FStateFile(std::move(stateFile)) {
+TWindowProbe::TWindowProbe(QObject* parent, TProbedWindow& window, QString stateFile)
+    : QObject(parent), FWindow(window), FStateFile(std::move(stateFile)) {
     FClock.start();
     // How long the event loop went without a turn: a precise 5 ms timer fires at the first turn
     // after each 5 ms, so the longest time between two firings is the longest wait, over-stated
@@ -31,7 +39,7 @@ TWindowProbe::TWindowProbe(TForm1& window, QString stateFile)
         FLastTurn = now;
     });
     turns->start(5);
-    connect(&FWindow, &TForm1::ThumbnailPlaced, this, [this] {
+    FWindow.ProbeThumbnails([this] {
         FLastThumbnailAt = FClock.elapsed();
         if (FFirstThumbnailAt < 0) FFirstThumbnailAt = FLastThumbnailAt;
     });
@@ -41,10 +49,11 @@ TWindowProbe::TWindowProbe(TForm1& window, QString stateFile)
 }
 
 void TWindowProbe::WriteStateFile() {
+    const TProbedWindow::TControls c = FWindow.ProbedControls();
     QJsonObject state;
     QJsonArray thumbs;
-    const TThumbnailList& list = FWindow.ThumbnailList();
-    QWidget* holder = FWindow.ThumbnailScroll->widget();
+    const TThumbnailList& list = FWindow.ProbedList();
+    QWidget* holder = c.thumbnails->widget();
     // The first 100 in detail: enough for any check, and cheap for a folder of thousands.
     for (int i = 0; i < std::min(list.Count(), 100); ++i) {
         const QRect place = list.Place(i);
@@ -64,39 +73,40 @@ void TWindowProbe::WriteStateFile() {
     // What the thumbnails' bitmaps hold, and how many are controls now.
     state["thumbnailBytes"] = list.HeldBytes();
     state["thumbnailControls"] = static_cast<qint64>(list.Controls().size());
-    state["shown"] = QString::fromStdU16String(FWindow.PictureControl->FileName());
+    state["shown"] = QString::fromStdU16String(c.picture->FileName());
     QJsonArray rows;
-    for (const TSummaryRow& row : FWindow.Summary().Rows())
+    for (const TSummaryRow& row : FWindow.ProbedSummary().Rows())
         rows.append(QJsonArray{QString::fromStdU16String(row.label), QString::fromStdU16String(row.value)});
     state["rows"] = rows;
     // Where the picture is drawn, on the screen (its centre), and the window's place.
-    const QPoint picture = FWindow.PictureControl->mapToGlobal(FWindow.PictureControl->DestRect().center());
+    const QPoint picture = c.picture->mapToGlobal(c.picture->DestRect().center());
     state["pictureX"] = picture.x();
     state["pictureY"] = picture.y();
-    state["pictureHeight"] = FWindow.PictureControl->DestRect().height();
-    state["pictureWidth"] = FWindow.PictureControl->DestRect().width();
+    state["pictureHeight"] = c.picture->DestRect().height();
+    state["pictureWidth"] = c.picture->DestRect().width();
     // The pane's centre on the screen, and the picture pixel shown there (upright, full size).
-    QWidget* viewport = FWindow.DropPanel->viewport();
+    QWidget* viewport = c.pane->viewport();
     const QPoint paneCentre = viewport->rect().center();
     const QPoint paneOnScreen = viewport->mapToGlobal(paneCentre);
     state["paneX"] = paneOnScreen.x();
     state["paneY"] = paneOnScreen.y();
-    const QRect dest = FWindow.PictureControl->DestRect();
-    const QPoint inPicture = FWindow.PictureControl->mapFrom(viewport, paneCentre) - dest.topLeft();
-    const QSize full = FWindow.PictureControl->FullSize();
+    const QRect dest = c.picture->DestRect();
+    const QPoint inPicture = c.picture->mapFrom(viewport, paneCentre) - dest.topLeft();
+    const QSize full = c.picture->FullSize();
     if (!dest.isEmpty()) {
         state["panePictureX"] = qint64(inPicture.x()) * full.width() / dest.width();
         state["panePictureY"] = qint64(inPicture.y()) * full.height() / dest.height();
     }
-    const QRect window = FWindow.geometry();
+    const QRect window = c.window->geometry();
     state["window"] = QJsonArray{window.x(), window.y(), window.width(), window.height()};
-    state["fullScreen"] = FWindow.FullScreen();
-    state["listedFolder"] = FWindow.ListedFolder();
-    state["zoom"] = FWindow.FitCheck->isChecked() ? 0 : FWindow.ZoomSlider->value();
+    state["fullScreen"] = FWindow.ProbedFullScreen();
+    state["listedFolder"] = FWindow.ProbedListedFolder();
+    state["zoom"] = c.fit->isChecked() ? 0 : c.zoom->value();
     // Compare: the middle of each picture on the screen, and the zoom both share.
-    state["comparing"] = FWindow.Comparing();
-    if (FWindow.Comparing()) {
-        const TComparePane& compare = FWindow.ComparePane();
+    const TComparePane* comparing = FWindow.ProbedCompare();
+    state["comparing"] = comparing != nullptr;
+    if (comparing) {
+        const TComparePane& compare = *comparing;
         for (int side = 0; side < 2; ++side) {
             const QPoint middle = compare.mapToGlobal(compare.PictureRect(side).center());
             state[side == 0 ? "compareLeftX" : "compareRightX"] = middle.x();
@@ -109,61 +119,61 @@ void TWindowProbe::WriteStateFile() {
     // picture, the EXIF list's columns, and where its first row is on the screen.
     int rightmost = 0;
     bool markAroundShown = false;
-    const QString shown = QString::fromStdU16String(FWindow.PictureControl->FileName());
+    const QString shown = QString::fromStdU16String(c.picture->FileName());
     for (TDDImage* t : list.Controls()) {
         rightmost = std::max(rightmost, t->geometry().right());
-        if (QString::fromStdU16String(t->FileName()) == shown && FWindow.ShownMark()->isVisible() &&
-            FWindow.ShownMark()->geometry().contains(t->geometry()))
+        if (QString::fromStdU16String(t->FileName()) == shown && c.shownMark->isVisible() &&
+            c.shownMark->geometry().contains(t->geometry()))
             markAroundShown = true;
     }
     // A point of the mark's frame on the screen, and whether the list shows it.
-    const QRect mark = FWindow.ShownMark()->geometry();
+    const QRect mark = c.shownMark->geometry();
     const QPoint markPoint = holder->mapToGlobal(mark.topLeft() + QPoint(1, mark.height() / 2));
     state["markScreenX"] = markPoint.x();
     state["markScreenY"] = markPoint.y();
-    const QRect listOnScreen(FWindow.ThumbnailScroll->viewport()->mapToGlobal(QPoint(0, 0)),
-                             FWindow.ThumbnailScroll->viewport()->size());
-    state["markInView"] = FWindow.ShownMark()->isVisible() && listOnScreen.contains(markPoint);
-    state["thumbListHorizontalBar"] = FWindow.ThumbnailScroll->horizontalScrollBar()->isVisible();
-    state["thumbListViewportWidth"] = FWindow.ThumbnailScroll->viewport()->width();
+    const QRect listOnScreen(c.thumbnails->viewport()->mapToGlobal(QPoint(0, 0)),
+                             c.thumbnails->viewport()->size());
+    state["markInView"] = c.shownMark->isVisible() && listOnScreen.contains(markPoint);
+    state["thumbListHorizontalBar"] = c.thumbnails->horizontalScrollBar()->isVisible();
+    state["thumbListViewportWidth"] = c.thumbnails->viewport()->width();
     state["thumbListRightmost"] = rightmost;
     state["markAroundShown"] = markAroundShown;
-    state["exifColumns"] = QJsonArray{FWindow.ExifTable->columnWidth(0), FWindow.ExifTable->columnWidth(1)};
-    state["exifViewportWidth"] = FWindow.ExifTable->viewport()->width();
-    state["exifHorizontalBar"] = FWindow.ExifTable->horizontalScrollBar()->isVisible();
-    if (FWindow.ExifTable->rowCount() > 0) {
-        const QRect cell = FWindow.ExifTable->visualItemRect(FWindow.ExifTable->item(0, 1));
-        const QPoint at = FWindow.ExifTable->viewport()->mapToGlobal(cell.center());
+    state["exifColumns"] = QJsonArray{c.exifRows->columnWidth(0), c.exifRows->columnWidth(1)};
+    state["exifViewportWidth"] = c.exifRows->viewport()->width();
+    state["exifHorizontalBar"] = c.exifRows->horizontalScrollBar()->isVisible();
+    if (c.exifRows->rowCount() > 0) {
+        const QRect cell = c.exifRows->visualItemRect(c.exifRows->item(0, 1));
+        const QPoint at = c.exifRows->viewport()->mapToGlobal(cell.center());
         state["exifRowX"] = at.x();
         state["exifRowY"] = at.y();
     }
-    state["mapEnabled"] = FWindow.MapButton->isEnabled();
+    state["mapEnabled"] = c.mapButton->isEnabled();
     // The window's own texts, in the language it speaks: the map button, the status line, and
     // the open popup menu's entries (submenus' titles included).
-    state["mapText"] = FWindow.MapButton->text();
-    state["status"] = FWindow.Acting().StatusText();
-    state["title"] = FWindow.windowTitle();
+    state["mapText"] = c.mapButton->text();
+    state["status"] = FWindow.ProbedStatus();
+    state["title"] = c.window->windowTitle();
     QJsonArray menu;
     if (const auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
         for (const QAction* action : popup->actions())
             if (!action->isSeparator()) menu.append(action->text());
     state["popupMenu"] = menu;
-    const QPoint button = FWindow.MapButton->mapToGlobal(QPoint(70, 12));
+    const QPoint button = c.mapButton->mapToGlobal(QPoint(70, 12));
     state["mapX"] = button.x();
     state["mapY"] = button.y();
     // 0 idle, 1 running, 2 asked to stop.
-    state["searching"] = static_cast<int>(FWindow.Scan().Phase());
+    state["searching"] = static_cast<int>(FWindow.ProbedScan().Phase());
     state["maxGapMs"] = FMaxGap;
     state["firstThumbnailMs"] = FFirstThumbnailAt;
     state["lastThumbnailMs"] = FLastThumbnailAt;
     // Whether the font draws every character of the labels (no empty boxes).
-    const QFontMetrics metrics(FWindow.ExifTable->font());
+    const QFontMetrics metrics(c.exifRows->font());
     bool drawable = true;
     for (const String& label : TExifSummary::Labels())
         for (const QChar c : QString::fromStdU16String(label))
             if (!metrics.inFont(c)) drawable = false;
     state["labelsDrawable"] = drawable;
-    state["font"] = QFontInfo(FWindow.ExifTable->font()).family();
+    state["font"] = QFontInfo(c.exifRows->font()).family();
     // Replaced in one step, so that a reader never finds it missing or half written; not synced,
     // which would hold the window's thread five times a second.
     WriteWholeUnsynced(FStateFile, QJsonDocument(state).toJson());

@@ -9,21 +9,22 @@
 #include <QObject>
 #include <QString>
 
-namespace tarvelo {
+#include "viewer/app/ProbedWindow.h"
 
-class TForm1;
+namespace tarvelo {
 
 class TWindowProbe : public QObject {
     Q_OBJECT
 
   public:
-    TWindowProbe(TForm1& window, QString stateFile);
+    // A child of `parent` (the window), observing `window`.
+    TWindowProbe(QObject* parent, TProbedWindow& window, QString stateFile);
 
     // Writes the state file now (written whole under another name, then renamed over it).
     void WriteStateFile();
 
   private:
-    TForm1& FWindow;
+    TProbedWindow& FWindow;
     QString FStateFile;
     QElapsedTimer FClock;
     qint64 FLastTurn = -1;

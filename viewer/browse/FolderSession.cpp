@@ -32,10 +32,10 @@ namespace {
 
 // The pictures a folder lists, in the file manager's order: files with a picture's extension that
 // are not hidden; unless RAW files are listed apart, not those with a JPEG or HEIF twin, whose
-// twins are `paired`.
+// twins are `paired` with them.
 struct TFolderPictures {
     QFileInfoList pictures;
-    QSet<QString> paired;
+    TThumbnailList::TPairs paired;
 };
 TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilter& filter) {
     const QDir dir(folder);
@@ -45,10 +45,12 @@ TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilt
     files.reserve(static_cast<size_t>(names.size()));
     for (const QString& name : names) files.push_back(name.toStdString());
     const std::vector<bool> twinned = rawApart ? std::vector<bool>(files.size(), false) : TwinnedRaws(files);
-    QSet<QString> twinBases;
+    QHash<QString, QStringList> twinsByBase;  // the twinned RAW files by their base name, lower case
     for (size_t i = 0; i < files.size(); ++i)
-        if (twinned[i])
-            twinBases.insert(QFileInfo(names[static_cast<qsizetype>(i)]).completeBaseName().toLower());
+        if (twinned[i]) {
+            const QFileInfo raw(dir, names[static_cast<qsizetype>(i)]);
+            twinsByBase[raw.completeBaseName().toLower()] << raw.absoluteFilePath();
+        }
     TFolderPictures out;
     for (size_t i = 0; i < files.size(); ++i) {
         const QFileInfo info(dir, names[static_cast<qsizetype>(i)]);
@@ -59,9 +61,10 @@ TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilt
             if (!filter.Passes(marks.rating.value_or(0), marks.label.value_or(""))) continue;
         }
         out.pictures.push_back(info);
-        if (!twinBases.isEmpty() && !IsRawFileName(files[i]) &&
-            twinBases.contains(info.completeBaseName().toLower()))
-            out.paired.insert(info.absoluteFilePath());
+        if (!twinsByBase.isEmpty() && !IsRawFileName(files[i]))
+            if (const auto twins = twinsByBase.constFind(info.completeBaseName().toLower());
+                twins != twinsByBase.constEnd())
+                out.paired.insert(info.absoluteFilePath(), *twins);
     }
     return out;
 }
@@ -339,7 +342,7 @@ void TFolderSession::BeginListing(const QString& folder) {
     });
 }
 
-void TFolderSession::Listed(quint64 scan, const QFileInfoList& pictures, const QSet<QString>& paired,
+void TFolderSession::Listed(quint64 scan, const QFileInfoList& pictures, const TThumbnailList::TPairs& paired,
                             const QHash<QString, TSortFacts>& facts) {
     if (!FRunning || FRunning->number != scan) return;  // a listing since stopped
     FFacts = facts;

@@ -112,7 +112,7 @@ class TFolderSession : public QObject {
   private:
     struct TScan;
     void BeginListing(const QString& folder);
-    void Listed(quint64 scan, const QFileInfoList& pictures, const QSet<QString>& paired,
+    void Listed(quint64 scan, const QFileInfoList& pictures, const TThumbnailList::TPairs& paired,
                 const QHash<QString, TSortFacts>& facts);
     // Whether a picture comes before another in the list's order.
     bool Before(const QString& a, const TSortFacts& fa, const QString& b, const TSortFacts& fb) const;

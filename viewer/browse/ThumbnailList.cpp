@@ -145,8 +145,8 @@ void TThumbnailList::MakeControl(int i) {
     control->show();
 }
 
-void TThumbnailList::SetPaired(const QSet<QString>& paths) {
-    FPaired = paths;
+void TThumbnailList::SetPaired(const TPairs& pairs) {
+    FPaired = pairs;
     for (const TEntry& e : FEntries)
         if (e.control) Badge(e);
 }
@@ -238,9 +238,14 @@ void TThumbnailList::FreeControl(TEntry& e) {
 
 void TThumbnailList::ShowOn(TDDImage* control, const TEntry& e) const {
     // An animation plays scaled to the cell; its first frame is what is held.
-    if (e.made.source == TThumbnailSource::Animated &&
-        control->LoadReduced(e.path, QSize(kThumbnailBox, kThumbnailBox) * Ratio(), false))
-        return;
+    if (e.made.source == TThumbnailSource::Animated) {
+        TDecodedPicture animation;
+        animation.image = e.made.image;
+        animation.animation = e.path;
+        animation.colour = e.made.colour;
+        control->SetDecoded(animation, QSize(kThumbnailBox, kThumbnailBox) * Ratio());
+        if (control->Animated()) return;
+    }
     if (e.made.image.isNull()) return;
     control->SetPicture(e.made.image);
     // Held for device pixels, laid out in logical ones.

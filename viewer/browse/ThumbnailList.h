@@ -83,11 +83,14 @@ class TThumbnailList : public QObject, public TListedPictures {
     // named "EmptyListLine"): on once a listing has ended, off when the next one begins.
     void SayWhenEmpty(bool say);
 
-    // The JPEG or HEIF files listed for a RAW+JPEG pair: their thumbnails carry a small "RAW"
-    // badge (a label named "RawBadge").
-    void SetPaired(const QSet<QString>& paths);
-    const QSet<QString>& Paired() const { return FPaired; }
+    // The JPEG or HEIF files listed for a RAW+JPEG pair, each with its RAW twins: their
+    // thumbnails carry a small "RAW" badge (a label named "RawBadge").
+    using TPairs = QHash<QString, QStringList>;
+    void SetPaired(const TPairs& pairs);
+    const TPairs& Paired() const { return FPaired; }
     bool IsPaired(const QString& path) const { return FPaired.contains(path); }
+    // The RAW files listed with a picture as one photograph (none when it is no pair's).
+    QStringList RawTwins(const QString& path) const { return FPaired.value(path); }
 
     // A listed picture's marks (none when it is not listed), and new marks written by the window
     // itself with the file's time after the write (so that the folder's watch does not take it
@@ -149,7 +152,7 @@ class TThumbnailList : public QObject, public TListedPictures {
     TThumbnailMaker FMaker;
     std::vector<TEntry> FEntries;
     QHash<QString, int> FIndex;
-    QSet<QString> FPaired;
+    TPairs FPaired;
     qint64 FHeldBytes = 0;
     static constexpr qint64 kHeldBudget = qint64{64} << 20;
     qint64 FHeldBudget = kHeldBudget;

@@ -1,5 +1,6 @@
 #include "viewer/picture/ComparePane.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -35,18 +36,16 @@ void TComparePane::SetPicture(int side, const QString& path) {
     // Decoded whole (a large JPEG held reduced, as the pane holds it), with its rows.
     QPointer<TComparePane> self(this);
     QThreadPool::globalInstance()->start([self, path, side, asked = s.asked] {
-        TPreparedPicture prepared;
-        prepared.picture = TImage::Decode(path, QSize());
-        if (!prepared.picture.IsNull()) prepared.summary.Fill(path.toStdString());
+        TLoadedPicture prepared = LoadPicture(path, QSize());
         QMetaObject::invokeMethod(
-            qApp,
+            QCoreApplication::instance(),
             [self, side, asked, prepared = std::move(prepared)] {
                 if (!self) return;
                 TSide& s = self->FSides[static_cast<size_t>(side)];
                 if (s.asked != asked) return;  // another picture asked for since
                 s.image = prepared.picture.image;
                 s.full = prepared.picture.fullSize.isEmpty() ? s.image.size() : prepared.picture.fullSize;
-                s.summary = prepared.summary;
+                s.summary = prepared.facts.summary;
                 self->update();
             },
             Qt::QueuedConnection);

@@ -12,7 +12,7 @@
 #include <array>
 #include <memory>
 
-#include "viewer/picture/PicturePreparer.h"
+#include "loader/PictureLoader.h"
 
 namespace tarvelo {
 

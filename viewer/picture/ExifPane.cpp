@@ -95,12 +95,6 @@ void TExifPane::Reset() {
     ShowRows();
 }
 
-void TExifPane::Fill(const QString& filename) {
-    TExifSummary summary;
-    summary.Fill(filename.toStdString());
-    Show(summary);
-}
-
 void TExifPane::Show(const TExifSummary& summary) {
     FSummary = summary;
     ShowRows();

@@ -28,8 +28,7 @@ class TExifPane : public QWidget {
 
     // No picture: every row empty, the map button off.
     void Reset();
-    // The rows and the map link of `filename`, or of a summary read already.
-    void Fill(const QString& filename);
+    // The rows and the map link of a summary (the loader read it with the picture).
     void Show(const TExifSummary& summary);
     void CopyRows();
     void OpenMap();

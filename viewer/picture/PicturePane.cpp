@@ -21,6 +21,11 @@ constexpr const char* kFullScreenLook =
     "QScrollArea, QScrollArea > QWidget > QWidget { background: black; border: 0; }";
 }  // namespace
 
+namespace {
+// How long the view's size must hold still before ViewSettled.
+constexpr int kSettleDelayMs = 150;
+}  // namespace
+
 TPicturePane::TPicturePane(QWidget* parent) : QWidget(parent) {
     setObjectName("PictureColumn");
     setAutoFillBackground(true);
@@ -31,6 +36,11 @@ TPicturePane::TPicturePane(QWidget* parent) : QWidget(parent) {
     column->addWidget(ZoomBar);
     BuildPicture();
     column->addWidget(PictureScroll, 1);
+    FSettle = new QTimer(this);
+    FSettle->setSingleShot(true);
+    FSettle->setInterval(kSettleDelayMs);
+    connect(FSettle, &QTimer::timeout, this, &TPicturePane::ViewSettled);
+    connect(FitCheck, &QCheckBox::toggled, FSettle, qOverload<>(&QTimer::start));
 }
 
 void TPicturePane::BuildZoomBar() {
@@ -125,6 +135,26 @@ void TPicturePane::CB_AutoClick() {
 void TPicturePane::SetZoom(int percent) {
     FitCheck->setChecked(false);
     ZoomSlider->setValue(percent);
+}
+
+bool TPicturePane::Act(TWindowAction action) {
+    switch (action) {
+        case TWindowAction::ZoomIn:
+        case TWindowAction::ZoomOut:
+            StepZoom(action == TWindowAction::ZoomIn ? 1 : -1);
+            return true;
+        case TWindowAction::ActualSize:
+            SetZoom(100);
+            return true;
+        case TWindowAction::ZoomAtPointer:
+            ToggleActualSizeAtPointer();
+            return true;
+        case TWindowAction::Fit:
+            SetAuto();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void TPicturePane::StepZoom(int pages) {
@@ -297,6 +327,7 @@ bool TPicturePane::PictureWheel(QObject* watched, QEvent* event) {
 }
 
 bool TPicturePane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DropPanel->viewport() && event->type() == QEvent::Resize) FSettle->start();
     if (watched == PictureControl && PictureMouse(event)) return true;
     if ((watched == PictureControl || watched == DropPanel->viewport()) && PictureGesture(watched, event))
         return true;

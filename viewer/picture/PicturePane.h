@@ -12,9 +12,11 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include "dragdrop/DragPanelImage.h"
+#include "viewer/app/WindowActions.h"
 
 namespace tarvelo {
 
@@ -58,8 +60,13 @@ class TPicturePane : public QWidget {
     void ToggleActualSizeAtPointer();
     // The picture alone on black, fitted and centred; off gives back the zoom as it was.
     void SetFullScreen(bool on);
+    // The zoom keys (+, -, 1, Z, 0); true when the action was one of them.
+    bool Act(TWindowAction action);
 
   signals:
+    // The picture's view has another size (the window or the columns resized, "Auto" turned), and
+    // has held it for a moment: what is prepared is to be made for it.
+    void ViewSettled();
     // A double click on the picture.
     void FullScreenAsked();
     // A horizontal swipe: the next (+1) or previous (-1) picture.
@@ -80,6 +87,7 @@ class TPicturePane : public QWidget {
     void ZoomTo(QPoint at, int percent);
 
     bool FAutoBeforeFullScreen = true;
+    QTimer* FSettle = nullptr;  // a resize settles before ViewSettled
     bool FPanning = false;
     QPoint FPanFrom;
     QPoint FPanScrollFrom;

@@ -25,8 +25,10 @@ TPicturePreparer::TPicturePreparer(QObject* parent) : QObject(parent), FPool(new
     // One picture at a time, the nearest first: the next one is ready soonest, and the cores are
     // left to the thumbnails and the window.
     FPool->setMaxThreadCount(1);
-    FDecoder = [](const QString& path, QSize fit) { return TImage::Decode(path, fit); };
-    FRawDeveloper = [](const QString& path, bool whole) { return TImage::DevelopRaw(path, whole); };
+    FDecoder = [](const QString& path, QSize fit, const TColourDescription& colours) {
+        return DecodePicture(path, fit, colours);
+    };
+    FRawDeveloper = [](const QString& path, bool whole) { return DevelopRawPicture(path, whole); };
 }
 
 TPicturePreparer::~TPicturePreparer() {
@@ -109,9 +111,13 @@ void TPicturePreparer::Start(const QString& path, QSize fit, bool first, int dev
                 prepared.path = job->path;
                 prepared.fit = job->fit;
                 prepared.modified = QFileInfo(job->path).lastModified();
-                prepared.picture =
-                    job->develop ? developer(job->path, job->develop == 2) : decoder(job->path, job->fit);
-                if (!prepared.picture.IsNull()) prepared.summary.Fill(job->path.toStdString());
+                if (job->develop) {
+                    prepared.picture = developer(job->path, job->develop == 2);
+                } else {
+                    // The facts first: the colours the pixels are decoded to are among them.
+                    prepared.facts = ReadPictureFacts(job->path);
+                    prepared.picture = decoder(job->path, job->fit, prepared.facts.colours);
+                }
                 result = std::move(prepared);
             }
             {

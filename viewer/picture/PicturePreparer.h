@@ -17,8 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "summary/ExifSummary.h"
-#include "vcl/Image.h"
+#include "loader/PictureLoader.h"
 
 class QThreadPool;
 
@@ -29,7 +28,9 @@ struct TPreparedPicture {
     QDateTime modified;  // the file's time when it was read
     QSize fit;           // the device pixels it was prepared for
     TDecodedPicture picture;
-    TExifSummary summary;
+    // Its rows, colours and marks, read with it (not for a RAW file's development: the picture
+    // session gives that the facts of the preview it replaces).
+    TPictureFacts facts;
 };
 
 class TPicturePreparer : public QObject {
@@ -38,8 +39,9 @@ class TPicturePreparer : public QObject {
   public:
     static constexpr int kMostPictures = 4;
     static constexpr qint64 kMostBytes = qint64{256} << 20;
-    // What decodes a picture (tests give a scripted one).
-    using TDecoder = std::function<TDecodedPicture(const QString& path, QSize fit)>;
+    // What decodes a picture, in the colours its facts say (tests give a scripted one).
+    using TDecoder =
+        std::function<TDecodedPicture(const QString& path, QSize fit, const TColourDescription& colours)>;
     // What develops a RAW file (whole, or at half size).
     using TRawDeveloper = std::function<TDecodedPicture(const QString& path, bool whole)>;
 

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <cstdlib>
 #include <utility>
 
 #include "viewer/logic/ViewerLogic.h"
@@ -48,8 +49,10 @@ void TPictureSession::Ended(const QString& path) {
         FDeveloping.clear();
         std::optional<TPreparedPicture> developed = FPreparer->Take(path);
         // Shown in place of the preview when it is still the file on show, as it was read.
-        if (developed && path == FShown && developed->modified == FShownModified)
+        if (developed && path == FShown && developed->modified == FShownModified) {
+            developed->facts = FShownFacts;
             emit PictureShown(FShown, *developed);
+        }
         return;
     }
     if (path != FAwaited) return;
@@ -86,6 +89,7 @@ void TPictureSession::Put(TPreparedPicture prepared) {
     FTries = 0;
     FShown = prepared.path;
     FShownModified = prepared.modified;
+    FShownFacts = prepared.facts;
     emit PictureShown(FShown, prepared);
     PrepareNeighbours();
     emit Settled();
@@ -129,6 +133,7 @@ void TPictureSession::ShowInstead(const QString& instead) {
     FPreparer->Clear();
     FShown.clear();
     FShownModified = QDateTime();
+    FShownFacts = TPictureFacts{};
     FAwaited.clear();
     emit NothingShown();
     emit Settled();
@@ -156,6 +161,10 @@ void TPictureSession::PrepareNeighbours() {
     QStringList paths;
     for (const int i : PrepareAround(IndexOf(FShown), Count(), FDirection)) paths << FList->Path(i);
     FPreparer->Prepare(paths, FFitBox());
+}
+
+void TPictureSession::Listed(const QString& path) {
+    if (!FShown.isEmpty() && std::abs(IndexOf(path) - IndexOf(FShown)) <= 2) PrepareNeighbours();
 }
 
 void TPictureSession::Clear() {

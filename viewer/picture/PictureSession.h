@@ -45,6 +45,8 @@ class TPictureSession : public QObject {
     // The picture on show (empty: none) and its file's time when it was read.
     QString Shown() const { return FShown; }
     QDateTime ShownModified() const { return FShownModified; }
+    // What was read with the picture on show: its rows, colours and marks.
+    const TPictureFacts& ShownFacts() const { return FShownFacts; }
     // The picture asked for and still being decoded (empty when none is).
     QString Awaited() const { return FAwaited; }
     // The picture last asked for: the awaited one, else the one on show.
@@ -82,6 +84,9 @@ class TPictureSession : public QObject {
     void NoteRewritten(const QString& path);
     // Asks for the shown picture's neighbours to be prepared, at the pane's size now.
     void PrepareNeighbours();
+    // A picture was listed (the folder is being read): the neighbours are prepared again when it
+    // is one of them.
+    void Listed(const QString& path);
     // Lets go of everything prepared (another folder).
     void Clear();
 
@@ -107,6 +112,7 @@ class TPictureSession : public QObject {
     TPicturePreparer* FPreparer;
     QString FShown;
     QDateTime FShownModified;
+    TPictureFacts FShownFacts;  // what was read with the picture on show
     QString FAwaited;
     QString FDeveloping;  // the RAW file being developed for the one on show
     int FTries = 0;       // decodings of the awaited picture that did not serve the pane

@@ -19,9 +19,9 @@
 #include "codec/PngWriter.h"
 #include "exif/ExifInfo.h"
 #include "imageformats/RawImageIO.h"
+#include "loader/PictureLoader.h"
 #include "rtl/Stream.h"
 #include "summary/PictureFile.h"
-#include "vcl/Image.h"
 
 namespace tarvelo {
 
@@ -202,7 +202,7 @@ namespace {
 bool DecodeAllowed(QImageReader& reader, const QString& path) {
     TJpegHeader header;
     return !(reader.format() == "jpeg" && ReadJpegHeader(path, header) &&
-             header.workingBytes > TImage::kWholeDecodeBytes);
+             header.workingBytes > TLoadBounds::kWholeDecodeBytes);
 }
 
 // The picture decoded at reduced scale to `want` (upright) where its format allows it (JPEG and a
@@ -224,7 +224,7 @@ QImage DecodeReduced(QImageReader& reader, const QString& path, QSize want,
 
 TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache,
                               bool fullDecode) {
-    TImage::RegisterFormats();
+    RegisterPictureFormats();
     TThumbnail result;
     const QFileInfo info(path);
     const QDateTime modified = info.lastModified();
@@ -251,7 +251,9 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
         const QImage first = reader.read();
         if (first.isNull() || !known) return result;
         result.image = Reduced(first, device);
-        ApplyColour(result.image, TransformToDisplay(PictureColours(path), LayoutOf(result.image)).get());
+        const TColourDescription colours = PictureColoursOf(path);
+        ApplyColour(result.image, TransformToDisplay(colours, LayoutOf(result.image)).get());
+        result.colour = TransformToDisplay(colours);
         result.source = TThumbnailSource::Animated;
         return result;
     }
@@ -301,7 +303,7 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
                                            std::min(made.height(), qRound(result.held.height() * ratio)));
     // An embedded thumbnail is in its picture's colours too. The cache's entries are sRGB, for
     // the desktop's other programs; the held one is in the display's colours.
-    const TColourDescription colours = PictureColours(path);
+    const TColourDescription colours = PictureColoursOf(path);
     const TPixelLayout layout = LayoutOf(made);
     if (useCache)
         cache->Write(path, modified, info.size(), made, large, TransformToSrgb(colours, layout).get());
@@ -312,7 +314,7 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
 
 QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source) {
     if (source) *source = TThumbnailSource::Failed;
-    TImage::RegisterFormats();
+    RegisterPictureFormats();
     QImageReader reader(path, ReaderFormatFor(path));
     reader.setAutoTransform(true);
     if (size <= 0 || !reader.canRead()) return {};
@@ -325,7 +327,7 @@ QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source)
     QImage made;
     if (known && jpeg) made = EmbeddedThumbnail(path, stored, transform, want);
     // The desktop's thumbnails are sRGB.
-    const TColourDescription colours = PictureColours(path);
+    const TColourDescription colours = PictureColoursOf(path);
     if (!made.isNull()) {
         if (source) *source = TThumbnailSource::Embedded;
         QImage thumbnail = Reduced(made, want);

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <mutex>
 
+#include "codec/ColourTransform.h"
 #include "summary/Marks.h"
 #include "viewer/logic/ViewerLogic.h"
 
@@ -73,6 +74,8 @@ struct TThumbnail {
     qint64 size = -1;
     // The picture's rating and colour label, read with it (by the list's maker).
     TMarks marks;
+    // An animation's conversion to the display's colours, for its frames as it plays.
+    TColourTransformPtr colour;
 };
 
 // Writes `bytes` to `path` whole: a new file beside it (mode 0600) renamed over it, so a reader

@@ -94,6 +94,24 @@ TEST_F(Culling, APairsRawFileIsRatedInItsSidecarAndTheRawStaysByteForByte) {
     EXPECT_EQ(Exiftool("XMP-xmp:Rating", desktop + "/p.jpg"), "");
 }
 
+// What a mark leaves is told from the edit and what the write replaced, as a reader reads the file
+// afterwards: a label set on a picture rated only by Windows' EXIF stars keeps those stars.
+TEST_F(Culling, ALabelKeepsTheStarsWindowsWroteAndTheCaptionSaysBoth) {
+    const QString a = desktop + "/w.jpg";
+    SavePicture(a, 64, 48, "JPEG");
+    ASSERT_EQ(test::Run({"exiftool", "-q", "-overwrite_original", "-IFD0:Rating=4", a.toStdString()}).status,
+              0);
+    Open();
+    ShowAndWait(*form, a);
+    ASSERT_TRUE(WaitFor([&] { return Badge(a) == QString::fromUtf8("★★★★"); })) << "read from the EXIF block";
+    Run(TWindowAction::Label2);
+    EXPECT_EQ(Exiftool("XMP-xmp:Label", a), "Yellow");
+    EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("★★★★ [Yellow]")))
+        << form->windowTitle().toStdString();
+    EXPECT_EQ(form->ThumbnailList().Marks(a), (TMarks{4, "Yellow"}));
+    EXPECT_EQ(ReadMarks(a.toStdString()), (TMarks{4, "Yellow"})) << "what a reader reads now";
+}
+
 TEST_F(Culling, TheListShowsWhatItsFilterLetsThroughAndMovesThroughThoseAlone) {
     const struct {
         const char* name;

@@ -33,13 +33,13 @@ class Browsing : public Window {
         form = std::make_unique<TForm1>();
         // A scripted decoder, a little slow, every decoding noted: it gives the file's picture in
         // another colour, so that the pane's pixels say whether a picture was prepared ahead.
-        form->SetPictureDecoder([this](const QString& path, QSize fit) {
+        form->SetPictureDecoder([this](const QString& path, QSize fit, const TColourDescription& colours) {
             QThread::msleep(delayMs);
             {
                 std::lock_guard lock(mutex);
                 decoded << QFileInfo(path).fileName();
             }
-            TDecodedPicture picture = TImage::Decode(path, fit);
+            TDecodedPicture picture = DecodePicture(path, fit, colours);
             const int n = QFileInfo(path).baseName().mid(1).toInt();
             if (!picture.IsNull()) picture.image.fill(Prepared(n));
             picture.fitted = QImage();
@@ -252,7 +252,7 @@ TEST(FirstPicture, GoesBeforeTheNeighboursAndIsKeptThroughOtherRequestsUntilTake
     std::mutex mutex;
     QStringList begun, order;
     TPicturePreparer preparer;
-    preparer.SetDecoder([&](const QString& path, QSize) {
+    preparer.SetDecoder([&](const QString& path, QSize, const TColourDescription&) {
         {
             std::lock_guard lock(mutex);
             begun << path;

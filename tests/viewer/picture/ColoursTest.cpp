@@ -14,10 +14,10 @@
 #include "codec/ColourTransform.h"
 #include "display/DisplayProfile.h"
 #include "imageformats/HeifImageIO.h"
+#include "loader/PictureLoader.h"
 #include "support/ColourFixtures.h"
 #include "support/TestFiles.h"
 #include "vcl/Image.h"
-#include "viewer/thumbnails/ExifColourRule.h"
 #include "viewer/thumbnails/ThumbnailMaker.h"
 
 namespace tarvelo {
@@ -60,7 +60,6 @@ class Colours : public ::testing::Test {
         ASSERT_TRUE(blocks.save(Path("blocks.png")));
         for (const char* name : {"srgb", "adobe", "prophoto", "p3", "big"})
             ASSERT_TRUE(test::WriteProfile(name, Path(QString(name) + ".icc")));
-        InstallExifColourRule();
         RegisterHeifImageFormat();  // as the window does when it makes its first picture control
         SetDisplayProfile({});
     }
@@ -116,7 +115,9 @@ class Colours : public ::testing::Test {
     static QImage Drawn(const QString& file) {
         TImage image;
         image.resize(kBlock * static_cast<int>(BlockColours().size()), kBlock);
-        EXPECT_TRUE(image.LoadFromFile(file)) << file.toStdString();
+        const TDecodedPicture picture = DecodePicture(file);
+        EXPECT_FALSE(picture.IsNull()) << file.toStdString();
+        image.SetDecoded(picture);
         return image.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
@@ -183,7 +184,9 @@ TEST_F(Colours, ThePartsAZoomDecodesFromALargeJpegAreConvertedToo) {
     const QColor expected = Expected(file, "adobe").pixelColor(100, 100);
     TImage image;
     image.resize(4000, 3000);
-    ASSERT_TRUE(image.LoadFromFile(file, QSize(400, 300)));
+    const TDecodedPicture picture = DecodePicture(file, QSize(400, 300));
+    ASSERT_FALSE(picture.IsNull());
+    image.SetDecoded(picture);
     ASSERT_LT(image.CurrentImage().width(), 4000) << "held reduced";
     EXPECT_LE(Distance(image.CurrentImage().pixelColor(10, 10), expected), 3) << "the held copy";
     const QImage part = image.grab(QRect(1000, 1000, 64, 64)).toImage();

@@ -57,7 +57,7 @@ struct ScriptedDecoder {
     std::atomic<bool> release{false};
 
     TPicturePreparer::TDecoder Decoder() {
-        return [this](const QString& path, QSize) {
+        return [this](const QString& path, QSize, const TColourDescription&) {
             const QString name = QFileInfo(path).baseName();
             bool wait = false;
             {
@@ -201,7 +201,8 @@ TEST_F(Session, APictureThatCannotBeReadOrIsOnShowChangesNothing) {
     }
     EXPECT_EQ(settled, 3);
     // One the decoder cannot read: asked for, then nothing changes.
-    session.Preparer().SetDecoder([](const QString&, QSize) { return TDecodedPicture(); });
+    session.Preparer().SetDecoder(
+        [](const QString&, QSize, const TColourDescription&) { return TDecodedPicture(); });
     session.Show(list.Path(4));
     EXPECT_EQ(list.Name(session.Awaited()), "p4");
     ASSERT_TRUE(Settle());

@@ -1,0 +1,243 @@
+#include "loader/PictureLoader.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+#include <mutex>
+
+#include "codec/JpegRegion.h"
+#include "codec/Orientation.h"
+#include "exif/ExifInfo.h"
+#include "imageformats/HeifImageIO.h"
+#include "imageformats/RawImageIO.h"
+#include "raw/RawFile.h"
+#include "rtl/Stream.h"
+#include "summary/PictureFile.h"
+
+namespace tarvelo {
+
+namespace {
+
+std::mutex gHookMutex;
+std::function<void(const QString&)> gParseHook;
+
+// The picture's EXIF block, parsed once; false when it has none or it cannot be read.
+bool ReadExif(const QString& fileName, TExifInfo& info) {
+    {
+        std::lock_guard lock(gHookMutex);
+        if (gParseHook) gParseHook(fileName);
+    }
+    try {
+        TFileStream stream(NativeFileName(fileName), TFileStream::Mode::fmOpenRead);
+        return ReadPictureExifQuietly(stream, info);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool AdobeRgbByExif(TExifInfo& info) {
+    return info.ColorSpace() == 0xFFFF && info.InteroperabilityIndex() == u"R03";
+}
+
+// The size of a picture of `stored` pixels decoded by libjpeg at 1/denominator (rounded up).
+QSize Reduced(QSize stored, int denominator) {
+    return QSize((stored.width() + denominator - 1) / denominator,
+                 (stored.height() + denominator - 1) / denominator);
+}
+
+// The picture reduced smoothly to the device pixels it is shown fitted in, when a fit was asked
+// and the picture is larger.
+void MakeFitted(TDecodedPicture& out, QSize fit) {
+    if (out.image.isNull() || !fit.isValid() || fit.isEmpty()) return;
+    const QSize full = out.fullSize.isEmpty() ? out.image.size() : out.fullSize;
+    const QSize fitted = full.scaled(fit, Qt::KeepAspectRatio);
+    if (fitted.width() < out.image.width() && !fitted.isEmpty())
+        out.fitted = out.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A RAW file's preview: decoded at the smallest size that still fills the fit (the whole preview
+// without one), upright, in its colours (the preview's own profile, else what the RAW's EXIF
+// block says); the developed picture's size is the full size, so that zooming counts the RAW's
+// own pixels. Without a preview the RAW is developed at half size.
+TDecodedPicture DecodeRawPreview(QImageReader& probe, const QString& fileName, QSize fit,
+                                 const TColourDescription& stated) {
+    TDecodedPicture out;
+    out.displayGeneration = DisplayGeneration();
+    const QSize stored = probe.size();
+    const QImageIOHandler::Transformations transform = probe.transformation();
+    const QSize full(probe.text("RawWidth").toInt(), probe.text("RawHeight").toInt());
+    if (fit.isValid() && !fit.isEmpty() && stored.isValid()) {
+        const QSize upright = UprightSize(stored, transform);
+        const QSize fitted = upright.scaled(fit, Qt::KeepAspectRatio);
+        if (fitted.width() < upright.width()) probe.setScaledSize(UprightSize(fitted, transform));
+    }
+    QImage image = probe.read();
+    if (image.isNull()) return DevelopRawPicture(fileName, false, fit);
+    TColourDescription colours = stated;
+    if (const QByteArray icc = image.colorSpace().iccProfile(); !icc.isEmpty()) {
+        colours = TColourDescription{};
+        colours.source = TColourDescription::TSource::Icc;
+        colours.icc = icc;
+    }
+    out.image = Upright(image, transform);
+    out.colour = TransformToDisplay(colours, LayoutOf(out.image));
+    ApplyColour(out.image, out.colour.get());
+    if (full.isValid() && !full.isEmpty() && full.width() > out.image.width()) {
+        out.fullSize = full;
+        out.rawSource = fileName;
+        out.rawPreview = UprightSize(stored, transform);
+    }
+    MakeFitted(out, fit);
+    return out;
+}
+
+// A JPEG, held at the largest of libjpeg-turbo's reductions (1, 1/2, 1/4, 1/8) that stays within
+// kHeldPixels, or at the smallest one that still fills the fitted size; a zoom beyond it decodes
+// the part it shows. A progressive file keeps all its coefficients while it is decoded: that
+// counts against the same bound.
+void DecodeJpeg(const QString& fileName, QImageIOHandler::Transformations transform, QSize fit,
+                const TColourDescription& colours, TDecodedPicture& out) {
+    TJpegHeader header;
+    if (!ReadJpegHeader(fileName, header) || header.size.isEmpty()) return;
+    int denominator = 1;
+    while (denominator < 8 && qint64{header.size.width() / denominator} * (header.size.height() / denominator) >
+                                  TLoadBounds::kHeldPixels)
+        denominator *= 2;
+    const QSize upright = UprightSize(header.size, transform);
+    if (fit.isValid() && !fit.isEmpty()) {
+        const QSize fitted = upright.scaled(fit, Qt::KeepAspectRatio);
+        while (denominator < 8) {
+            const QSize next = UprightSize(Reduced(header.size, denominator * 2), transform);
+            if (next.width() < fitted.width() || next.height() < fitted.height()) break;
+            denominator *= 2;
+        }
+    }
+    out.colour = TransformToDisplay(colours, header.layout);
+    const QImage held = DecodeJpegRegion(fileName, QRect(QPoint(0, 0), header.size), denominator,
+                                         TLoadBounds::kWholeDecodeBytes, out.colour.get());
+    if (held.isNull()) return;
+    out.image = Upright(held, transform);
+    if (denominator > 1) {
+        out.source = fileName;
+        out.transform = transform;
+        out.storedSize = header.size;
+        out.fullSize = upright;
+    }
+}
+
+}  // namespace
+
+TDecodedPicture DecodePicture(const QString& fileName, QSize fit, const TColourDescription& colours) {
+    RegisterPictureFormats();
+    TDecodedPicture out;
+    QImageReader probe(fileName, ReaderFormatFor(fileName));
+    probe.setAutoTransform(true);
+    if (!probe.canRead()) return out;
+    if (probe.format() == "raw") {
+        probe.setAutoTransform(false);
+        return DecodeRawPreview(probe, fileName, fit, colours);
+    }
+    // Read before the pixels: a display changed meanwhile makes the picture again.
+    out.displayGeneration = DisplayGeneration();
+    if (probe.supportsAnimation() && probe.imageCount() > 1) {
+        // The control plays it; its first frame shows that it can be decoded.
+        out.image = probe.read();
+        if (out.image.isNull()) return out;
+        out.colour = TransformToDisplay(colours);
+        ApplyColour(out.image, TransformToDisplay(colours, LayoutOf(out.image)).get());
+        out.animation = fileName;
+        return out;
+    }
+    if (probe.format() == "jpeg") {
+        DecodeJpeg(fileName, probe.transformation(), fit, colours, out);
+    } else {
+        out.image = probe.read();
+        ApplyColour(out.image, TransformToDisplay(colours, LayoutOf(out.image)).get());
+    }
+    MakeFitted(out, fit);
+    return out;
+}
+
+namespace {
+
+TPictureFacts Facts(const QString& fileName, bool rows) {
+    RegisterPictureFormats();
+    TPictureFacts facts;
+    TExifInfo info;
+    const bool read = ReadExif(fileName, info);
+    if (rows) {
+        if (read)
+            facts.summary.Fill(info);
+        else
+            facts.summary.Reset();
+    }
+    facts.colours = ReadColourDescription(fileName);
+    if (facts.colours.source == TColourDescription::TSource::None && read && AdobeRgbByExif(info))
+        facts.colours = AdobeRgbDescription();
+    facts.marks = ReadMarks(NativeFileName(fileName), read ? &info : nullptr);
+    return facts;
+}
+
+}  // namespace
+
+std::string NativeFileName(const QString& fileName) {
+    return QFile::encodeName(fileName).toStdString();
+}
+
+void RegisterPictureFormats() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterHeifImageFormat();
+        RegisterRawImageFormat();
+        // Qt refuses pictures over 256 MB decoded by default: a 100-megapixel PNG is 400 MB.
+        QImageReader::setAllocationLimit(TLoadBounds::kAllocationLimitMB);
+    });
+}
+
+TLoadedPicture LoadPicture(const QString& fileName, QSize fit) {
+    TLoadedPicture loaded;
+    loaded.facts = Facts(fileName, true);
+    loaded.picture = DecodePicture(fileName, fit, loaded.facts.colours);
+    return loaded;
+}
+
+TDecodedPicture DecodePicture(const QString& fileName, QSize fit) {
+    RegisterPictureFormats();
+    return DecodePicture(fileName, fit, PictureColoursOf(fileName));
+}
+
+TDecodedPicture DevelopRawPicture(const QString& fileName, bool whole, QSize fit) {
+    TDecodedPicture out;
+    out.displayGeneration = DisplayGeneration();
+    const std::optional<TRawPixels> pixels = DevelopRaw(NativeFileName(fileName), !whole);
+    if (!pixels) return out;
+    out.image =
+        QImage(pixels->rgb.data(), pixels->width, pixels->height, pixels->width * 3, QImage::Format_RGB888)
+            .convertToFormat(QImage::Format_RGB32);
+    // Developed into sRGB.
+    ApplyColour(out.image, TransformToDisplay(TColourDescription{}, LayoutOf(out.image)).get());
+    if (!whole) {
+        out.fullSize = QSize(pixels->fullWidth, pixels->fullHeight);
+        out.rawSource = fileName;
+    }
+    MakeFitted(out, fit);
+    return out;
+}
+
+TPictureFacts ReadPictureFacts(const QString& fileName) {
+    return Facts(fileName, true);
+}
+
+TColourDescription PictureColoursOf(const QString& fileName) {
+    TColourDescription colours = ReadColourDescription(fileName);
+    if (colours.source != TColourDescription::TSource::None) return colours;
+    TExifInfo info;
+    return ReadExif(fileName, info) && AdobeRgbByExif(info) ? AdobeRgbDescription() : colours;
+}
+
+void SetExifParseHook(std::function<void(const QString&)> hook) {
+    std::lock_guard lock(gHookMutex);
+    gParseHook = std::move(hook);
+}
+
+}  // namespace tarvelo

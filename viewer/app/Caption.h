@@ -1,0 +1,13 @@
+// The window's caption: the program's name, then the shown picture's name, its place in the list
+// and its marks as the list knows them ("Tarvelo — a.jpg (3/40) ★★★ [Red]").
+#pragma once
+
+#include <QString>
+
+namespace tarvelo {
+
+class TThumbnailList;
+
+QString CaptionOf(const QString& shown, const TThumbnailList& list);
+
+}  // namespace tarvelo

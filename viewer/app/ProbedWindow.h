@@ -1,0 +1,53 @@
+// What the tests' probe (TWindowProbe) sees of the main window: its controls by their roles and a
+// few facts. The window implements it; the probe knows nothing else of the window.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QPushButton;
+class QScrollArea;
+class QScrollBar;
+class QTableWidget;
+class QWidget;
+
+namespace tarvelo {
+
+class TComparePane;
+class TDDImage;
+class TDragAcceptPanel;
+class TExifSummary;
+class TScanState;
+class TThumbnailList;
+
+class TProbedWindow {
+  public:
+    struct TControls {
+        QWidget* window;
+        QScrollArea* thumbnails;
+        QFrame* shownMark;
+        TDDImage* picture;
+        TDragAcceptPanel* pane;
+        QCheckBox* fit;
+        QScrollBar* zoom;
+        QTableWidget* exifRows;
+        QPushButton* mapButton;
+    };
+    virtual ~TProbedWindow() = default;
+
+    virtual TControls ProbedControls() const = 0;
+    virtual const TThumbnailList& ProbedList() const = 0;
+    virtual const TExifSummary& ProbedSummary() const = 0;
+    virtual const TScanState& ProbedScan() const = 0;
+    virtual QString ProbedListedFolder() const = 0;
+    virtual bool ProbedFullScreen() const = 0;
+    // The compare pane while comparing, else null.
+    virtual const TComparePane* ProbedCompare() const = 0;
+    virtual QString ProbedStatus() const = 0;
+    // Calls `placed` each time a thumbnail is placed in the list.
+    virtual void ProbeThumbnails(std::function<void()> placed) = 0;
+};
+
+}  // namespace tarvelo

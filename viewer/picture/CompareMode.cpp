@@ -1,0 +1,103 @@
+#include "viewer/picture/CompareMode.h"
+
+#include <QCursor>
+#include <QFileInfo>
+#include <QLayout>
+
+#include "viewer/acting/PictureActing.h"
+#include "viewer/browse/ThumbnailList.h"
+#include "viewer/logic/ViewerLogic.h"
+#include "viewer/picture/ComparePane.h"
+#include "viewer/picture/ExifPane.h"
+#include "viewer/picture/PicturePane.h"
+#include "viewer/picture/PictureSession.h"
+
+namespace tarvelo {
+
+TCompareMode::TCompareMode(QObject* parent, TPicturePane& pane, TExifPane& exif, TPictureSession& picture,
+                           TThumbnailList& list, TPictureActing& acting, TWindowActions& actions,
+                           std::function<bool()> fullScreen)
+    : QObject(parent),
+      FPane(pane),
+      FExif(exif),
+      FPicture(picture),
+      FList(list),
+      FActing(acting),
+      FActions(actions),
+      FFullScreen(std::move(fullScreen)),
+      FCompare(new TComparePane(pane.PictureScroll)) {
+    FPane.PictureScroll->layout()->addWidget(FCompare);
+    FCompare->hide();
+    connect(&FList, &TThumbnailList::SecondChosen, this, [this](const QString& path) {
+        FSecond = path;
+        if (On())
+            FCompare->SetPicture(1, path);
+        else
+            FActing.Say(tr("比べる写真: %1（C で並べて表示）").arg(QFileInfo(path).fileName()));
+    });
+    connect(FCompare, &TComparePane::Hovered, this,
+            [this](const QString&, const TExifSummary& summary) { FExif.Show(summary); });
+}
+
+bool TCompareMode::On() const {
+    return FCompare->isVisible();
+}
+
+void TCompareMode::Toggle() {
+    if (On()) {
+        FCompare->hide();
+        FCompare->SetPicture(0, {});
+        FCompare->SetPicture(1, {});
+        FPane.DropPanel->show();
+        FActions.SetFullScreen(FFullScreen());
+        // The rows of the picture on show again, as they were read with it.
+        FExif.Show(FPicture.ShownFacts().summary);
+        FPane.DropPanel->setFocus();
+        return;
+    }
+    const QString shown = FPicture.Shown();
+    if (shown.isEmpty() || FSecond.isEmpty() || FSecond == shown || !QFileInfo(FSecond).isFile()) {
+        FActing.Say(tr("Ctrl+クリックで比べる写真を選んでから C を押してください"));
+        return;
+    }
+    emit Entered();
+    FCompare->SetPicture(0, shown);
+    FCompare->SetPicture(1, FSecond);
+    FPane.DropPanel->hide();
+    FCompare->show();
+    FCompare->setFocus();
+    // Esc goes back to one picture.
+    FActions.SetFullScreen(true);
+}
+
+bool TCompareMode::Act(TWindowAction action) {
+    if (action == TWindowAction::Compare) {
+        Toggle();
+        return true;
+    }
+    if (!On()) return false;
+    switch (action) {
+        case TWindowAction::Next:
+        case TWindowAction::Previous: {
+            if (FList.Count() == 0) return true;
+            const int at = FList.IndexOf(FSecond);
+            FSecond = FList.Path(SteppedIndex(at, action == TWindowAction::Next ? 1 : -1, FList.Count()));
+            FCompare->SetPicture(1, FSecond);
+            return true;
+        }
+        case TWindowAction::ZoomAtPointer: {
+            QPoint at = FCompare->mapFromGlobal(QCursor::pos());
+            if (!FCompare->rect().contains(at)) at = FCompare->SideRect(0).center();
+            FCompare->ToggleActualSizeAt(at);
+            return true;
+        }
+        case TWindowAction::LeaveFullScreen:
+            if (FFullScreen()) return false;
+            Toggle();
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace tarvelo
