@@ -100,8 +100,9 @@ void DecodeJpeg(const QString& fileName, QImageIOHandler::Transformations transf
     TJpegHeader header;
     if (!ReadJpegHeader(fileName, header) || header.size.isEmpty()) return;
     int denominator = 1;
-    while (denominator < 8 && qint64{header.size.width() / denominator} * (header.size.height() / denominator) >
-                                  TLoadBounds::kHeldPixels)
+    while (denominator < 8 &&
+           qint64{header.size.width() / denominator} * (header.size.height() / denominator) >
+               TLoadBounds::kHeldPixels)
         denominator *= 2;
     const QSize upright = UprightSize(header.size, transform);
     if (fit.isValid() && !fit.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "JpegSegments.h"
 #include "rtl/Translate.h"
 
 namespace tarvelo {
@@ -23,29 +24,20 @@ constexpr int64_t kMaxCoefficientBytes = int64_t{256} << 20;
 // scale: progressive (and other multi-scan) pictures, whose first scan does not carry every
 // component. Baseline single-scan pictures are decoded row by row.
 bool NeedsWholePictureBuffer(const std::vector<uint8_t>& jpeg) {
+    const TJpegWalk walk = WalkJpegSegments(jpeg);
     int components = 0;
-    for (size_t i = 2; i + 4 <= jpeg.size();) {
-        if (jpeg[i] != 0xFF || jpeg[i + 1] == 0xFF) {
-            ++i;  // stray and fill bytes
-            continue;
-        }
-        const uint8_t marker = jpeg[i + 1];
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            i += 2;
-            continue;
-        }
-        const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
-        const bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE) return true;
-            if (i + 9 < jpeg.size()) components = jpeg[i + 9];
-        }
-        if (marker == 0xDA) return i + 4 < jpeg.size() && jpeg[i + 4] < components;
-        if (marker == 0xD9 || length < 2) return false;
-        i += 2 + length;
+    for (const TJpegSegment& segment : walk.segments) {
+        const uint8_t marker = segment.code;
+        if (marker < 0xC0 || marker > 0xCF || marker == 0xC4 || marker == 0xC8 || marker == 0xCC) continue;
+        if (marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE) return true;
+        // The frame header: precision, height, width, then the number of components.
+        if (segment.Body() + 5 < static_cast<int64_t>(jpeg.size()))
+            components = jpeg[static_cast<size_t>(segment.Body() + 5)];
     }
-    return false;
+    // The first scan's number of components, after its length.
+    const int64_t scan = walk.scanAt;
+    return walk.walked && scan + 4 < static_cast<int64_t>(jpeg.size()) &&
+           jpeg[static_cast<size_t>(scan + 1)] == 0xDA && jpeg[static_cast<size_t>(scan + 4)] < components;
 }
 
 struct TjHandle {

@@ -16,10 +16,10 @@
 namespace tarvelo {
 
 struct TJpegSegment {
-    uint8_t code = 0;     // the marker's second byte (0xE1 for APP1)
-    int64_t at = 0;       // the first 0xFF of the marker (fill bytes included)
-    int64_t markerAt = 0; // the 0xFF just before the code
-    int64_t length = 0;   // the length field's value (at least 2 when whole)
+    uint8_t code = 0;      // the marker's second byte (0xE1 for APP1)
+    int64_t at = 0;        // the first 0xFF of the marker (fill bytes included)
+    int64_t markerAt = 0;  // the 0xFF just before the code
+    int64_t length = 0;    // the length field's value (at least 2 when whole)
     int64_t Body() const { return markerAt + 4; }
     int64_t End() const { return markerAt + 2 + length; }
 };
@@ -28,7 +28,7 @@ struct TJpegSegment {
 using TJpegByteSource = std::function<int64_t(int64_t offset, uint8_t* out, int64_t count)>;
 
 struct TJpegWalk {
-    bool jpeg = false;  // it begins with SOI
+    bool jpeg = false;                   // it begins with SOI
     std::vector<TJpegSegment> segments;  // in file order, each with a length
     // The walk reached the scan (or the end of the image); false when the file is no JPEG, ends
     // first, or a segment's length is below 2 (that segment is the last one listed).

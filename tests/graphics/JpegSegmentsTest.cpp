@@ -40,17 +40,26 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"NotAJpeg", Bytes{0x89, 'P', 'N', 'G'}, false, false, {}},
         WalkCase{"Empty", Bytes{}, false, false, {}},
         WalkCase{"ToTheScan", Bytes{0xFF, 0xD8} + kApp0 + kScan, true, false, {{0xE0, 2}}},
-        WalkCase{"ToTheEndOfTheImage", Bytes{0xFF, 0xD8} + kApp0 + Bytes{0xFF, 0xD9}, true, false, {{0xE0, 2}}},
+        WalkCase{
+            "ToTheEndOfTheImage", Bytes{0xFF, 0xD8} + kApp0 + Bytes{0xFF, 0xD9}, true, false, {{0xE0, 2}}},
         // Fill bytes belong to the marker; the segment is found at its last 0xFF.
         WalkCase{"FillBytes", Bytes{0xFF, 0xD8, 0xFF, 0xFF} + kApp0 + kScan, true, false, {{0xE0, 4}}},
         // A stray SOI stands alone, as the restart markers do: the next segment is still found.
-        WalkCase{"AStraySoiStandsAlone", Bytes{0xFF, 0xD8, 0xFF, 0xD8} + kApp0 + kScan, true, false, {{0xE0, 4}}},
-        WalkCase{"RestartMarkersStandAlone", Bytes{0xFF, 0xD8, 0xFF, 0xD0, 0xFF, 0x01} + kApp0 + kScan, true, false,
+        WalkCase{
+            "AStraySoiStandsAlone", Bytes{0xFF, 0xD8, 0xFF, 0xD8} + kApp0 + kScan, true, false, {{0xE0, 4}}},
+        WalkCase{"RestartMarkersStandAlone",
+                 Bytes{0xFF, 0xD8, 0xFF, 0xD0, 0xFF, 0x01} + kApp0 + kScan,
+                 true,
+                 false,
                  {{0xE0, 6}}},
         // Bytes that are no marker are stepped over, and said.
-        WalkCase{"StrayBytes", Bytes{0xFF, 0xD8} + kApp0 + Bytes{0x12, 0x00} + kApp0 + kScan, true, true,
+        WalkCase{"StrayBytes",
+                 Bytes{0xFF, 0xD8} + kApp0 + Bytes{0x12, 0x00} + kApp0 + kScan,
+                 true,
+                 true,
                  {{0xE0, 2}, {0xE0, 12}}},
-        WalkCase{"AStuffedZeroIsNoMarker", Bytes{0xFF, 0xD8, 0xFF, 0x00} + kApp0 + kScan, true, true, {{0xE0, 4}}},
+        WalkCase{
+            "AStuffedZeroIsNoMarker", Bytes{0xFF, 0xD8, 0xFF, 0x00} + kApp0 + kScan, true, true, {{0xE0, 4}}},
         // A length below 2 ends the walk with that segment listed; one past the end, too.
         WalkCase{"ZeroLength", Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x00} + kScan, false, false, {{0xE1, 2}}},
         WalkCase{"PastTheEnd", Bytes{0xFF, 0xD8, 0xFF, 0xE2, 0x10, 0x00, 0x01}, false, false, {{0xE2, 2}}},

@@ -20,9 +20,8 @@ namespace tarvelo {
 TSettingsBinding::TSettingsBinding(TSettings& settings, TParts parts)
     : QObject(parts.window), FSettings(settings), F(std::move(parts)) {
     F.window->installEventFilter(this);
-    connect(F.columns, &QSplitter::splitterMoved, this, [this] {
-        FSettings.SetColumns(F.columns->saveState());
-    });
+    connect(F.columns, &QSplitter::splitterMoved, this,
+            [this] { FSettings.SetColumns(F.columns->saveState()); });
     connect(F.leftColumn, &QSplitter::splitterMoved, this,
             [this] { FSettings.SetLeftColumn(F.leftColumn->saveState()); });
     connect(F.pane->ZoomSlider, &QScrollBar::valueChanged, &FSettings, &TSettings::SetZoom);
@@ -107,7 +106,8 @@ void TSettingsBinding::Restore(const std::function<bool(const QString&)>& open) 
     }
     if (UseKeptPlace({rect.x(), rect.y(), rect.width(), rect.height()}, screens)) {
         window->setGeometry(rect);
-    } else if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+    } else if (const QScreen* screen =
+                   window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
         // The first start: two thirds of the screen it opens on, centred.
         const QRect a = screen->availableGeometry();
         const TSize size = FirstWindowSize({a.x(), a.y(), a.width(), a.height()});

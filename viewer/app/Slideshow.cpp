@@ -33,8 +33,8 @@ bool TSlideshow::Act(TWindowAction action) {
         return true;
     }
     // A key that moves through the list, or acts on the picture, takes over from the slideshow.
-    if (action == TWindowAction::Next || action == TWindowAction::Previous || action == TWindowAction::First ||
-        action == TWindowAction::Last || TPictureActing::ActsOn(action))
+    if (action == TWindowAction::Next || action == TWindowAction::Previous ||
+        action == TWindowAction::First || action == TWindowAction::Last || TPictureActing::ActsOn(action))
         Set(false);
     return false;
 }

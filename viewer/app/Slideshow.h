@@ -17,7 +17,8 @@ class TSlideshow : public QObject {
     Q_OBJECT
 
   public:
-    TSlideshow(QObject* parent, TPictureSession& picture, const TThumbnailList& list, const TSettings& settings);
+    TSlideshow(QObject* parent, TPictureSession& picture, const TThumbnailList& list,
+               const TSettings& settings);
     void Set(bool on);
     bool Active() const { return FTimer->isActive(); }
     // Its key (S) turns it on or off, and the keys that move or act stop it; true when the action

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "rtl/Threads.h"
-#include "viewer/thumbnails/ThumbnailMaker.h"
 
 namespace tarvelo {
 
