@@ -195,10 +195,12 @@ void RegisterPictureFormats() {
     });
 }
 
-TLoadedPicture LoadPicture(const QString& fileName, QSize fit) {
+TLoadedPicture LoadPicture(const QString& fileName, QSize fit, const TPixelDecoder& decode) {
     TLoadedPicture loaded;
+    // The facts first: the colours the pixels are decoded to are among them.
     loaded.facts = Facts(fileName, true);
-    loaded.picture = DecodePicture(fileName, fit, loaded.facts.colours);
+    loaded.picture = decode ? decode(fileName, fit, loaded.facts.colours)
+                            : DecodePicture(fileName, fit, loaded.facts.colours);
     return loaded;
 }
 

@@ -58,7 +58,11 @@ struct TLoadBounds {
 // and a RAW file's preview at the smallest size that fills it. An animated GIF gives its first
 // frame and names the file to play. The picture is null (and the facts still read) when the file
 // cannot be decoded. Never raises.
-TLoadedPicture LoadPicture(const QString& fileName, QSize fit = {});
+// `decode` decodes the pixels in the colours the facts say (DecodePicture; tests give a scripted
+// one).
+using TPixelDecoder =
+    std::function<TDecodedPicture(const QString& fileName, QSize fit, const TColourDescription& colours)>;
+TLoadedPicture LoadPicture(const QString& fileName, QSize fit = {}, const TPixelDecoder& decode = {});
 
 // The pixels only: LoadPicture's picture. The second form takes the colours read with the facts
 // already, and reads nothing but the pixels.

@@ -24,9 +24,6 @@ TPicturePreparer::TPicturePreparer(QObject* parent) : QObject(parent), FPool(new
     // One picture at a time, the nearest first: the next one is ready soonest, and the cores are
     // left to the thumbnails and the window.
     FPool->setMaxThreadCount(1);
-    FDecoder = [](const QString& path, QSize fit, const TColourDescription& colours) {
-        return DecodePicture(path, fit, colours);
-    };
     FRawDeveloper = [](const QString& path, bool whole) { return DevelopRawPicture(path, whole); };
 }
 
@@ -113,9 +110,9 @@ void TPicturePreparer::Start(const QString& path, QSize fit, bool first, int dev
                 if (job->develop) {
                     prepared.picture = developer(job->path, job->develop == 2);
                 } else {
-                    // The facts first: the colours the pixels are decoded to are among them.
-                    prepared.facts = ReadPictureFacts(job->path);
-                    prepared.picture = decoder(job->path, job->fit, prepared.facts.colours);
+                    TLoadedPicture loaded = LoadPicture(job->path, job->fit, decoder);
+                    prepared.picture = std::move(loaded.picture);
+                    prepared.facts = std::move(loaded.facts);
                 }
                 result = std::move(prepared);
             }

@@ -39,9 +39,9 @@ class TPicturePreparer : public QObject {
   public:
     static constexpr int kMostPictures = 4;
     static constexpr qint64 kMostBytes = qint64{256} << 20;
-    // What decodes a picture, in the colours its facts say (tests give a scripted one).
-    using TDecoder =
-        std::function<TDecodedPicture(const QString& path, QSize fit, const TColourDescription& colours)>;
+    // What decodes a picture, in the colours its facts say (none: the loader's own; tests give a
+    // scripted one).
+    using TDecoder = TPixelDecoder;
     // What develops a RAW file (whole, or at half size).
     using TRawDeveloper = std::function<TDecodedPicture(const QString& path, bool whole)>;
 
