@@ -3,6 +3,7 @@
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
+#include <QPluginLoader>
 #include <mutex>
 
 #include "codec/JpegRegion.h"
@@ -19,6 +20,8 @@ namespace tarvelo {
 namespace {
 
 std::mutex gHookMutex;
+// Our image formats' plug-in objects, for the life of the program (RegisterPictureFormats).
+QObjectList* volatile gPlugins = nullptr;
 std::function<void(const QString&)> gParseHook;
 
 // The picture's EXIF block, parsed once; false when it has none or it cannot be read.
@@ -190,6 +193,11 @@ void RegisterPictureFormats() {
     std::call_once(once, [] {
         RegisterHeifImageFormat();
         RegisterRawImageFormat();
+        // The formats' plug-in objects live as long as the program. Qt keeps each in a static
+        // weak pointer, which goes before the process ends while the object stays: held here from
+        // memory never freed, they are reachable to the end, and the leak checker does not take
+        // the once-made factories for leaks.
+        gPlugins = new QObjectList(QPluginLoader::staticInstances());
         // Qt refuses pictures over 256 MB decoded by default: a 100-megapixel PNG is 400 MB.
         QImageReader::setAllocationLimit(TLoadBounds::kAllocationLimitMB);
     });
