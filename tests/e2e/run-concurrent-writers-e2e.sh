@@ -18,7 +18,10 @@ check "the picture is made" $?
 
 start_tarvelo "$pics/a.jpg"
 wait_state "s['shown'] == '$pics/a.jpg' and s['searching'] == 0" 60
-check "a.jpg shown" $?
+shown=$?
+check "a.jpg shown" $shown
+# Without the window there is nothing to race: say so rather than run the writer for minutes.
+[ $shown -eq 0 ] || { echo "$passed passed, $failed failed"; exit 1; }
 
 (
   for i in $(seq 100); do exiftool -q -overwrite_original -P "-Keywords+=kw$i" "$pics/a.jpg" || echo "exiftool failed at $i"; done

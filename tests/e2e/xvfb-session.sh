@@ -17,9 +17,13 @@ start_xvfb_session() {
   work=$(mktemp -d)
   export XDG_RUNTIME_DIR=$work/run
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
-  display=:$((90 + RANDOM % 800))
-  Xvfb "$display" -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and names it on the descriptor once it is ready: scripts
+  # running side by side (ctest -j) never share a server, as a random number sometimes made them.
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "FAILED: Xvfb did not start"; exit 1; }
+  display=:$(head -n 1 "$work/display")
   export DISPLAY=$display
   pids=()
   trap cleanup_xvfb_session EXIT
@@ -29,6 +33,11 @@ start_xvfb_session() {
 }
 
 cleanup_xvfb_session() {
+  # A failed check is easier to read beside what the window said.
+  if [ "${failed:-0}" -gt 0 ] && [ -s "$work/tarvelo.log" ]; then
+    echo "--- the window's output (last lines):"
+    tail -n 40 "$work/tarvelo.log"
+  fi
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   kill "$xvfb" 2>/dev/null
   wait 2>/dev/null
@@ -63,9 +72,13 @@ start_tarvelo() {
   TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$@" >"$work/tarvelo.log" 2>&1 &
   app=$!
   pids+=($app)
-  id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
+  # A sanitizer build on a machine busy with other tests may take well over 15 s to map it.
+  id=$(timeout 60 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
   focus_window "$id"
   xdotool windowsize "$id" 1200 700; xdotool windowmove "$id" 0 0
+  # Places the probe wrote before the window moved are not where anything is: a click at one
+  # would miss. The probe's state counts once it has the window where it now is.
+  wait_state "s['window'] == [0, 0, 1200, 700]" 20 || echo "note: the window is not at 0,0 1200x700"
 }
 
 # Clicks the listed thumbnail of PATH where the probe says it is on the screen.
