@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 
 #include "viewer/WindowFixture.h"
@@ -136,8 +138,11 @@ class SlowScan : public Window {
         QDir().mkpath(desktop + "/other");
         SavePicture(desktop + "/other/x.png", 30, 20);
         form = std::make_unique<TForm1>();
-        form->SetThumbnailMaker([](const QString&, qreal) {
-            QThread::msleep(30);
+        // Each picture a little later than the one before (p00 30 ms, p01 70 ms, ...), so that
+        // they are placed one step at a time however many workers make them at once.
+        form->SetThumbnailMaker([](const QString& path, qreal) {
+            const int index = QFileInfo(path).completeBaseName().mid(1).toInt();
+            QThread::msleep(30 + 40 * static_cast<unsigned long>(std::max(0, index)));
             return Made(Qt::darkCyan);
         });
     }
