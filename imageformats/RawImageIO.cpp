@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 
+#include "codec/FileNames.h"
 #include "exif/RawContainers.h"
 #include "raw/RawFile.h"
 
@@ -40,7 +41,7 @@ bool IsRaw(QIODevice* device) {
     const bool other = head.startsWith("\xFF\xD8\xFF") || head.startsWith("\x89PNG") ||
                        head.startsWith("GIF8") || head.startsWith("RIFF") || head.startsWith("BM") ||
                        head.mid(4, 4) == "ftyp";
-    return !other && IsRawFileName(name.toStdString());
+    return !other && IsRawFileName(NativeFileName(name));
 }
 
 // LibRaw's orientation as Qt's transformation.
@@ -124,7 +125,7 @@ class TRawHandler : public QImageIOHandler {
         FFailed = true;
         const QString name = FileOf(device());
         if (name.isEmpty()) return false;
-        FPreview = ReadRawPreview(name.toStdString());
+        FPreview = ReadRawPreview(NativeFileName(name));
         if (!FPreview) return false;
         FTransform = FlipTransform(FPreview->flip);
         if (FPreview->jpeg) {
@@ -176,9 +177,9 @@ class TRawPlugin : public QImageIOPlugin {
 };
 
 QByteArray ReaderFormatFor(const QString& fileName) {
-    if (!IsRawFileName(fileName.toStdString())) return {};
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!IsRawFileName(NativeFileName(fileName))) return {};
+    TNamedFile file;
+    if (!file.OpenToRead(fileName)) return {};
     return IsRaw(&file) ? QByteArrayLiteral("raw") : QByteArray();
 }
 

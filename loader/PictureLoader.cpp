@@ -134,7 +134,8 @@ void DecodeJpeg(const QString& fileName, QImageIOHandler::Transformations transf
 TDecodedPicture DecodePicture(const QString& fileName, QSize fit, const TColourDescription& colours) {
     RegisterPictureFormats();
     TDecodedPicture out;
-    QImageReader probe(fileName, ReaderFormatFor(fileName));
+    TNamedFile file(fileName);
+    QImageReader probe(&file, ReaderFormatFor(fileName));
     probe.setAutoTransform(true);
     if (!probe.canRead()) return out;
     if (probe.format() == "raw") {
@@ -183,10 +184,6 @@ TPictureFacts Facts(const QString& fileName, bool rows) {
 }
 
 }  // namespace
-
-std::string NativeFileName(const QString& fileName) {
-    return QFile::encodeName(fileName).toStdString();
-}
 
 void RegisterPictureFormats() {
     static std::once_flag once;

@@ -11,15 +11,13 @@
 #include <string>
 
 #include "codec/ColourProfile.h"
+// NativeFileName: a name as the engine, the summary and the run-time library take it, as bytes.
 #include "codec/DecodedPicture.h"
+#include "codec/FileNames.h"
 #include "summary/ExifSummary.h"
 #include "summary/Marks.h"
 
 namespace tarvelo {
-
-// A file's name as the system spells it (the locale's encoding of the name), for the engine, the
-// summary and the run-time library, which take file names as bytes.
-std::string NativeFileName(const QString& fileName);
 
 // Makes the formats of our own (HEIF and AVIF, camera RAW files) known to Qt's image readers and
 // sets their allocation limit; once is enough, more does nothing. Every loader function does it;

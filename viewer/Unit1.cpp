@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "codec/FileNames.h"
 #include "display/DisplayProfile.h"
 #include "vcl/Screen.h"
 
@@ -36,8 +37,9 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
     // is made: the two go on together.
     FDisplay = new TDisplayProfileWatch(this, FSettings->ColourManaged());
     FPicture = new TPictureSession(this);
-    if (const QFileInfo first(firstPicture); IsPictureFileName(firstPicture.toStdString()) && first.isFile())
-        FPicture->BeginFirst(first.absoluteFilePath(), TSettingsBinding::FirstFitBox(*FSettings));
+    if (IsPictureFileName(NativeFileName(firstPicture)) && PathFacts(firstPicture).file)
+        FPicture->BeginFirst(QFileInfo(firstPicture).absoluteFilePath(),
+                             TSettingsBinding::FirstFitBox(*FSettings));
     FActing = new TPictureActing(this, *FSettings, WriteSharedCache(*FSettings), *FPicture);
     BuildLayout();
     FSession = std::make_unique<TFolderSession>(ThumbnailScroll, WriteSharedCache(*FSettings));
@@ -196,7 +198,7 @@ void TForm1::ConnectPicture() {
     // Marks written: the picture stays as it is; the list's thumbnail, the watch and the caption
     // follow.
     connect(FActing, &TPictureActing::MarksWritten, this, [this](const QString& path, const TMarks& marks) {
-        const QDateTime modified = QFileInfo(path).lastModified();
+        const QDateTime modified = PathFacts(path).modified;
         FPicture->NoteRewritten(path);
         if (path == FPicture->Shown()) FSession->SetShownFile(path, modified);
         FSession->List().SetMarks(path, marks, modified);
@@ -241,12 +243,13 @@ void TForm1::RunAction(TWindowAction action) {
 
 bool TForm1::OpenPath(const QString& path) {
     const QFileInfo info(path);
-    if (!info.exists() || !info.isReadable()) return false;
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    const TPathFacts facts = PathFacts(path);
+    if (!facts.exists || !PathReadable(path)) return false;
+    const QString folder = facts.folder ? info.absoluteFilePath() : info.absolutePath();
     // Listed by the scan timer (as at start), not a second time by the tree's change.
     if (!FColumn->SelectQuietly(folder)) return false;
     FSession->ListLater(folder);
-    if (info.isFile()) {
+    if (facts.file) {
         // Before the window is first shown its pane has no size yet: the picture is asked for once
         // it has.
         if (isVisible())

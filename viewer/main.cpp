@@ -40,7 +40,9 @@ std::optional<int> RunWithoutWindow(int argc, char** argv) {
     if (first != "--thumbnailer") return std::nullopt;
     QCoreApplication app(argc, argv);
     RegisterPictureFormats();
-    return RunThumbnailer(QCoreApplication::arguments().mid(2));
+    QStringList args;
+    for (int i = 2; i < argc; ++i) args << PathFromNative(argv[i]);
+    return RunThumbnailer(args);
 }
 
 }  // namespace
@@ -68,16 +70,17 @@ int main(int argc, char** argv) {
     ApplyLook(app);
     int rc = 0;
     {
-        const QStringList args = QApplication::arguments();
-        TForm1 Form1(nullptr, args.value(1));
+        // The path given, by its bytes: Qt's arguments() would turn a name that is no UTF-8 into
+        // one that opens nothing.
+        const QString given = argc > 1 ? PathFromNative(argv[1]) : QString();
+        TForm1 Form1(nullptr, given);
         // Hooks of the end-to-end tests and the benchmarks.
         if (const QString stateFile = qEnvironmentVariable("TARVELO_STATE_FILE"); !stateFile.isEmpty())
             new TWindowProbe(&Form1, Form1, stateFile);  // owned by the window
         Form1.SetFullDecodeThumbnails(qEnvironmentVariableIsSet("TARVELO_FULL_DECODE"));
         // "Open with": a picture or a folder given on the command line (or by the desktop entry).
-        if (args.size() > 1 && !Form1.OpenPath(args[1]))
-            std::fprintf(stderr, "tarvelo: %s: no such file or folder that can be read\n",
-                         qPrintable(args[1]));
+        if (argc > 1 && !Form1.OpenPath(given))
+            std::fprintf(stderr, "tarvelo: %s: no such file or folder that can be read\n", argv[1]);
         Form1.show();
         rc = app.exec();
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "FileNames.h"
 #include "graphics/JpegSegments.h"
 #include "heif/HeifFile.h"
 #include "rtl/Stream.h"
@@ -267,8 +268,7 @@ TColourDescription FromHeifStream(TStream& stream) {
 TColourDescription FromHeif(QIODevice& device) {
     try {
         if (auto* file = qobject_cast<QFile*>(&device)) {
-            TFileStream stream(QFile::encodeName(file->fileName()).toStdString(),
-                               TFileStream::Mode::fmOpenRead);
+            TFileStream stream(NativeFileName(file->fileName()), TFileStream::Mode::fmOpenRead);
             return FromHeifStream(stream);
         }
         if (!device.seek(0)) return {};
@@ -315,8 +315,8 @@ TColourDescription ReadColourDescription(QIODevice& device) {
 }
 
 TColourDescription ReadColourDescription(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    TNamedFile file;
+    if (!file.OpenToRead(fileName)) return {};
     return ReadColourDescription(file);
 }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "FileNames.h"
+
 namespace tarvelo {
 
 namespace {
@@ -30,7 +32,7 @@ struct FileClose {
 };
 
 std::unique_ptr<std::FILE, FileClose> Open(const QString& fileName) {
-    return std::unique_ptr<std::FILE, FileClose>(std::fopen(QFile::encodeName(fileName).constData(), "rb"));
+    return std::unique_ptr<std::FILE, FileClose>(std::fopen(NativeFileName(fileName).c_str(), "rb"));
 }
 
 // The coefficients a progressive decode keeps: 64 of 2 bytes per block of each component.

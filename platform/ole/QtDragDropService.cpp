@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "GlobalMemory.h"
+#include "codec/FileNames.h"
 
 namespace tarvelo {
 
@@ -43,7 +44,8 @@ QList<QUrl> UrlsOf(IDataObject* data) {
         const uint32_t length = DragQueryFileW(medium.hGlobal, i, nullptr, 0);
         std::u16string name(length + 1, u'\0');
         name.resize(DragQueryFileW(medium.hGlobal, i, name.data(), length + 1));
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdU16String(name)));
+        // By the name's bytes: a name that is no UTF-8 reaches the other program as it is.
+        urls.push_back(QUrl::fromEncoded(FileUrl(QString::fromStdU16String(name))));
     }
     ReleaseStgMedium(&medium);
     return urls;
@@ -142,7 +144,12 @@ class MimeDataObject : public TComObject<IDataObject> {
         if (!FMime) return E_UNEXPECTED;
         std::vector<std::u16string> paths;
         for (const QUrl& url : FMime->urls())
-            if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdU16String());
+            if (url.isLocalFile()) {
+                // The address's bytes as they are (toLocalFile would make those that are no UTF-8
+                // U+FFFD); another host's file is named as Qt names it.
+                const QString path = PathFromFileUrl(url.toEncoded());
+                paths.push_back((path.isEmpty() ? url.toLocalFile() : path).toStdU16String());
+            }
         if (paths.empty()) return DV_E_FORMATETC;
         HGLOBAL block = RenderDropFiles(paths);
         if (!block) return STG_E_MEDIUMFULL;

@@ -146,7 +146,11 @@ void AppendUtf8(std::string& out, std::u16string_view text) {
     out.resize(static_cast<size_t>(p - out.data()));
 }
 
-String FromUtf8(std::string_view text) {
+namespace {
+
+// UTF-8 -> UTF-16; each byte that starts no valid sequence becomes `Invalid(byte)`.
+template <typename Invalid>
+String DecodeUtf8(std::string_view text, Invalid invalid) {
     String out;
     out.reserve(text.size());
     size_t i = 0;
@@ -163,7 +167,7 @@ String FromUtf8(std::string_view text) {
         } else if ((c & 0xF8) == 0xF0) {
             cp = c & 0x07, len = 4;
         } else {
-            out += kReplacement, ++i;
+            out += invalid(c), ++i;
             continue;
         }
         bool ok = i + len <= text.size();
@@ -176,7 +180,7 @@ String FromUtf8(std::string_view text) {
         }
         static constexpr uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
         if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += kReplacement, ++i;
+            out += invalid(c), ++i;
             continue;
         }
         if (cp >= 0x10000) {
@@ -189,6 +193,46 @@ String FromUtf8(std::string_view text) {
         i += len;
     }
     return out;
+}
+
+// The unit a byte of a file name that is no UTF-8 stands as: a low surrogate no valid text has
+// alone (bytes of 0x80 and over only: a byte under 0x80 is always a character of its own).
+constexpr char16_t kEscapeBase = 0xDC00;
+bool IsEscapedByte(char16_t unit) {
+    return unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF;
+}
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+}  // namespace
+
+String FromUtf8(std::string_view text) {
+    return DecodeUtf8(text, [](unsigned char) { return kReplacement; });
+}
+
+String FileNameText(std::string_view bytes) {
+    return DecodeUtf8(bytes, [](unsigned char byte) { return static_cast<char16_t>(kEscapeBase + byte); });
+}
+
+std::string FileNameBytes(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t run = 0;  // the start of the text not yet written
+    for (size_t i = 0; i < text.size(); ++i) {
+        // An escaped byte stands alone: not the low half of a pair.
+        if (IsEscapedByte(text[i]) && !(i > 0 && IsHighSurrogate(text[i - 1]))) {
+            AppendUtf8(out, text.substr(run, i - run));
+            out += static_cast<char>(text[i] - kEscapeBase);
+            run = i + 1;
+        }
+    }
+    AppendUtf8(out, text.substr(run));
+    return out;
+}
+
+String ShownFileName(std::u16string_view text) {
+    return FromUtf8(FileNameBytes(text));
 }
 
 String CodePageToUnicode(std::string_view bytes, int codePage) {

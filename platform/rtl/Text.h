@@ -15,6 +15,15 @@ std::string ToUtf8(std::u16string_view text);
 void AppendUtf8(std::string& out, std::u16string_view text);
 String FromUtf8(std::string_view text);
 
+// A file name's bytes as UTF-16 and back, without loss: valid UTF-8 reads as its characters, and
+// every other byte as a lone low surrogate (U+DC80 to U+DCFF, as Python's "surrogateescape"),
+// which FileNameBytes turns back into that byte. Linux names are bytes, and a card written by
+// another system can hold names in Latin-1 or Shift-JIS that must still be opened by their name.
+String FileNameText(std::string_view bytes);
+std::string FileNameBytes(std::u16string_view text);
+// Such a name as it is shown to a person: the bytes that are no UTF-8 as U+FFFD.
+String ShownFileName(std::u16string_view text);
+
 // Windows code page numbers used by the engine.
 constexpr int CP_ACP = 0;              // the configured ANSI code page (see SetAnsiCodePage)
 constexpr int CP_SHIFT_JIS = 932;      // Japanese ANSI code page, the default

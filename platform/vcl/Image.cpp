@@ -30,9 +30,15 @@ void TImage::Forget() {
 
 void TImage::SetDecoded(const TDecodedPicture& picture, QSize box) {
     FMovie.reset();
+    FMovieFile.reset();
     Forget();
     if (picture.Animated()) {
-        auto movie = std::make_unique<QMovie>(picture.animation);
+        // By its name where Qt spells it (the movie then reads the file again for each loop);
+        // a name that is no UTF-8 through a file opened by its bytes.
+        std::unique_ptr<TNamedFile> file;
+        if (!QtSpellsIt(picture.animation)) file = std::make_unique<TNamedFile>(picture.animation);
+        auto movie =
+            file ? std::make_unique<QMovie>(file.get()) : std::make_unique<QMovie>(picture.animation);
         if (movie->isValid()) {
             movie->jumpToFrame(0);
             const QSize size = movie->currentImage().size();
@@ -44,6 +50,7 @@ void TImage::SetDecoded(const TDecodedPicture& picture, QSize box) {
             // device pixels already.
             FRatio = box.isValid() ? 1 : devicePixelRatioF();
             FMovie = std::move(movie);
+            FMovieFile = std::move(file);
             connect(FMovie.get(), &QMovie::frameChanged, this, [this] { update(); });
             FMovie->start();
             update();
@@ -66,6 +73,7 @@ void TImage::SetDecoded(const TDecodedPicture& picture, QSize box) {
 
 void TImage::SetPicture(const QImage& image) {
     FMovie.reset();
+    FMovieFile.reset();
     Forget();
     FImage = image;
     update();
@@ -78,6 +86,7 @@ void TImage::SetPictureRatio(qreal ratio) {
 
 void TImage::Clear() {
     FMovie.reset();
+    FMovieFile.reset();
     Forget();
     FImage = QImage();
     update();

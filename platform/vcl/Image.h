@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "codec/DecodedPicture.h"
+#include "codec/FileNames.h"
 
 namespace tarvelo {
 
@@ -98,6 +99,7 @@ class TImage : public QWidget {
     TRegion FRegion;
     // The held picture smoothly reduced to the size last drawn, made once per size.
     QImage FReduced;
+    std::unique_ptr<TNamedFile> FMovieFile;  // what the movie reads, opened by its name's bytes
     std::unique_ptr<QMovie> FMovie;
     TColourTransformPtr FColour;
     QString FRawSource;

@@ -199,16 +199,18 @@ TEST_F(ToolkitEvents, FilesDropInOrderAndTextIsRefused) {
     int drops = 0;
     panel->SetOnDropFiles([&](TDragAcceptPanel&) { ++drops; });
     QMimeData files;
+    // The last a name that is no UTF-8 (Latin-1 "café"), which a file manager sends as its bytes.
     files.setUrls({QUrl::fromLocalFile("/tmp/1 a.jpg"), QUrl::fromLocalFile("/tmp/写真.png"),
-                   QUrl::fromLocalFile("/tmp/3#%.gif")});
+                   QUrl::fromLocalFile("/tmp/3#%.gif"), QUrl::fromEncoded("file:///tmp/caf%E9.jpg")});
     EXPECT_EQ(SendDrop(panel->viewport(), &files, Qt::MoveAction | Qt::CopyAction), Qt::CopyAction);
-    EXPECT_EQ(panel->FileNames(), (TStrings{u"/tmp/1 a.jpg", u"/tmp/写真.png", u"/tmp/3#%.gif"}));
+    EXPECT_EQ(panel->FileNames(),
+              (TStrings{u"/tmp/1 a.jpg", u"/tmp/写真.png", u"/tmp/3#%.gif", u"/tmp/caf\xDCE9.jpg"}));
     EXPECT_EQ(drops, 1);
     QMimeData text;
     text.setText("hello");
     EXPECT_EQ(SendDrop(panel->viewport(), &text), Qt::IgnoreAction);
     EXPECT_EQ(drops, 1);
-    EXPECT_EQ(panel->FileNames().size(), 3u);
+    EXPECT_EQ(panel->FileNames().size(), 4u);
 }
 
 TEST(DragCursor, InstalledAsMinus23AndDestroyed) {

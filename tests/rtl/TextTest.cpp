@@ -31,6 +31,40 @@ TEST(Utf, AppendingKeepsWhatWasThereAndHandlesTheWidestUnits) {
     EXPECT_EQ(out, "label=\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80x");
 }
 
+// File names as bytes: whatever the bytes, text and back gives them again; valid UTF-8 reads as
+// its characters, every other byte as its escape; shown, an escape is U+FFFD.
+TEST(FileNameText, AnyBytesComeBackFromTheirText) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        String text;
+    } cases[] = {
+        {"ASCII", "IMG_0001.JPG", u"IMG_0001.JPG"},
+        {"UTF-8", "\xE5\x86\x99\xE7\x9C\x9F.jpg", u"写真.jpg"},
+        {"Latin-1", "caf\xE9.jpg", u"caf\xDCE9.jpg"},
+        // Two of its bytes happen to be a valid UTF-8 character: read as that, and still given back.
+        {"Shift-JIS", "\x8E\xCA\x90\x5E.jpg", u"\xDC8E\u0290^.jpg"},
+        {"a truncated sequence", "\xE6\x97", u"\xDCE6\xDC97"},
+        {"an overlong form", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"an encoded surrogate", "\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},
+        {"a pair, then a stray byte", "\xF0\x9F\x98\x80\xFF", u"😀\xDCFF"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileNameText(c.bytes), c.text);
+        EXPECT_EQ(FileNameBytes(FileNameText(c.bytes)), c.bytes);
+    }
+    // Every byte, and every pair of bytes, around a valid character.
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) {
+            const std::string bytes = std::string(1, char(a)) + char(b) + "\xE6\x97\xA5" + char(a);
+            ASSERT_EQ(FileNameBytes(FileNameText(bytes)), bytes) << a << " " << b;
+        }
+    EXPECT_EQ(ShownFileName(FileNameText("caf\xE9.jpg")), u"caf\uFFFD.jpg");
+    EXPECT_EQ(ShownFileName(u"写真.jpg"), u"写真.jpg");
+}
+
 struct CodePageCase {
     friend void PrintTo(const CodePageCase& c, std::ostream* os) { *os << c.name; }
     const char* name;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "codec/FileNames.h"
 #include "raw/RawFile.h"
 #include "summary/Marks.h"
 #include "viewer/logic/ViewerLogic.h"
@@ -100,7 +101,7 @@ void TPictureActing::PutRightWhatWasInterrupted() {
     if (recovered.operations == 0) return;
     QStringList names;
     for (const std::string& file : recovered.files) {
-        const QString name = QFileInfo(QFile::decodeName(QByteArray::fromStdString(file))).fileName();
+        const QString name = QFileInfo(PathFromNative(file)).fileName();
         if (!names.contains(name)) names << name;
     }
     QString text = tr("中断されていた操作を直しました: %1").arg(names.join(tr("、")));
@@ -221,7 +222,7 @@ void TPictureActing::Mark(const TMarksEdit& edit) {
         raws = FListed.rawTwins(shown);
     } else {
         for (const QString& companion : Companions(shown))
-            if (IsRawFileName(companion.toStdString())) raws << companion;
+            if (IsRawFileName(NativeFileName(companion))) raws << companion;
     }
     const TMarks known = listed ? FListed.marks(shown) : TMarks{};
     QString done;
@@ -254,14 +255,14 @@ void TPictureActing::Mark(const TMarksEdit& edit) {
 
 QStringList TPictureActing::Companions(const QString& path) const {
     const QFileInfo file(path);
-    const QStringList names = file.dir().entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList names = FileNamesIn(file.absolutePath());
     std::vector<std::string> folder;
     folder.reserve(static_cast<size_t>(names.size()));
-    for (const QString& name : names) folder.push_back(name.toStdString());
+    for (const QString& name : names) folder.push_back(NativeFileName(name));
     QStringList companions;
     for (const std::string& name :
-         PhotographCompanions(file.fileName().toStdString(), folder, !FSettings.RawApart()))
-        companions << file.dir().absoluteFilePath(QString::fromStdString(name));
+         PhotographCompanions(NativeFileName(file.fileName()), folder, !FSettings.RawApart()))
+        companions << file.dir().absoluteFilePath(PathFromNative(name));
     return companions;
 }
 
@@ -271,7 +272,7 @@ void TPictureActing::Turn(bool clockwise) {
     const TOperationResult r = FOperations.Turn(shown, clockwise);
     // A RAW twin is never written: its editor reads the turn from its own settings.
     const bool rawTwin = std::ranges::any_of(
-        Companions(shown), [](const QString& companion) { return IsRawFileName(companion.toStdString()); });
+        Companions(shown), [](const QString& companion) { return IsRawFileName(NativeFileName(companion)); });
     Report(r, rawTwin ? tr("JPEG を回転しました。RAW ファイルはそのままです（Ctrl+Z で元に戻せます）")
                       : tr("回転しました（Ctrl+Z で元に戻せます）"));
     // The list's thumbnail follows through the folder's watch, as for any written file.
@@ -318,7 +319,7 @@ void TPictureActing::CopyOrMove(bool move) {
     files.prepend(shown);
     for (const QString& file : files) {
         const QString there = QDir(folder).absoluteFilePath(QFileInfo(file).fileName());
-        if (QFileInfo::exists(there) && QFileInfo(there) != QFileInfo(file)) {
+        if (PathFacts(there).exists && QFileInfo(there) != QFileInfo(file)) {
             target = there;
             break;
         }
@@ -360,10 +361,10 @@ void TPictureActing::Undo() {
     const bool marks = FOperations.LastIsMarks();
     const TOperationResult r = FOperations.Undo();
     Report(r, tr("元に戻しました"));
-    if (!r.done || !QFileInfo::exists(r.path)) return;
+    if (!r.done || !PathFacts(r.path).exists) return;
     // Marks put back change no pixel: the picture on show stays, its marks follow.
     if (marks && r.path == FSession.Shown())
-        emit MarksWritten(r.path, ReadMarks(QFile::encodeName(r.path).toStdString()));
+        emit MarksWritten(r.path, ReadMarks(NativeFileName(r.path)));
     else
         FSession.ShowAgain(r.path);
 }

@@ -28,7 +28,7 @@ namespace {
 // The owner and group of a file, to be compared after a write that made a new file in its place.
 std::pair<uid_t, gid_t> OwnerOf(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {0, 0};
+    if (::stat(NativeFileName(path).c_str(), &st) != 0) return {0, 0};
     return {st.st_uid, st.st_gid};
 }
 
@@ -75,8 +75,8 @@ TOperationResult TPictureOperations::SetExif(const QString& path, const QString&
         // On what the file holds when it is written: another program's write meanwhile is read
         // again and the property set on it.
         WriteOnLatest(name, [&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot be read");
+            TNamedFile file;
+            if (!file.OpenToRead(path)) throw std::runtime_error("cannot be read");
             before = file.readAll();
             TExifInfo info;
             // A picture without an EXIF block gets a new one.
@@ -155,7 +155,7 @@ TOperationResult TPictureOperations::Together(const QString& path, const QString
     const std::vector<std::string> left = (*journal).Commit();
     if (!left.empty())
         r.note = tr("（元のファイルを削除できませんでした: %1）")
-                     .arg(QFileInfo(QFile::decodeName(QByteArray::fromStdString(left.front()))).fileName());
+                     .arg(QFileInfo(PathFromNative(left.front())).fileName());
     if (FDone.size() > before + 1) {
         const int group = ++FGroups;
         for (size_t i = before; i < FDone.size(); ++i) FDone[i].group = group;
@@ -220,7 +220,7 @@ TOperationResult TPictureOperations::Trash(const QString& path, const QStringLis
 TOperationResult TPictureOperations::TrashFile(const QString& path) {
     TOperationResult r;
     QString trashed, reason;
-    if (!QFileInfo::exists(path)) {
+    if (!PathFacts(path).exists) {
         r.message = tr("ファイルがありません");
     } else if ((trashed = MoveToTrash(path, reason, Journal())).isEmpty()) {
         r.message = reason;
@@ -240,12 +240,12 @@ TOperationResult TPictureOperations::Delete(const QString& path, const QStringLi
     files.append(path);
     // Nothing deleted for good comes back: every file's folder must let it go before any goes.
     for (const QString& file : files) {
-        if (!QFileInfo::exists(file)) {
+        if (!PathFacts(file).exists) {
             r.message = tr("削除できません: ") + tr("ファイルがありません") +
                         tr("（%1）").arg(QFileInfo(file).fileName());
             return r;
         }
-        if (::access(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), W_OK | X_OK) != 0) {
+        if (::access(NativeFileName(QFileInfo(file).absolutePath()).c_str(), W_OK | X_OK) != 0) {
             r.message = tr("削除できません: ") + QString::fromLocal8Bit(std::strerror(errno)) +
                         tr("（%1）").arg(QFileInfo(file).fileName());
             return r;
@@ -261,9 +261,8 @@ TOperationResult TPictureOperations::Delete(const QString& path, const QStringLi
     const std::vector<std::string> left = (*journal).Commit();
     for (const QString& file : files) ForgetThumbnails(file);
     if (!left.empty()) {
-        r.message = tr("削除できません: ") +
-                    tr("（%1）").arg(
-                        QFileInfo(QFile::decodeName(QByteArray::fromStdString(left.front()))).fileName());
+        r.message =
+            tr("削除できません: ") + tr("（%1）").arg(QFileInfo(PathFromNative(left.front())).fileName());
         return r;
     }
     r.done = true;
@@ -272,15 +271,15 @@ TOperationResult TPictureOperations::Delete(const QString& path, const QStringLi
 
 TOperationResult TPictureOperations::Rename(const QString& path, const QString& newName,
                                             const QStringList& companions) {
-    const std::string from = QFileInfo(path).fileName().toStdString();
-    const std::string to = newName.trimmed().toStdString();
+    const std::string from = NativeFileName(QFileInfo(path).fileName());
+    const std::string to = NativeFileName(newName.trimmed());
     return Together(path, companions, [&](const QString& file) {
         if (file == path) return RenameFile(file, newName);
-        const std::string name = QFileInfo(file).fileName().toStdString();
+        const std::string name = NativeFileName(QFileInfo(file).fileName());
         const std::string renamed = CompanionRenamed(name, from, to);
         // Only the shown file's extension changed (its case): the others keep their names.
         if (renamed == name) return TOperationResult{true, {}, file, {}};
-        return RenameFile(file, QString::fromStdString(renamed));
+        return RenameFile(file, PathFromNative(renamed));
     });
 }
 
@@ -296,7 +295,7 @@ TOperationResult TPictureOperations::RenameFile(const QString& path, const QStri
         r.message = tr("名前に「/」は使えません");
     } else if (name == from.fileName()) {
         r.message = tr("名前が変わっていません");
-    } else if (QFileInfo::exists(to)) {
+    } else if (PathFacts(to).exists) {
         r.message = tr("同じ名前のファイルがあります: ") + name;
     } else {
         try {
@@ -333,10 +332,9 @@ bool TPictureOperations::MoveFileWhole(const QString& from, const QString& to, Q
     try {
         struct stat source {
         }, target{};
-        const bool sameVolume =
-            ::stat(QFile::encodeName(from).constData(), &source) == 0 &&
-            ::stat(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), &target) == 0 &&
-            source.st_dev == target.st_dev;
+        const bool sameVolume = ::stat(NativeFileName(from).c_str(), &source) == 0 &&
+                                ::stat(NativeFileName(QFileInfo(to).absolutePath()).c_str(), &target) == 0 &&
+                                source.st_dev == target.st_dev;
         if (sameVolume) {
             if (beforePlacing && !beforePlacing()) return false;
             Journal().Moved(NativeFileName(from), NativeFileName(to));
@@ -344,7 +342,7 @@ bool TPictureOperations::MoveFileWhole(const QString& from, const QString& to, Q
             // Another volume after all (a bind mount): copied below.
         }
         // The original must be removable once the copy is there, or the move would be a copy.
-        if (::access(QFile::encodeName(QFileInfo(from).absolutePath()).constData(), W_OK | X_OK) != 0)
+        if (::access(NativeFileName(QFileInfo(from).absolutePath()).c_str(), W_OK | X_OK) != 0)
             throw EWriteError(std::strerror(errno));
         const TCopyOutcome outcome = CopyFileWhole(NativeFileName(from), NativeFileName(to), [&] {
             if (!sameVolume && beforePlacing && !beforePlacing()) throw EWriteError(reason.toStdString());
@@ -373,7 +371,7 @@ TOperationResult TPictureOperations::CopyOrMove(const QString& path, const QStri
         r.message = tr("同じフォルダです");
         return r;
     }
-    const bool taken = QFileInfo::exists(to) || QFileInfo(to).isSymLink();
+    const bool taken = PathTaken(to);
     if (taken && !replace) {
         r.message = tr("同じ名前のファイルがあります: ") + to;
         r.path = to;
@@ -491,7 +489,7 @@ TOperationResult TPictureOperations::UndoStep(const TStep& step, QStringList& re
             break;
         case TStep::TKind::Trash:
             r.path = step.path;
-            if (QFileInfo::exists(step.path)) {
+            if (PathFacts(step.path).exists) {
                 r.message = tr("元の場所に別のファイルがあるため戻せません");
             } else if (!BringBack(step.other, step.path)) {
                 r.message = tr("ごみ箱から戻せません");
@@ -524,11 +522,11 @@ TOperationResult TPictureOperations::UndoStep(const TStep& step, QStringList& re
             const bool move = step.kind == TStep::TKind::Move;
             r.path = move ? step.other : step.path;
             QString reason;
-            if (move && QFileInfo::exists(step.other)) {
+            if (move && PathFacts(step.other).exists) {
                 r.message = tr("元の場所に別のファイルがあるため戻せません");
             } else if (move && !MoveFileWhole(step.path, step.other, reason)) {
                 r.message = tr("元に戻せません");
-            } else if (!move && !QFileInfo::exists(step.path)) {
+            } else if (!move && !PathFacts(step.path).exists) {
                 r.message = tr("コピーを削除できません");
             } else {
                 if (!move) Journal().RemoveAtCommit(NativeFileName(step.path));
@@ -540,7 +538,7 @@ TOperationResult TPictureOperations::UndoStep(const TStep& step, QStringList& re
         }
         case TStep::TKind::Rename:
             r.path = step.path;
-            if (QFileInfo::exists(step.other)) {
+            if (PathFacts(step.other).exists) {
                 r.message = tr("元の名前のファイルがあるため戻せません");
             } else {
                 bool renamed = false;

@@ -27,7 +27,7 @@ namespace {
 long long DeviceOf(QString path) {
     for (;;) {
         struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0) return static_cast<long long>(st.st_dev);
+        if (::stat(NativeFileName(path).c_str(), &st) == 0) return static_cast<long long>(st.st_dev);
         const QString up = QFileInfo(path).absolutePath();
         if (up == path) return -1;
         path = up;
@@ -36,10 +36,10 @@ long long DeviceOf(QString path) {
 
 // Makes a folder the owner's alone where it is not there; whether it is a folder now.
 bool MakeOwnFolder(const QString& folder) {
-    const QByteArray name = QFile::encodeName(folder);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return false;
+    const std::string name = NativeFileName(folder);
+    if (::mkdir(name.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat st {};
-    return ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Makes the home trash's folders, the new ones the owner's alone. False when they cannot be made.
@@ -67,8 +67,7 @@ QString VolumeTrash(const QString& top) {
     const QString uid = QString::number(::getuid());
     struct stat st {};
     const QString shared = top + "/.Trash";
-    if (::lstat(QFile::encodeName(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-        (st.st_mode & S_ISVTX)) {
+    if (::lstat(NativeFileName(shared).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
         const QString mine = shared + "/" + uid;
         if (MakeOwnFolder(mine) && MakeOwnFolder(mine + "/files") && MakeOwnFolder(mine + "/info"))
             return mine;
@@ -84,7 +83,7 @@ QString WriteNote(const QString& info, const QByteArray& note, QString& reason) 
     try {
         const std::string name = WriteTemporaryBeside(
             NativeFileName(info + "/note"), TMemoryStream(std::vector<uint8_t>(note.begin(), note.end())));
-        return QFile::decodeName(QByteArray::fromStdString(name));
+        return PathFromNative(name);
     } catch (const std::exception& e) {
         reason = QCoreApplication::translate("tarvelo::Trash",
                                              "ごみ箱に元の場所を書けないため、そのままにしました: ") +
@@ -129,8 +128,9 @@ QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
         }
         noted = QDir(top).relativeFilePath(from);
     }
-    const QByteArray note = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(noted, "/") + "\nDeletionDate=" +
-                            QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss").toLatin1() + "\n";
+    const QByteArray note =
+        "[Trash Info]\nPath=" + QByteArray::fromStdString(NativeFileName(noted)).toPercentEncoding("/") +
+        "\nDeletionDate=" + QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss").toLatin1() + "\n";
     const QString written = WriteNote(trash + "/info", note, reason);
     if (written.isEmpty()) return {};
     const std::string writtenName = NativeFileName(written);
@@ -180,7 +180,7 @@ QString MoveToTrash(const QString& path, QString& reason, TJournal& journal) {
 }
 
 bool BringBackFromTrash(const QString& trashed, const QString& to, TJournal& journal) {
-    if (QFileInfo::exists(to)) return false;
+    if (PathFacts(to).exists) return false;
     try {
         journal.Moved(NativeFileName(trashed), NativeFileName(to));
         if (!RenameNoReplace(NativeFileName(trashed), NativeFileName(to))) return false;

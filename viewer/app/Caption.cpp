@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "codec/FileNames.h"
 #include "viewer/browse/ThumbnailList.h"
 
 namespace tarvelo {
@@ -9,7 +10,7 @@ namespace tarvelo {
 QString CaptionOf(const QString& shown, const TThumbnailList& list) {
     if (shown.isEmpty()) return "Tarvelo";
     const int at = list.IndexOf(shown);
-    QString title = QString::fromUtf8("Tarvelo \u2014 ") + QFileInfo(shown).fileName();
+    QString title = QString::fromUtf8("Tarvelo \u2014 ") + ShownName(QFileInfo(shown).fileName());
     if (at >= 0) title += QString(" (%1/%2)").arg(at + 1).arg(list.Count());
     const TMarks marks = list.Marks(shown);
     if (marks.rating) title += " " + QString::fromStdString(StarsText(*marks.rating));

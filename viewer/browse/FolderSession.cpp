@@ -19,6 +19,7 @@
 #include <ranges>
 #include <utility>
 
+#include "codec/FileNames.h"
 #include "raw/RawFile.h"
 #include "rtl/DateTime.h"
 #include "rtl/FileSystem.h"
@@ -34,37 +35,45 @@ namespace {
 // are not hidden; unless RAW files are listed apart, not those with a JPEG or HEIF twin, whose
 // twins are `paired` with them.
 struct TFolderPictures {
-    QFileInfoList pictures;
+    TFolderFiles pictures;
     TThumbnailList::TPairs paired;
 };
+// A name's base: up to its last dot.
+QString BaseName(const QString& name) {
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 ? name.left(dot) : name;
+}
 TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilter& filter) {
-    const QDir dir(folder);
-    const QStringList names =
-        InFileManagerOrder(dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted));
+    // Read by the names' bytes, so that a name that is no UTF-8 is listed and opened too.
+    const QStringList names = InFileManagerOrder(FileNamesIn(folder));
+    const QString prefix = folder.endsWith('/') ? folder : folder + '/';
     std::vector<std::string> files;
     files.reserve(static_cast<size_t>(names.size()));
-    for (const QString& name : names) files.push_back(name.toStdString());
+    for (const QString& name : names) files.push_back(NativeFileName(name));
     const std::vector<bool> twinned = rawApart ? std::vector<bool>(files.size(), false) : TwinnedRaws(files);
     QHash<QString, QStringList> twinsByBase;  // the twinned RAW files by their base name, lower case
     for (size_t i = 0; i < files.size(); ++i)
         if (twinned[i]) {
-            const QFileInfo raw(dir, names[static_cast<qsizetype>(i)]);
-            twinsByBase[raw.completeBaseName().toLower()] << raw.absoluteFilePath();
+            const QString& name = names[static_cast<qsizetype>(i)];
+            twinsByBase[BaseName(name).toLower()] << prefix + name;
         }
     TFolderPictures out;
     for (size_t i = 0; i < files.size(); ++i) {
-        const QFileInfo info(dir, names[static_cast<qsizetype>(i)]);
-        if (twinned[i] || info.isHidden() || !IsPictureFileName(files[i])) continue;
+        const QString& name = names[static_cast<qsizetype>(i)];
+        if (twinned[i] || name.startsWith('.') || !IsPictureFileName(files[i])) continue;
+        const QString path = prefix + name;
+        const TPathFacts facts = PathFacts(path);
+        if (!facts.file) continue;  // gone since the folder was read, or no regular file
         if (filter.Active()) {
             // A pair's marks are its JPEG's (the window writes them to both).
-            const TMarks marks = ReadMarks(QFile::encodeName(info.absoluteFilePath()).toStdString());
+            const TMarks marks = ReadMarks(NativeFileName(path));
             if (!filter.Passes(marks.rating.value_or(0), marks.label.value_or(""))) continue;
         }
-        out.pictures.push_back(info);
+        out.pictures.push_back({path, facts});
         if (!twinsByBase.isEmpty() && !IsRawFileName(files[i]))
-            if (const auto twins = twinsByBase.constFind(info.completeBaseName().toLower());
+            if (const auto twins = twinsByBase.constFind(BaseName(name).toLower());
                 twins != twinsByBase.constEnd())
-                out.paired.insert(info.absoluteFilePath(), *twins);
+                out.paired.insert(path, *twins);
     }
     return out;
 }
@@ -96,7 +105,7 @@ struct TFolderSession::TScan {
     quint64 number = 0;
     QString folder;
     bool listed = false;
-    QFileInfoList pictures;
+    TFolderFiles pictures;
     std::vector<std::shared_ptr<TJob>> jobs;
     size_t next = 0;  // the next job to be placed
     qreal ratio = 1;
@@ -109,7 +118,7 @@ TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QObject
     FCache = std::make_shared<const TThumbnailCache>(QString(), writeSharedCache);
     FMaker = [cache = FCache, this](const QString& path, qreal ratio) {
         TThumbnail made = MakeThumbnailImage(path, ratio, cache.get(), FFullDecode.load());
-        made.marks = ReadMarks(QFile::encodeName(path).toStdString());
+        made.marks = ReadMarks(NativeFileName(path));
         return made;
     };
     FPool = new QThreadPool(this);
@@ -153,17 +162,19 @@ TFolderSession::~TFolderSession() {
     FPool->waitForDone();
 }
 
-TSortFacts TFolderSession::FactsOf(const QFileInfo& file, TSortKey key) {
+TSortFacts TFolderSession::FactsOf(const TFolderFile& file, TSortKey key) {
     TSortFacts facts;
-    facts.modified = ToDateTime(file.lastModified());
-    facts.size = file.size();
-    if (key == TSortKey::Rating)
-        facts.rating = ReadMarks(QFile::encodeName(file.absoluteFilePath()).toStdString()).rating.value_or(0);
-    facts.dateTaken =
-        key == TSortKey::DateTaken
-            ? DateTakenOf(QFile::encodeName(file.absoluteFilePath()).toStdString()).value_or(facts.modified)
-            : facts.modified;
+    facts.modified = ToDateTime(file.facts.modified);
+    facts.size = file.facts.size;
+    if (key == TSortKey::Rating) facts.rating = ReadMarks(NativeFileName(file.path)).rating.value_or(0);
+    facts.dateTaken = key == TSortKey::DateTaken
+                          ? DateTakenOf(NativeFileName(file.path)).value_or(facts.modified)
+                          : facts.modified;
     return facts;
+}
+
+TSortFacts TFolderSession::FactsOf(const QString& path, TSortKey key) {
+    return FactsOf(TFolderFile{path, PathFacts(path)}, key);
 }
 
 void TFolderSession::SetOrder(TSortKey key, bool descending) {
@@ -261,7 +272,7 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
 void TFolderSession::Change(const QString& folder) {
     FChosen = folder;
     FRestartPending = false;
-    const bool isDirectory = !folder.isEmpty() && QFileInfo(folder).isDir();
+    const bool isDirectory = PathFacts(folder).folder;
     const TScanState::Actions actions{[this] { ClearThumbnails(); },
                                       [this, folder](const std::function<bool()>&) { BeginListing(folder); },
                                       [this] {
@@ -318,19 +329,19 @@ void TFolderSession::BeginListing(const QString& folder) {
                   filter = FFilter] {
         // What a write killed on the way left behind here (hidden, never listed) goes, once a
         // listing; the folder's watch lists it again without.
-        RemoveStaleTemporaries(QFile::encodeName(folder).toStdString());
+        RemoveStaleTemporaries(NativeFileName(folder));
         TFolderPictures found = PicturesIn(folder, apart, filter);
-        QFileInfoList pictures = std::move(found.pictures);
+        TFolderFiles pictures = std::move(found.pictures);
         QHash<QString, TSortFacts> facts;
         if (key != TSortKey::Name || descending) {
             std::vector<TSortFacts> byName;
             byName.reserve(static_cast<size_t>(pictures.size()));
-            for (const QFileInfo& info : pictures) byName.push_back(FactsOf(info, key));
-            QFileInfoList ordered;
+            for (const TFolderFile& file : pictures) byName.push_back(FactsOf(file, key));
+            TFolderFiles ordered;
             ordered.reserve(pictures.size());
             for (const int i : SortedOrder(byName, key, descending)) {
                 ordered.push_back(pictures[i]);
-                facts.insert(pictures[i].absoluteFilePath(), byName[static_cast<size_t>(i)]);
+                facts.insert(pictures[i].path, byName[static_cast<size_t>(i)]);
             }
             pictures = std::move(ordered);
         }
@@ -342,7 +353,7 @@ void TFolderSession::BeginListing(const QString& folder) {
     });
 }
 
-void TFolderSession::Listed(quint64 scan, const QFileInfoList& pictures, const TThumbnailList::TPairs& paired,
+void TFolderSession::Listed(quint64 scan, const TFolderFiles& pictures, const TThumbnailList::TPairs& paired,
                             const QHash<QString, TSortFacts>& facts) {
     if (!FRunning || FRunning->number != scan) return;  // a listing since stopped
     FFacts = facts;
@@ -360,7 +371,7 @@ void TFolderSession::SubmitJobs() {
     const size_t count = static_cast<size_t>(scan.pictures.size());
     while (scan.jobs.size() < count && scan.jobs.size() < scan.next + ahead) {
         auto job = std::make_shared<TScan::TJob>();
-        job->path = scan.pictures[static_cast<qsizetype>(scan.jobs.size())].absoluteFilePath();
+        job->path = scan.pictures[static_cast<qsizetype>(scan.jobs.size())].path;
         scan.jobs.push_back(job);
         const quint64 number = scan.number;
         FPool->start([this, job, number, maker = FMaker, ratio = scan.ratio] {
@@ -469,26 +480,25 @@ void TFolderSession::SyncFolder() {
         return;
     }
     // The shown file, replaced in place (an editor saved it): read again.
-    const QFileInfo shownInfo(FShown);
-    if (!FShown.isEmpty() && shownInfo.isFile() && shownInfo.lastModified() != FShownModified)
-        emit ShownFileChanged(FShown);
+    const TPathFacts shownInfo = PathFacts(FShown);
+    if (shownInfo.file && shownInfo.modified != FShownModified) emit ShownFileChanged(FShown);
     WatchShownFile();
-    if (FListedFolder.isEmpty() || !QFileInfo(FListedFolder).isDir()) return;
+    if (!PathFacts(FListedFolder).folder) return;
     if (!FWatcher->directories().contains(FListedFolder)) FWatcher->addPath(FListedFolder);  // made anew
 
-    QHash<QString, QFileInfo> onDisk;
+    QHash<QString, TPathFacts> onDisk;
     // The marks are not read here, on the window's thread: a new file is filtered once its
     // thumbnail (and with it its marks) is made; a listed one stays until the next listing.
     const TFolderPictures found = PicturesIn(FListedFolder, FRawApart, TListFilter{});
-    const QFileInfoList& pictures = found.pictures;
+    const TFolderFiles& pictures = found.pictures;
     if (found.paired != FList->Paired()) FList->SetPaired(found.paired);
-    for (const QFileInfo& info : pictures) onDisk.insert(info.absoluteFilePath(), info);
+    for (const TFolderFile& file : pictures) onDisk.insert(file.path, file.facts);
     // Thumbnails of files that went, or changed since they were made, are taken out.
     bool removed = false;
     QSet<QString> listed;
     for (int i = FList->Count() - 1; i >= 0; --i) {
         const auto it = onDisk.constFind(FList->Path(i));
-        if (it == onDisk.cend() || it->lastModified() != FList->Modified(i)) {
+        if (it == onDisk.cend() || it->modified != FList->Modified(i)) {
             FList->Remove(i);
             removed = true;
         } else {
@@ -500,12 +510,12 @@ void TFolderSession::SyncFolder() {
     for (auto it = FFailed.begin(); it != FFailed.end();)
         it = onDisk.contains(it.key()) ? std::next(it) : FFailed.erase(it);
     const QSet<QString> pending(FPendingAdds.cbegin(), FPendingAdds.cend());
-    for (const QFileInfo& info : pictures) {
-        const QString path = info.absoluteFilePath();
+    for (const TFolderFile& file : pictures) {
+        const QString& path = file.path;
         if (listed.contains(path) || pending.contains(path)) continue;
         const auto failed = FFailed.constFind(path);
-        if (failed != FFailed.cend() && failed->size == info.size() &&
-            failed->modified == info.lastModified())
+        if (failed != FFailed.cend() && failed->size == file.facts.size &&
+            failed->modified == file.facts.modified)
             continue;
         FFailed.remove(path);
         FPendingAdds.push_back(path);
@@ -518,21 +528,23 @@ void TFolderSession::AddPendingThumbnail() {
     if (FScan.Phase() != TScanPhase::Idle) return;  // a scan lists the folder whole and clears the queue
     while (!FPendingAdds.isEmpty()) {
         const QString path = FPendingAdds.takeFirst();
-        const QFileInfo info(path);
-        if (!info.isFile() || QFileInfo(info.absolutePath()) != QFileInfo(FListedFolder)) continue;
+        const TPathFacts info = PathFacts(path);
+        // The folder is compared as QFileInfo does (the same folder by another spelling); the
+        // file's name may be one its bytes alone open.
+        if (!info.file || QFileInfo(QFileInfo(path).absolutePath()) != QFileInfo(FListedFolder)) continue;
         if (FList->IndexOf(path) >= 0) continue;
         // Into its place in the list's order; those after it move on by one.
-        const TSortFacts facts = FactsOf(info, FSortKey);
+        const TSortFacts facts = FactsOf(TFolderFile{path, info}, FSortKey);
         const auto listed = std::views::iota(0, FList->Count());
         const int at = static_cast<int>(
-            std::ranges::upper_bound(
-                listed, 0,
-                [&](int, int i) {
-                    const QString other = FList->Path(i);
-                    const auto known = FFacts.constFind(other);
-                    return Before(path, facts, other,
-                                  known != FFacts.cend() ? *known : FactsOf(QFileInfo(other), FSortKey));
-                }) -
+            std::ranges::upper_bound(listed, 0,
+                                     [&](int, int i) {
+                                         const QString other = FList->Path(i);
+                                         const auto known = FFacts.constFind(other);
+                                         return Before(
+                                             path, facts, other,
+                                             known != FFacts.cend() ? *known : FactsOf(other, FSortKey));
+                                     }) -
             listed.begin());
         if (FSortKey != TSortKey::Name || FDescending) FFacts.insert(path, facts);
         // Made here, on the window's thread, one picture a turn of the event loop: nothing can
@@ -541,7 +553,7 @@ void TFolderSession::AddPendingThumbnail() {
         if (FFilter.Active() && !FFilter.Passes(made.marks.rating.value_or(0), made.marks.label.value_or("")))
             continue;
         if (!FList->Insert(at, path, made)) {
-            NoteFailed(path, info.size(), info.lastModified());
+            NoteFailed(path, info.size, info.modified);
             break;
         }
         emit ListChanged();
@@ -557,8 +569,8 @@ void TFolderSession::RetryFailedFiles() {
     bool watching = false;
     for (auto it = FFailed.begin(); it != FFailed.end(); ++it) {
         if (it->unchangedLooks >= kFailedLooks) continue;
-        const QFileInfo info(it.key());
-        if (info.exists() && (info.size() != it->size || info.lastModified() != it->modified)) {
+        const TPathFacts info = PathFacts(it.key());
+        if (info.exists && (info.size != it->size || info.modified != it->modified)) {
             it->size = -1;  // differs from the file: the next look at the folder queues it
             FFolderChanged->start();
         } else {
@@ -573,8 +585,9 @@ void TFolderSession::WatchShownFile() {
     QStringList others = FWatcher->files();
     others.removeAll(FShown);
     if (!others.isEmpty()) FWatcher->removePaths(others);
-    // A file replaced by renaming another onto it is no longer watched: it is watched again.
-    if (!FShown.isEmpty() && QFileInfo(FShown).isFile() && !FWatcher->files().contains(FShown))
+    // A file replaced by renaming another onto it is no longer watched: it is watched again. The
+    // watch takes names as Qt spells them: one that is no UTF-8 is seen through its folder's.
+    if (PathFacts(FShown).file && QtSpellsIt(FShown) && !FWatcher->files().contains(FShown))
         FWatcher->addPath(FShown);
 }
 

@@ -10,8 +10,8 @@
 #pragma once
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "codec/FileNames.h"
 #include "viewer/browse/ThumbnailList.h"
 #include "viewer/logic/ViewerLogic.h"
 
@@ -28,6 +29,13 @@ class QThreadPool;
 class QTimer;
 
 namespace tarvelo {
+
+// A listed file: its path, and what the file system said of it when the folder was read.
+struct TFolderFile {
+    QString path;
+    TPathFacts facts;
+};
+using TFolderFiles = QList<TFolderFile>;
 
 class TFolderSession : public QObject {
     Q_OBJECT
@@ -81,7 +89,8 @@ class TFolderSession : public QObject {
     TSortKey OrderKey() const { return FSortKey; }
     bool OrderDescending() const { return FDescending; }
     // What a picture is ordered by, read from the file (its EXIF dates only for DateTaken).
-    static TSortFacts FactsOf(const QFileInfo& file, TSortKey key);
+    static TSortFacts FactsOf(const TFolderFile& file, TSortKey key);
+    static TSortFacts FactsOf(const QString& path, TSortKey key);
     // Whether a RAW file and its JPEG or HEIF twin are listed apart, from the next listing on
     // (otherwise one entry, the JPEG's, marked as a pair).
     void SetRawApart(bool apart) { FRawApart = apart; }
@@ -112,7 +121,7 @@ class TFolderSession : public QObject {
   private:
     struct TScan;
     void BeginListing(const QString& folder);
-    void Listed(quint64 scan, const QFileInfoList& pictures, const TThumbnailList::TPairs& paired,
+    void Listed(quint64 scan, const TFolderFiles& pictures, const TThumbnailList::TPairs& paired,
                 const QHash<QString, TSortFacts>& facts);
     // Whether a picture comes before another in the list's order.
     bool Before(const QString& a, const TSortFacts& fa, const QString& b, const TSortFacts& fb) const;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLayout>
 
+#include "codec/FileNames.h"
 #include "viewer/acting/PictureActing.h"
 #include "viewer/browse/ThumbnailList.h"
 #include "viewer/logic/ViewerLogic.h"
@@ -33,7 +34,7 @@ TCompareMode::TCompareMode(QObject* parent, TPicturePane& pane, TExifPane& exif,
         if (On())
             FCompare->SetPicture(1, path);
         else
-            FActing.Say(tr("比べる写真: %1（C で並べて表示）").arg(QFileInfo(path).fileName()));
+            FActing.Say(tr("比べる写真: %1（C で並べて表示）").arg(ShownName(QFileInfo(path).fileName())));
     });
     connect(FCompare, &TComparePane::Hovered, this,
             [this](const QString&, const TExifSummary& summary) { FExif.Show(summary); });
@@ -56,7 +57,7 @@ void TCompareMode::Toggle() {
         return;
     }
     const QString shown = FPicture.Shown();
-    if (shown.isEmpty() || FSecond.isEmpty() || FSecond == shown || !QFileInfo(FSecond).isFile()) {
+    if (shown.isEmpty() || FSecond.isEmpty() || FSecond == shown || !PathFacts(FSecond).file) {
         FActing.Say(tr("Ctrl+クリックで比べる写真を選んでから C を押してください"));
         return;
     }

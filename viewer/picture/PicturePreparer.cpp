@@ -1,10 +1,10 @@
 #include "viewer/picture/PicturePreparer.h"
 
-#include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
 #include <utility>
 
+#include "codec/FileNames.h"
 #include "rtl/Threads.h"
 
 namespace tarvelo {
@@ -41,8 +41,7 @@ void TPicturePreparer::Prepare(const QStringList& paths, QSize fit) {
     std::erase_if(FHeld, [&](const TPreparedPicture& p) {
         if (p.path == FFirst) return false;
         // One prepared for a larger box still serves (the pane shrank by a status line).
-        return !paths.contains(p.path) || !Covers(p.fit, fit) ||
-               QFileInfo(p.path).lastModified() != p.modified;
+        return !paths.contains(p.path) || !Covers(p.fit, fit) || PathFacts(p.path).modified != p.modified;
     });
     for (const auto& job : FJobs)
         if (job->path != FFirst && (!paths.contains(job->path) || !Covers(job->fit, fit)))
@@ -106,7 +105,7 @@ void TPicturePreparer::Start(const QString& path, QSize fit, bool first, int dev
                 TPreparedPicture prepared;
                 prepared.path = job->path;
                 prepared.fit = job->fit;
-                prepared.modified = QFileInfo(job->path).lastModified();
+                prepared.modified = PathFacts(job->path).modified;
                 if (job->develop) {
                     prepared.picture = developer(job->path, job->develop == 2);
                 } else {

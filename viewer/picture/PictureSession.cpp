@@ -1,10 +1,10 @@
 #include "viewer/picture/PictureSession.h"
 
-#include <QFileInfo>
 #include <QStringList>
 #include <cstdlib>
 #include <utility>
 
+#include "codec/FileNames.h"
 #include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
@@ -23,14 +23,14 @@ void TPictureSession::Show(const QString& path) {
     // Another picture asked for takes the place of the one awaited.
     FAwaited.clear();
     FTries = 0;
-    const QFileInfo file(path);
-    if (!IsPictureFileName(path.toStdString()) || !file.isFile()) {
+    const TPathFacts file = PathFacts(path);
+    if (!IsPictureFileName(NativeFileName(path)) || !file.file) {
         emit Settled();
         return;
     }
     // The same file (exact path: names keep their case) is not shown again, unless it has been
     // written since it was read.
-    const QDateTime modified = file.lastModified();
+    const QDateTime modified = file.modified;
     if (path == FShown && modified == FShownModified) {
         emit Settled();
         return;
@@ -57,7 +57,7 @@ void TPictureSession::Ended(const QString& path) {
     }
     if (path != FAwaited) return;
     std::optional<TPreparedPicture> prepared = FPreparer->Take(path);
-    if (!prepared && ++FTries < kMostTries && QFileInfo(path).isFile()) {
+    if (!prepared && ++FTries < kMostTries && PathFacts(path).file) {
         // Decoded by a neighbour's job while the file was away (in the trash before an undo) or
         // being replaced: read once more as it is now.
         FPreparer->PrepareFirst(path, FFitBox());
@@ -70,7 +70,7 @@ void TPictureSession::Ended(const QString& path) {
         return;
     }
     const QSize fit = FFitBox();
-    if (!TPicturePreparer::Serves(*prepared, QFileInfo(path).lastModified(), fit) && ++FTries < kMostTries) {
+    if (!TPicturePreparer::Serves(*prepared, PathFacts(path).modified, fit) && ++FTries < kMostTries) {
         FPreparer->PrepareFirst(path, fit);
         return;
     }
@@ -154,7 +154,7 @@ void TPictureSession::BeginFirst(const QString& path, QSize fit) {
 }
 
 void TPictureSession::NoteRewritten(const QString& path) {
-    if (path == FShown) FShownModified = QFileInfo(path).lastModified();
+    if (path == FShown) FShownModified = PathFacts(path).modified;
 }
 
 void TPictureSession::PrepareNeighbours() {

@@ -14,6 +14,7 @@
 
 #include "codec/ColourProfile.h"
 #include "codec/ColourTransform.h"
+#include "codec/FileNames.h"
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
 #include "codec/PngWriter.h"
@@ -66,7 +67,7 @@ QImage EmbeddedThumbnail(const QString& path, QSize stored, QImageIOHandler::Tra
                          QSize need) {
     try {
         TExifInfo info;
-        TFileStream stream(path.toStdString(), TFileStream::Mode::fmOpenRead);
+        TFileStream stream(NativeFileName(path), TFileStream::Mode::fmOpenRead);
         if (!ReadPictureExifQuietly(stream, info)) return {};
         const uint32_t offset = info.ThmJPEGInterchangeFormat();
         const uint32_t length = info.ThmJPEGInterchangeFormatLength();
@@ -105,7 +106,7 @@ QString TThumbnailCache::DefaultRoot() {
 }
 
 QString TThumbnailCache::UriOf(const QString& path) {
-    return QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
+    return QString::fromLatin1(FileUrl(path));
 }
 
 QString TThumbnailCache::EntryName(const QString& uri) {
@@ -124,14 +125,14 @@ QString TThumbnailCache::FailurePath(const QString& path) const {
 QImage TThumbnailCache::Read(const QString& path, const QDateTime& modified, bool large) const {
     QImageReader reader(EntryPath(path, large), "png");
     const QImage entry = reader.read();
-    if (!Current(entry, UriOf(path), modified, QFileInfo(path).size())) return {};
+    if (!Current(entry, UriOf(path), modified, PathFacts(path).size)) return {};
     return entry;
 }
 
 bool TThumbnailCache::Failed(const QString& path, const QDateTime& modified) const {
     const QString failure = FailurePath(path);
     if (!QFileInfo::exists(failure)) return false;
-    return Current(QImage(failure, "png"), UriOf(path), modified, QFileInfo(path).size());
+    return Current(QImage(failure, "png"), UriOf(path), modified, PathFacts(path).size);
 }
 
 bool WriteWholeUnsynced(const QString& path, const QByteArray& bytes) {
@@ -184,7 +185,7 @@ bool TThumbnailCache::Write(const QString& path, const QDateTime& modified, qint
 bool TThumbnailCache::WriteFailure(const QString& path, const QDateTime& modified) const {
     QImage mark(1, 1, QImage::Format_ARGB32);
     mark.fill(Qt::transparent);
-    return WriteEntry(FailurePath(path), path, modified, QFileInfo(path).size(), mark);
+    return WriteEntry(FailurePath(path), path, modified, PathFacts(path).size, mark);
 }
 
 // ---- making a thumbnail ----
@@ -226,12 +227,13 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
                               bool fullDecode) {
     RegisterPictureFormats();
     TThumbnail result;
-    const QFileInfo info(path);
-    const QDateTime modified = info.lastModified();
+    const TPathFacts info = PathFacts(path);
+    const QDateTime modified = info.modified;
     result.modified = modified;
-    result.size = info.size();
+    result.size = info.size;
     const bool large = ratio > 1;
-    QImageReader reader(path, ReaderFormatFor(path));
+    TNamedFile file(path);
+    QImageReader reader(&file, ReaderFormatFor(path));
     reader.setAutoTransform(true);
     const bool animated = reader.supportsAnimation() && reader.imageCount() > 1;
     QSize stored = reader.size();
@@ -306,7 +308,7 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     const TColourDescription colours = PictureColoursOf(path);
     const TPixelLayout layout = LayoutOf(made);
     if (useCache)
-        cache->Write(path, modified, info.size(), made, large, TransformToSrgb(colours, layout).get());
+        cache->Write(path, modified, info.size, made, large, TransformToSrgb(colours, layout).get());
     result.image = Reduced(made, heldDevice.expandedTo(QSize(1, 1)));
     ApplyColour(result.image, TransformToDisplay(colours, LayoutOf(result.image)).get());
     return result;
@@ -315,7 +317,8 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
 QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source) {
     if (source) *source = TThumbnailSource::Failed;
     RegisterPictureFormats();
-    QImageReader reader(path, ReaderFormatFor(path));
+    TNamedFile file(path);
+    QImageReader reader(&file, ReaderFormatFor(path));
     reader.setAutoTransform(true);
     if (size <= 0 || !reader.canRead()) return {};
     const QSize stored = reader.size();
@@ -351,10 +354,10 @@ int RunThumbnailer(const QStringList& args) {
         return 2;
     }
     // A file manager passes a file name or a file:// URI.
-    const QString input = args[1].startsWith("file://") ? QUrl(args[1]).toLocalFile() : args[1];
+    const QString input = args[1].startsWith("file://") ? PathFromFileUrl(args[1].toLatin1()) : args[1];
     const QImage thumbnail = DesktopThumbnail(input, size);
     if (thumbnail.isNull()) {
-        std::fprintf(stderr, "tarvelo: %s: no picture that can be read\n", qPrintable(input));
+        std::fprintf(stderr, "tarvelo: %s: no picture that can be read\n", NativeFileName(input).c_str());
         return 1;
     }
     // Written beside the output under another name and renamed over it: a reader never sees

@@ -1,10 +1,13 @@
 // Culling in the window: ratings, rejects and colour labels set by their keys, written where
 // editors read them, shown on the thumbnail and in the caption, undone by Ctrl+Z; a RAW+JPEG
 // pair's RAW file marked too; Z between the fit and 100 % around the pointer.
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <algorithm>
 
 #include "viewer/WindowFixture.h"
 #include "viewer/picture/PicturePane.h"
@@ -249,6 +252,47 @@ TEST_F(Culling, ZShowsOneHundredPercentAroundThePointerAndBack) {
     EXPECT_NEAR(double(middle.y() - shown().y()) / 2000, 0.5, 0.01);
     Run(TWindowAction::ZoomAtPointer);
     EXPECT_TRUE(form->FitCheck->isChecked());
+}
+
+// A card written by another system: a picture whose name is no UTF-8 (Latin-1 "café.jpg") is
+// listed with its thumbnail, shown with its EXIF rows, named in the caption with U+FFFD for the
+// byte, rated into the very file, and trashed and brought back, as a file of any name.
+TEST_F(Culling, APictureWhoseNameIsNoUtf8IsListedShownRatedAndTrashed) {
+    QDir().mkpath(home + "/.local/share");
+    SavePicture(desktop + "/a.jpg", 64, 48, "JPEG");
+    SavePicture(desktop + "/made.jpg", 64, 48, "JPEG");
+    ASSERT_EQ(test::Run({"exiftool", "-q", "-overwrite_original", "-Make=CardMaker",
+                         NativeFileName(desktop + "/made.jpg")})
+                  .status,
+              0);
+    const std::string bytes = NativeFileName(desktop) + "/caf\xE9.jpg";
+    ASSERT_EQ(::rename(NativeFileName(desktop + "/made.jpg").c_str(), bytes.c_str()), 0);
+    const QString odd = PathFromNative(bytes);
+    Open();
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"a.jpg", PathFromNative("caf\xE9.jpg")}))
+        << "listed with its thumbnail";
+    ShowAndWait(*form, odd);
+    ASSERT_EQ(form->Picture().Shown(), odd);
+    EXPECT_EQ(form->PictureControl->FullSize(), QSize(64, 48)) << "its pixels on show";
+    const auto& rows = form->Summary().Rows();
+    EXPECT_TRUE(std::ranges::any_of(rows, [](const TSummaryRow& row) { return row.value == u"CardMaker"; }))
+        << "its EXIF rows";
+    EXPECT_TRUE(form->windowTitle().contains(QString::fromUtf8("caf\uFFFD.jpg")))
+        << form->windowTitle().toStdString();
+
+    Run(TWindowAction::Rate3);
+    EXPECT_EQ(test::Run({"exiftool", "-s3", "-XMP-xmp:Rating", bytes}).out, "3\n")
+        << "written into the file itself";
+    EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("★★★"))) << form->windowTitle().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/caf\uFFFD.jpg")) << "no file of the shown name was made";
+
+    Run(TWindowAction::Trash);
+    struct stat st {};
+    EXPECT_NE(::stat(bytes.c_str(), &st), 0) << "gone to the trash";
+    EXPECT_EQ(::stat((NativeFileName(home) + "/.local/share/Trash/files/caf\xE9.jpg").c_str(), &st), 0);
+    Run(TWindowAction::Undo);
+    EXPECT_EQ(::stat(bytes.c_str(), &st), 0) << "and back";
+    EXPECT_TRUE(WaitFor([&] { return form->ThumbnailList().IndexOf(odd) >= 0; }));
 }
 
 }  // namespace
