@@ -89,13 +89,19 @@ void TDDImage::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
         std::abs(y - FDragStartPos.y()) < DragStartDistance)
         return;
     fdo.Reset();
-    fdo = ComPtr<TFileDataObject>(new TFileDataObject(TStrings{FFileName}));
+    fdo = ComPtr<TFileDataObject>(new TFileDataObject(DragFileNames()));
     uint32_t effect = 0;
     FDragging = true;
     DoDragDrop(fdo.Get(), this, DROPEFFECT_COPY, &effect);
     FDragging = false;
     // Deleted from the event loop this move came from, now that nothing of the drag refers to it.
     if (FDeleteWhenDragEnds) deleteLater();
+}
+
+TStrings TDDImage::DragFileNames() const {
+    TStrings names = FDragFileNames ? FDragFileNames() : TStrings{};
+    if (names.empty()) names = {FFileName};
+    return names;
 }
 
 HRESULT TDDImage::QueryContinueDrag(bool fEscapePressed, uint32_t grfKeyState) {

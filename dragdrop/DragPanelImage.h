@@ -37,6 +37,10 @@ class TDDImage : public TImage, public IDropSource {
     // Only the name: no picture is loaded.
     void SetFileName(const String& name) { FFileName = name; }
     void SetOnBeforeDrop(TOnBeforeDropEvent e) { FOnBeforeDrop = std::move(e); }
+    // The files a drag from this control hands over, asked when the drag starts (a selection of
+    // several pictures); its own file alone when not set or when it gives none.
+    void SetDragFileNames(std::function<TStrings()> names) { FDragFileNames = std::move(names); }
+    TStrings DragFileNames() const;
     bool DragFlag() const { return FDragFlag; }
     // Whether a drag of this control's file is under way (the toolkit's drag loop is running).
     bool Dragging() const { return FDragging; }
@@ -64,6 +68,7 @@ class TDDImage : public TImage, public IDropSource {
     String FFileName;
     ComPtr<TFileDataObject> fdo;
     TOnBeforeDropEvent FOnBeforeDrop;
+    std::function<TStrings()> FDragFileNames;
 };
 
 class TDragAcceptPanel;

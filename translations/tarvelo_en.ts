@@ -346,6 +346,16 @@
     </message>
 </context>
 <context>
+    <name>tarvelo::Caption</name>
+    <message numerus="yes">
+        <source>［%n 枚を選択］</source>
+        <translation>
+            <numerusform> [%n selected]</numerusform>
+            <numerusform> [%n selected]</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>tarvelo::TCompareMode</name>
     <message>
         <source>比べる写真: %1（C で並べて表示）</source>
@@ -557,6 +567,31 @@
     <message>
         <source>（一部は次回の起動時に直します）</source>
         <translation> (the rest is put right at the next start)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 枚: </source>
+        <translation>
+            <numerusform>%n picture: </numerusform>
+            <numerusform>%n pictures: </numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 枚は変えられませんでした: </source>
+        <translation>
+            <numerusform>%n picture could not be changed: </numerusform>
+            <numerusform>%n pictures could not be changed: </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ほか %n 枚</source>
+        <translation>
+            <numerusform>%1 and %n more picture</numerusform>
+            <numerusform>%1 and %n more pictures</numerusform>
+        </translation>
     </message>
 </context>
 <context>

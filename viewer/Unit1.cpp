@@ -46,9 +46,7 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
     ScanTimer = FSession->SearchTimer();
     FPicture->SetList(&FSession->List());
     const TThumbnailList& list = FSession->List();
-    FActing->SetListed({[&list](const QString& p) { return list.IndexOf(p) >= 0; },
-                        [&list](const QString& p) { return list.Marks(p); },
-                        [&list](const QString& p) { return list.RawTwins(p); }});
+    FActing->SetListed(&list);
     FPicture->SetFitBox([this] { return FPane->FitBox(); });
     FActions = new TWindowActions(this, ExifTable);
     FActions->LetKeepArrows(FolderTreeView);
@@ -132,6 +130,7 @@ void TForm1::ConnectParts() {
         if (!FPicture->Shown().isEmpty()) UpdateTitle();
         emit ThumbnailPlaced();
     });
+    connect(&FSession->List(), &TThumbnailList::SelectionChanged, this, [this] { UpdateTitle(); });
     connect(FSession.get(), &TFolderSession::ListChanged, this, [this] {
         FPicture->PrepareNeighbours();
         UpdateTitle();
@@ -216,7 +215,7 @@ void TForm1::RunAction(TWindowAction action) {
     // Each part takes its own keys: the slideshow's first (any move or act stops it), then
     // compare's while it is on, acting on the picture, the zoom, full screen.
     if (FSlideshow->Act(action) || FCompare->Act(action) || FActing->Act(action) || FPane->Act(action) ||
-        FFullScreen->Act(action))
+        FFullScreen->Act(action) || FSession->List().Act(action))
         return;
     switch (action) {
         case TWindowAction::Next:

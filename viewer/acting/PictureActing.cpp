@@ -211,20 +211,55 @@ TMarks MarksAfter(const TPictureOperations::TMarksWritten& written, const QStrin
 
 }  // namespace
 
-void TPictureActing::Mark(const TMarksEdit& edit) {
+QStringList TPictureActing::Chosen() const {
     const QString shown = FSession.Shown();
-    if (shown.isEmpty()) return;
-    // A pair's RAW files get the same marks, in their sidecars: the list knows them (a picture
-    // shown from elsewhere, a drop, has its folder read for them).
-    const bool listed = FListed.listed && FListed.listed(shown);
-    QStringList raws;
-    if (listed) {
-        raws = FListed.rawTwins(shown);
-    } else {
-        for (const QString& companion : Companions(shown))
-            if (IsRawFileName(NativeFileName(companion))) raws << companion;
+    if (shown.isEmpty()) return {};
+    const QStringList selection = FList ? FList->Selection() : QStringList{};
+    return selection.contains(shown) ? selection : QStringList{shown};
+}
+
+QString TPictureActing::Counted(int count) {
+    return count > 1 ? tr("%n 枚: ", nullptr, count) : QString();
+}
+
+QString TPictureActing::NeighbourOutside(const QStringList& leaving) const {
+    const QString shown = FSession.Shown();
+    if (leaving.size() <= 1 || !FList) return FSession.Neighbour(shown);
+    // The first picture after the last one leaving that stays, else the last before the first.
+    const QSet<QString> gone(leaving.cbegin(), leaving.cend());
+    int last = -1, first = FList->Count();
+    for (const QString& path : leaving)
+        if (const int i = FList->IndexOf(path); i >= 0) last = std::max(last, i), first = std::min(first, i);
+    for (int i = last + 1; i >= 0 && i < FList->Count(); ++i)
+        if (!gone.contains(FList->Path(i))) return FList->Path(i);
+    for (int i = std::min(first, FList->Count()) - 1; i >= 0; --i)
+        if (!gone.contains(FList->Path(i))) return FList->Path(i);
+    return {};
+}
+
+void TPictureActing::Mark(const TMarksEdit& edit) {
+    const QStringList chosen = Chosen();
+    if (chosen.isEmpty()) return;
+    // Each picture with what goes with it: a pair's RAW files get the same marks, in their
+    // sidecars. The list knows them (a picture shown from elsewhere, a drop, has its folder read
+    // for them), and the marks each had.
+    struct TJob {
+        QString path;
+        QStringList raws;
+        TMarks known;
+    };
+    std::vector<TJob> jobs;
+    for (const QString& path : chosen) {
+        TJob job{path, {}, {}};
+        if (FList && FList->IndexOf(path) >= 0) {
+            job.raws = FList->RawTwins(path);
+            job.known = FList->Marks(path);
+        } else {
+            for (const QString& companion : Companions(path))
+                if (IsRawFileName(NativeFileName(companion))) job.raws << companion;
+        }
+        jobs.push_back(std::move(job));
     }
-    const TMarks known = listed ? FListed.marks(shown) : TMarks{};
     QString done;
     if (edit.setRating)
         done = !edit.rating ? tr("評価を外しました")
@@ -234,28 +269,70 @@ void TPictureActing::Mark(const TMarksEdit& edit) {
     else
         done = edit.label ? tr("ラベルを %1 にしました").arg(QString::fromStdString(*edit.label))
                           : tr("ラベルを外しました");
-    done += tr("（Ctrl+Z で元に戻せます）");
+    done = Counted(static_cast<int>(jobs.size())) + done + tr("（Ctrl+Z で元に戻せます）");
     ++FPendingMarks;
-    FMarksPool->start([this, shown, edit, raws, known, done] {
-        const TPictureOperations::TMarksWritten written =
-            TPictureOperations::WriteMarksTogether(shown, edit, raws);
-        const TMarks marks = MarksAfter(written, shown, edit, known);
+    // Every picture's files on the worker, one after another; the window takes the whole step
+    // into one undo once they are written.
+    FMarksPool->start([this, jobs = std::move(jobs), edit, done] {
+        std::vector<TPictureOperations::TMarksWritten> written;
+        std::vector<TMarks> marks;
+        written.reserve(jobs.size());
+        for (const TJob& job : jobs) {
+            written.push_back(TPictureOperations::WriteMarksTogether(job.path, edit, job.raws));
+            marks.push_back(MarksAfter(written.back(), job.path, edit, job.known));
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, shown, written, marks, done] {
+            [this, written, marks, done] {
                 --FPendingMarks;
                 FOperations.NoteMarks(written);
-                Report(written.result, done);
-                if (written.result.done) emit MarksWritten(shown, marks);
+                std::vector<TOperationResult> results;
+                for (const auto& w : written) results.push_back(w.result);
+                Report(Summed(results), done);
+                for (size_t i = 0; i < written.size(); ++i)
+                    if (written[i].result.done) emit MarksWritten(written[i].result.path, marks[i]);
                 if (FPendingMarks == 0 && std::exchange(FUndoAfterMarks, false)) Undo();
             },
             Qt::QueuedConnection);
     });
 }
 
-QStringList TPictureActing::Companions(const QString& path) const {
+TOperationResult TPictureActing::Summed(const std::vector<TOperationResult>& results) {
+    if (results.size() == 1) return results.front();
+    // Done when any was; a failure names its file and says how many it stopped.
+    TOperationResult sum;
+    int failed = 0;
+    QString why;
+    for (const TOperationResult& r : results) {
+        if (r.done) {
+            sum.done = true;
+            if (sum.note.isEmpty()) sum.note = r.note;
+            if (sum.path.isEmpty()) sum.path = r.path;
+        } else if (failed++ == 0) {
+            why = r.message + tr("（%1）").arg(ShownName(QFileInfo(r.path).fileName()));
+        }
+    }
+    if (failed > 0) {
+        // Said after what was done, or alone when nothing was.
+        const QString text = tr("%n 枚は変えられませんでした: ", nullptr, failed) + why;
+        if (sum.done)
+            sum.note += text;
+        else
+            sum.message = text;
+    }
+    return sum;
+}
+
+QStringList TPictureActing::Companions(const QString& path, TCompanionsCache* folders) const {
     const QFileInfo file(path);
-    const QStringList names = FileNamesIn(file.absolutePath());
+    // A step on many pictures of one folder reads it once.
+    const QString where = file.absolutePath();
+    QStringList read;
+    if (!folders || !folders->contains(where)) {
+        read = FileNamesIn(where);
+        if (folders) folders->insert(where, read);
+    }
+    const QStringList& names = folders ? *folders->constFind(where) : read;
     std::vector<std::string> folder;
     folder.reserve(static_cast<size_t>(names.size()));
     for (const QString& name : names) folder.push_back(NativeFileName(name));
@@ -267,61 +344,96 @@ QStringList TPictureActing::Companions(const QString& path) const {
 }
 
 void TPictureActing::Turn(bool clockwise) {
+    const QStringList chosen = Chosen();
+    if (chosen.isEmpty()) return;
     const QString shown = FSession.Shown();
-    if (shown.isEmpty()) return;
-    const TOperationResult r = FOperations.Turn(shown, clockwise);
-    // A RAW twin is never written: its editor reads the turn from its own settings.
-    const bool rawTwin = std::ranges::any_of(
-        Companions(shown), [](const QString& companion) { return IsRawFileName(NativeFileName(companion)); });
-    Report(r, rawTwin ? tr("JPEG を回転しました。RAW ファイルはそのままです（Ctrl+Z で元に戻せます）")
-                      : tr("回転しました（Ctrl+Z で元に戻せます）"));
-    // The list's thumbnail follows through the folder's watch, as for any written file.
-    if (r.done) FSession.ShowAgain(shown);
+    TCompanionsCache folders;
+    std::vector<TOperationResult> results;
+    bool rawTwin = false;
+    FOperations.BeginStep();
+    for (const QString& path : chosen) {
+        results.push_back(FOperations.Turn(path, clockwise));
+        // A RAW twin is never written: its editor reads the turn from its own settings.
+        rawTwin = rawTwin || std::ranges::any_of(Companions(path, &folders), [](const QString& companion) {
+                      return IsRawFileName(NativeFileName(companion));
+                  });
+    }
+    FOperations.EndStep();
+    Report(Summed(results),
+           Counted(static_cast<int>(chosen.size())) +
+               (rawTwin ? tr("JPEG を回転しました。RAW ファイルはそのままです（Ctrl+Z で元に戻せます）")
+                        : tr("回転しました（Ctrl+Z で元に戻せます）")));
+    // The list's thumbnails follow through the folder's watch, as for any written file.
+    if (results[static_cast<size_t>(chosen.indexOf(shown))].done) FSession.ShowAgain(shown);
 }
 
 void TPictureActing::Delete(bool forGood) {
+    const QStringList chosen = Chosen();
+    if (chosen.isEmpty()) return;
     const QString shown = FSession.Shown();
-    if (shown.isEmpty()) return;
-    const QStringList companions = Companions(shown);
-    const QString name = Described(shown, companions);
+    TCompanionsCache folders;
+    std::vector<QStringList> companions;
+    for (const QString& path : chosen) companions.push_back(Companions(path, &folders));
+    const QString name = chosen.size() == 1
+                             ? Described(shown, companions.front())
+                             : tr("%1 ほか %n 枚", nullptr, static_cast<int>(chosen.size()) - 1)
+                                   .arg(ShownName(QFileInfo(shown).fileName()));
     if (forGood && !FConfirmDelete(name)) return;
-    const QString instead = FSession.Neighbour(shown);
-    const TOperationResult r =
-        forGood ? FOperations.Delete(shown, companions) : FOperations.Trash(shown, companions);
-    Report(r, forGood ? tr("「%1」を削除しました").arg(name)
-                      : tr("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
-    if (r.done) FSession.ShowInstead(instead);
+    const QString instead = NeighbourOutside(chosen);
+    std::vector<TOperationResult> results;
+    FOperations.BeginStep();
+    for (size_t i = 0; i < static_cast<size_t>(chosen.size()); ++i)
+        results.push_back(forGood ? FOperations.Delete(chosen[static_cast<qsizetype>(i)], companions[i])
+                                  : FOperations.Trash(chosen[static_cast<qsizetype>(i)], companions[i]));
+    FOperations.EndStep();
+    Report(Summed(results), forGood ? tr("「%1」を削除しました").arg(name)
+                                    : tr("「%1」をごみ箱に移しました（Ctrl+Z で元に戻せます）").arg(name));
+    if (results[static_cast<size_t>(chosen.indexOf(shown))].done) FSession.ShowInstead(instead);
 }
 
 void TPictureActing::EditExifRow(const QString& property, const QString& value) {
+    const QStringList chosen = Chosen();
+    if (chosen.isEmpty()) return;
     const QString shown = FSession.Shown();
-    if (shown.isEmpty()) return;
-    const TOperationResult r = FOperations.SetExif(shown, property, value);
-    Report(r, tr("%1 を書き込みました（Ctrl+Z で元に戻せます）").arg(property));
+    // The same value into every selected picture, one undo for all.
+    std::vector<TOperationResult> results;
+    FOperations.BeginStep();
+    for (const QString& path : chosen) results.push_back(FOperations.SetExif(path, property, value));
+    FOperations.EndStep();
+    Report(Summed(results), Counted(static_cast<int>(chosen.size())) +
+                                tr("%1 を書き込みました（Ctrl+Z で元に戻せます）").arg(property));
     // The rows as the file has them now (a refused edit goes back to the value the file has).
-    if (r.done)
+    if (results[static_cast<size_t>(chosen.indexOf(shown))].done)
         FSession.ShowAgain(shown);
     else
         emit EditRefused(shown);
 }
 
 void TPictureActing::CopyOrMove(bool move) {
+    const QStringList chosen = Chosen();
+    if (chosen.isEmpty()) return;
     const QString shown = FSession.Shown();
-    if (shown.isEmpty()) return;
     const QString folder = FAskFolder(FSettings.RecentFolders());
     if (folder.isEmpty()) return;
-    const QStringList companions = Companions(shown);
-    const QString name = Described(shown, companions);
+    TCompanionsCache folders;
+    std::vector<QStringList> companions;
+    for (const QString& path : chosen) companions.push_back(Companions(path, &folders));
+    const QString name = chosen.size() == 1
+                             ? Described(shown, companions.front())
+                             : tr("%1 ほか %n 枚", nullptr, static_cast<int>(chosen.size()) - 1)
+                                   .arg(ShownName(QFileInfo(shown).fileName()));
     // A file of the same name there is replaced only when the person says so (once for all the
-    // photograph's files).
+    // files of the step).
     QString target;
-    QStringList files = companions;
-    files.prepend(shown);
-    for (const QString& file : files) {
-        const QString there = QDir(folder).absoluteFilePath(QFileInfo(file).fileName());
-        if (PathFacts(there).exists && QFileInfo(there) != QFileInfo(file)) {
-            target = there;
-            break;
+    for (size_t i = 0; i < companions.size() && target.isEmpty(); ++i) {
+        QStringList files = companions[i];
+        files.prepend(chosen[static_cast<qsizetype>(i)]);
+        for (const QString& file : files) {
+            const QString there = QDir(folder).absoluteFilePath(QFileInfo(file).fileName());
+            if (PathFacts(there).exists && QFileInfo(there) != QFileInfo(file)) {
+                target = there;
+                break;
+            }
         }
     }
     const bool taken = !target.isEmpty();
@@ -331,14 +443,22 @@ void TPictureActing::CopyOrMove(bool move) {
         Report(refused, {});
         return;
     }
-    const QString instead = FSession.Neighbour(shown);
-    const TOperationResult r = move ? FOperations.Move(shown, folder, taken, companions)
-                                    : FOperations.Copy(shown, folder, taken, companions);
+    const QString instead = NeighbourOutside(chosen);
+    std::vector<TOperationResult> results;
+    FOperations.BeginStep();
+    for (size_t i = 0; i < companions.size(); ++i) {
+        const QString& path = chosen[static_cast<qsizetype>(i)];
+        results.push_back(move ? FOperations.Move(path, folder, taken, companions[i])
+                               : FOperations.Copy(path, folder, taken, companions[i]));
+    }
+    FOperations.EndStep();
+    const TOperationResult r = Summed(results);
     Report(r,
            (move ? tr("「%1」を %2 に移動しました") : tr("「%1」を %2 にコピーしました")).arg(name, folder));
     if (!r.done) return;
     FSettings.AddRecentFolder(QDir(folder).absolutePath());
-    if (move && QFileInfo(folder).absoluteFilePath() != QFileInfo(shown).absolutePath())
+    if (move && results[static_cast<size_t>(chosen.indexOf(shown))].done &&
+        QFileInfo(folder).absoluteFilePath() != QFileInfo(shown).absolutePath())
         FSession.ShowInstead(instead);
 }
 

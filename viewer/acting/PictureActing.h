@@ -5,6 +5,7 @@
 // TPictureOperations'; the picture session says which picture is shown, and shows what follows.
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 #include <QObject>
 #include <QString>
@@ -74,17 +75,14 @@ class TPictureActing : public QObject {
 
     // The files that go with a picture as one photograph: its RAW twin (unless RAW files are
     // listed apart) and the XMP sidecars beside them.
-    QStringList Companions(const QString& path) const;
+    // `folders` keeps the folders read, for a step on many pictures.
+    using TCompanionsCache = QHash<QString, QStringList>;
+    QStringList Companions(const QString& path, TCompanionsCache* folders = nullptr) const;
 
-    // What the list knows of a listed picture: whether it is listed, its marks, and the RAW files
-    // paired with it. A mark is written to those twins and the marks it leaves are told from the
-    // edit, without reading the files again.
-    struct TListed {
-        std::function<bool(const QString&)> listed;
-        std::function<TMarks(const QString&)> marks;
-        std::function<QStringList(const QString&)> rawTwins;
-    };
-    void SetListed(TListed listed) { FListed = std::move(listed); }
+    // The list: what it knows of a listed picture (its marks, the RAW files paired with it: a mark
+    // is written to those twins and the marks it leaves are told from the edit, without reading
+    // the files again), and its selection, which every action takes.
+    void SetListed(const TListedPictures* list) { FList = list; }
 
   signals:
     // An EXIF edit was refused: the rows are to show what the file has.
@@ -99,9 +97,17 @@ class TPictureActing : public QObject {
     void PutRightWhatWasInterrupted();
     // The photograph's name for a message: the file's, and how many more go with it.
     static QString Described(const QString& path, const QStringList& companions);
+    // The pictures an action takes: the selection, the shown one among them.
+    QStringList Chosen() const;
+    // "12 pictures: " before what was done to more than one.
+    static QString Counted(int count);
+    // One result for a step on several pictures.
+    static TOperationResult Summed(const std::vector<TOperationResult>& results);
+    // What is shown once `leaving` has left the list.
+    QString NeighbourOutside(const QStringList& leaving) const;
 
     TSettings& FSettings;
-    TListed FListed;
+    const TListedPictures* FList = nullptr;
     TPictureSession& FSession;
     TThumbnailCache FSharedCache;
     TPictureOperations FOperations;

@@ -207,10 +207,31 @@ TPictureOperations::TMarksWritten TPictureOperations::WriteMarksTogether(const Q
 }
 
 void TPictureOperations::NoteMarks(const TMarksWritten& written) {
-    if (!written.result.done) return;
-    const int group = written.befores.size() > 1 ? ++FGroups : 0;
-    for (const auto& [file, before] : written.befores)
-        FDone.push_back({TStep::TKind::Marks, file, {}, false, {}, {}, group, before});
+    NoteMarks(std::vector<TMarksWritten>{written});
+}
+
+void TPictureOperations::NoteMarks(const std::vector<TMarksWritten>& written) {
+    size_t files = 0;
+    for (const TMarksWritten& w : written)
+        if (w.result.done) files += w.befores.size();
+    const int group = files > 1 ? ++FGroups : 0;
+    for (const TMarksWritten& w : written) {
+        if (!w.result.done) continue;
+        for (const auto& [file, before] : w.befores)
+            FDone.push_back({TStep::TKind::Marks, file, {}, false, {}, {}, group, before});
+    }
+}
+
+void TPictureOperations::BeginStep() {
+    if (FStepDepth++ == 0) FStepStart = FDone.size();
+}
+
+void TPictureOperations::EndStep() {
+    if (FStepDepth == 0 || --FStepDepth > 0) return;
+    if (FDone.size() > FStepStart + 1) {
+        const int group = ++FGroups;
+        for (size_t i = FStepStart; i < FDone.size(); ++i) FDone[i].group = group;
+    }
 }
 
 TOperationResult TPictureOperations::Trash(const QString& path, const QStringList& companions) {

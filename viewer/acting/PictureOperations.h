@@ -75,6 +75,13 @@ class TPictureOperations {
     static TMarksWritten WriteMarksTogether(const QString& path, const TMarksEdit& edit,
                                             const QStringList& companions);
     void NoteMarks(const TMarksWritten& written);
+    // A selection's marks, one photograph each: one undo puts them all back.
+    void NoteMarks(const std::vector<TMarksWritten>& written);
+
+    // The steps done between the two, on several photographs (a selection), are one: one undo
+    // takes them all back. Nested pairs count once.
+    void BeginStep();
+    void EndStep();
 
     bool CanUndo() const { return !FDone.empty(); }
     // Whether the step Undo would undo is a rating or label.
@@ -121,6 +128,8 @@ class TPictureOperations {
     const TThumbnailCache* FCache;
     std::vector<TStep> FDone;
     int FGroups = 0;
+    int FStepDepth = 0;
+    size_t FStepStart = 0;         // where the steps of the step under way begin in FDone
     TJournal* FJournal = nullptr;  // the record of the operation under way
 };
 

@@ -1,5 +1,6 @@
 #include "viewer/app/Caption.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "codec/FileNames.h"
@@ -12,6 +13,8 @@ QString CaptionOf(const QString& shown, const TThumbnailList& list) {
     const int at = list.IndexOf(shown);
     QString title = QString::fromUtf8("Tarvelo \u2014 ") + ShownName(QFileInfo(shown).fileName());
     if (at >= 0) title += QString(" (%1/%2)").arg(at + 1).arg(list.Count());
+    if (const int selected = list.SelectedCount(); selected > 1)
+        title += QCoreApplication::translate("tarvelo::Caption", "［%n 枚を選択］", nullptr, selected);
     const TMarks marks = list.Marks(shown);
     if (marks.rating) title += " " + QString::fromStdString(StarsText(*marks.rating));
     if (marks.label) title += " [" + QString::fromStdString(*marks.label) + "]";

@@ -52,6 +52,8 @@ constexpr TActionRow kRows[] = {
     {ZoomAtPointer, "zoomAtPointer", "Z", Window, "100 % around the pointer, or back to the fit"},
     {Compare, "compare", "C", Window,
      "the shown picture beside the one Ctrl+clicked in the list, or back to one picture"},
+    {SelectAll, "selectAll", "Ctrl+A", Window, "select every listed picture: the actions take them all"},
+    {ClearSelection, "clearSelection", "Esc", Browsing, "back to the shown picture alone"},
     {Close, "close", "Ctrl+Q; Ctrl+W", Window, "close the window"},
     {CopyRows, "copyRows", "Ctrl+C", ExifList, "copy the selected EXIF rows"},
 };
@@ -83,7 +85,8 @@ TWindowActions::TWindowActions(QWidget* window, QWidget* exifList) : QObject(win
 
 void TWindowActions::SetFullScreen(bool on) {
     for (const TActionRow& row : kRows)
-        if (row.scope == InFullScreen) FActions.at(row.action)->setEnabled(on);
+        if (row.scope == InFullScreen || row.scope == Browsing)
+            FActions.at(row.action)->setEnabled(row.scope == InFullScreen ? on : !on);
 }
 
 void TWindowActions::LetKeepArrows(QWidget* widget) {

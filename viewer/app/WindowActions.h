@@ -53,12 +53,15 @@ enum class TWindowAction {
     LabelNone,
     ZoomAtPointer,
     Compare,
+    SelectAll,
+    ClearSelection,
 };
 
 // Where a row's keys are live.
 enum class TActionScope {
     Window,        // anywhere in the window
-    InFullScreen,  // anywhere in the window, in full screen only
+    InFullScreen,  // anywhere in the window, in full screen only (and in compare)
+    Browsing,      // anywhere in the window, but not in full screen or compare: their keys win
     ExifList,      // in the EXIF list
 };
 
@@ -81,7 +84,7 @@ class TWindowActions : public QObject {
     TWindowActions(QWidget* window, QWidget* exifList);
 
     QAction* Action(TWindowAction action) const { return FActions.at(action); }
-    // Turns the rows live only in full screen on or off.
+    // Turns the rows live only in full screen on or off, and the browsing rows the other way.
     void SetFullScreen(bool on);
     // `widget` keeps the arrow keys Left and Right for itself (the folder tree moves through its
     // folders with them) instead of running the actions they stand for.

@@ -133,14 +133,27 @@ void TThumbnailList::MakeControl(int i) {
     e.control = control;
     ShowOn(control, e);
     Badge(e);
+    MarkSelected(e);
     if (e.made.image.isNull() && e.made.source != TThumbnailSource::Animated) RequestRemake(i);
+    // A selected thumbnail drags the whole selection out; another its own file.
+    control->SetDragFileNames([this, path = e.path] {
+        TStrings names;
+        if (FSelected.contains(path) || path == FShown)
+            for (const QString& selected : Selection()) names.push_back(selected.toStdU16String());
+        return names;
+    });
     connect(control, &TImage::Clicked, this, [this, control] {
         const QString path = QString::fromStdU16String(control->FileName());
-        // Ctrl+click chooses the picture to compare with the one on show.
-        if (control->ClickModifiers() & Qt::ControlModifier)
+        const Qt::KeyboardModifiers modifiers = control->ClickModifiers();
+        if (modifiers & Qt::ControlModifier) {
+            // Ctrl+click adds to the selection (or takes away), and chooses the picture to
+            // compare with the one on show.
+            Pick(path, TPick::Toggle);
             emit SecondChosen(path);
-        else
+        } else {
+            Pick(path, modifiers & Qt::ShiftModifier ? TPick::Range : TPick::Alone);
             emit Chosen(path);
+        }
     });
     control->show();
 }
@@ -346,6 +359,7 @@ void TThumbnailList::Remove(int i) {
     if (e.wanted) e.wanted->store(false);
     DropImage(e);
     FIndex.remove(e.path);
+    if (FSelected.remove(e.path)) emit SelectionChanged(SelectedCount());
     FEntries.erase(FEntries.begin() + i);
     Reindex(i);
     Resize();
@@ -362,6 +376,8 @@ void TThumbnailList::Clear() {
     FEntries.clear();
     FIndex.clear();
     FPaired.clear();
+    FSelected.clear();
+    FAnchor.clear();
     FHeldBytes = 0;
     ++FGeneration;
     Resize();
@@ -398,8 +414,113 @@ void TThumbnailList::EnsureVisible(const QString& path) {
 
 void TThumbnailList::SetShown(const QString& path) {
     FShown = path;
+    // A picture shown from outside the selection (a key, a drop) is the selection now.
+    if (!path.isEmpty() && !FSelected.contains(path)) {
+        FSelected.clear();
+        FAnchor = path;
+        SelectionMoved();
+    }
     PlaceMark();
     EnsureVisible(path);
+}
+
+// ---- the selection ----
+
+QStringList TThumbnailList::Selection() const {
+    QStringList out;
+    for (const TEntry& e : FEntries)
+        if (FSelected.contains(e.path) || e.path == FShown) out << e.path;
+    // A picture shown from elsewhere (a drop) is not listed, and is the selection alone.
+    if (out.isEmpty() && !FShown.isEmpty()) out << FShown;
+    return out;
+}
+
+int TThumbnailList::SelectedCount() const {
+    const int selected = static_cast<int>(FSelected.size());
+    return !FShown.isEmpty() && !FSelected.contains(FShown) ? selected + 1 : selected;
+}
+
+void TThumbnailList::Pick(const QString& path, TPick how) {
+    if (IndexOf(path) < 0) return;
+    switch (how) {
+        case TPick::Alone:
+            FSelected = {path};
+            FAnchor = path;
+            break;
+        case TPick::Toggle:
+            // The shown picture stays: it is what the actions act on first.
+            if (FSelected.contains(path) && path != FShown)
+                FSelected.remove(path);
+            else
+                FSelected.insert(path);
+            if (!FShown.isEmpty()) FSelected.insert(FShown);
+            FAnchor = path;
+            break;
+        case TPick::Range: {
+            const int from = IndexOf(FAnchor.isEmpty() ? FShown : FAnchor);
+            const int to = IndexOf(path);
+            const int first = std::min(from < 0 ? to : from, to), last = std::max(from < 0 ? to : from, to);
+            FSelected.clear();
+            for (int i = first; i <= last; ++i) FSelected.insert(Path(i));
+            break;
+        }
+    }
+    SelectionMoved();
+}
+
+bool TThumbnailList::Act(TWindowAction action) {
+    if (action == TWindowAction::SelectAll) {
+        SelectAll();
+        return true;
+    }
+    if (action == TWindowAction::ClearSelection) {
+        ClearSelection();
+        return true;
+    }
+    return false;
+}
+
+void TThumbnailList::SelectAll() {
+    for (const TEntry& e : FEntries) FSelected.insert(e.path);
+    SelectionMoved();
+}
+
+void TThumbnailList::ClearSelection() {
+    FSelected.clear();
+    if (!FShown.isEmpty()) FSelected.insert(FShown);
+    FAnchor = FShown;
+    SelectionMoved();
+}
+
+void TThumbnailList::SelectionMoved() {
+    MarkSelected();
+    emit SelectionChanged(SelectedCount());
+}
+
+void TThumbnailList::MarkSelected() const {
+    for (const TEntry& e : FEntries)
+        if (e.control) MarkSelected(e);
+}
+
+void TThumbnailList::MarkSelected(const TEntry& e) const {
+    // Only a selection of more than the shown picture is drawn: the shown one has its own mark.
+    const bool selected = FSelected.contains(e.path) && SelectedCount() > 1;
+    auto* frame = e.control->findChild<QFrame*>("SelectedMark", Qt::FindDirectChildrenOnly);
+    if (!selected) {
+        delete frame;
+        return;
+    }
+    if (!frame) {
+        frame = new QFrame(e.control);
+        frame->setObjectName("SelectedMark");
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->setStyleSheet(
+            QStringLiteral("#SelectedMark { border: 3px solid #2f7fe0; background: "
+                           "rgba(47, 127, 224, 40); }"));
+    }
+    frame->setGeometry(e.control->rect());
+    frame->show();
+    frame->raise();
 }
 
 void TThumbnailList::PlaceMark() {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "viewer/app/WindowActions.h"
 #include "viewer/picture/PictureSession.h"
 #include "viewer/thumbnails/ThumbnailMaker.h"
 
@@ -79,6 +80,23 @@ class TThumbnailList : public QObject, public TListedPictures {
     // The frame that marks it (hidden while it is not listed).
     QFrame* ShownMark() const { return FMark; }
 
+    // The selection: the pictures every action on "the shown picture" takes, in list order. The
+    // shown picture is always part of it; showing a picture outside it makes it that one alone.
+    // A click selects one (and shows it), Ctrl+click adds or takes away one, Shift+click the range
+    // from the last one clicked (and shows it); a selected thumbnail carries a frame (a child
+    // named "SelectedMark").
+    QStringList Selection() const override;
+    int SelectedCount() const;
+    bool IsSelected(const QString& path) const { return FSelected.contains(path) || path == FShown; }
+    // How a click chose: alone, with Ctrl, with Shift.
+    enum class TPick { Alone, Toggle, Range };
+    void Pick(const QString& path, TPick how);
+    void SelectAll();
+    // Back to the shown picture alone.
+    void ClearSelection();
+    // The selection's keys (Ctrl+A, Esc); false for any other action.
+    bool Act(TWindowAction action);
+
     // Whether the list, listed whole and without a picture, says so in one quiet line (a label
     // named "EmptyListLine"): on once a listing has ended, off when the next one begins.
     void SayWhenEmpty(bool say);
@@ -90,13 +108,13 @@ class TThumbnailList : public QObject, public TListedPictures {
     const TPairs& Paired() const { return FPaired; }
     bool IsPaired(const QString& path) const { return FPaired.contains(path); }
     // The RAW files listed with a picture as one photograph (none when it is no pair's).
-    QStringList RawTwins(const QString& path) const { return FPaired.value(path); }
+    QStringList RawTwins(const QString& path) const override { return FPaired.value(path); }
 
     // A listed picture's marks (none when it is not listed), and new marks written by the window
     // itself with the file's time after the write (so that the folder's watch does not take it
     // for another file). Shown on its thumbnail: the stars or a reject's cross, and the label's
     // colour (a label named "MarksBadge").
-    TMarks Marks(const QString& path) const;
+    TMarks Marks(const QString& path) const override;
     void SetMarks(const QString& path, const TMarks& marks, const QDateTime& modified);
 
     // The bytes of bitmap held around the view; 64 MiB unless set (tests set less).
@@ -108,6 +126,8 @@ class TThumbnailList : public QObject, public TListedPictures {
     void Chosen(const QString& path);
     // A thumbnail was clicked with Ctrl: its picture is to be compared with the one on show.
     void SecondChosen(const QString& path);
+    // The selection changed (its size given).
+    void SelectionChanged(int count);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -144,6 +164,10 @@ class TThumbnailList : public QObject, public TListedPictures {
     void PlaceMark();
     // Puts the pair's badge on an entry's control, or takes it off.
     void Badge(const TEntry& e) const;
+    // Shows or hides the selection's frame on each control.
+    void MarkSelected() const;
+    void MarkSelected(const TEntry& e) const;
+    void SelectionMoved();
 
     QScrollArea* FArea;
     QPointer<QWidget> FViewport;
@@ -163,6 +187,8 @@ class TThumbnailList : public QObject, public TListedPictures {
     QLabel* FEmpty;
     bool FSayEmpty = false;
     QString FShown;
+    QSet<QString> FSelected;  // besides the shown picture
+    QString FAnchor;          // where a Shift+click's range starts
 };
 
 }  // namespace tarvelo

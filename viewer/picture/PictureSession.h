@@ -25,6 +25,13 @@ class TListedPictures {
     virtual QString Path(int i) const = 0;
     // -1 when the file is not listed.
     virtual int IndexOf(const QString& path) const = 0;
+    // What the list knows of a listed picture, so that acting on it reads no file again: its
+    // marks, and the RAW files listed with it as one photograph.
+    virtual TMarks Marks(const QString&) const { return {}; }
+    virtual QStringList RawTwins(const QString&) const { return {}; }
+    // The pictures selected, in list order (the shown one among them); none but the shown one
+    // unless the list says otherwise.
+    virtual QStringList Selection() const { return {}; }
 };
 
 class TPictureSession : public QObject {

@@ -2,6 +2,7 @@
 // editors read them, shown on the thumbnail and in the caption, undone by Ctrl+Z; a RAW+JPEG
 // pair's RAW file marked too; Z between the fit and 100 % around the pointer.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QScrollArea>
@@ -293,6 +294,54 @@ TEST_F(Culling, APictureWhoseNameIsNoUtf8IsListedShownRatedAndTrashed) {
     Run(TWindowAction::Undo);
     EXPECT_EQ(::stat(bytes.c_str(), &st), 0) << "and back";
     EXPECT_TRUE(WaitFor([&] { return form->ThumbnailList().IndexOf(odd) >= 0; }));
+}
+
+// A selection is one step: ten pictures rated at once (one of them, with another name, refused
+// and named, the others rated), one undo takes all back; five trashed at once come back at once.
+TEST_F(Culling, ASelectionIsRatedAndTrashedAsOneStepAndUndoneAsOne) {
+    QDir().mkpath(home + "/.local/share");
+    QStringList all;
+    for (int i = 0; i < 12; ++i) {
+        all << QString("%1/s%2.jpg").arg(desktop).arg(i, 2, 10, QChar('0'));
+        SavePicture(all.back(), 32, 24, "JPEG");
+    }
+    // s05 has a second name: its content is never rewritten under one of them.
+    ASSERT_EQ(::link(NativeFileName(all[5]).c_str(), NativeFileName(home + "/other-name.jpg").c_str()), 0);
+    Open();
+    ShowAndWait(*form, all[1]);
+    TThumbnailList& list = form->ThumbnailList();
+    list.Pick(all[1], TThumbnailList::TPick::Alone);
+    list.Pick(all[10], TThumbnailList::TPick::Range);
+    ASSERT_EQ(list.Selection(), all.mid(1, 10));
+    const auto ratings = [&](const QStringList& files) {
+        std::vector<std::string> argv{"exiftool", "-T", "-f", "-XMP-xmp:Rating"};  // a line a file
+        for (const QString& f : files) argv.push_back(NativeFileName(f));
+        return QString::fromStdString(test::Run(argv).out).split('\n', Qt::SkipEmptyParts);
+    };
+
+    Run(TWindowAction::Rate3);
+    EXPECT_EQ(ratings(all), (QStringList{"-", "3", "3", "3", "3", "-", "3", "3", "3", "3", "3", "-"}))
+        << "the ten but the one with another name";
+    const QString said = form->Acting().StatusText();
+    EXPECT_TRUE(said.contains(QString::fromUtf8("10 枚")) && said.contains("s05.jpg")) << said.toStdString();
+    EXPECT_EQ(list.Marks(all[7]).rating, 3) << "the list knows";
+    Run(TWindowAction::Undo);
+    EXPECT_EQ(ratings(all), QStringList(12, "-")) << "one undo, all of them";
+
+    list.Pick(all[2], TThumbnailList::TPick::Alone);
+    ShowAndWait(*form, all[2]);
+    list.Pick(all[6], TThumbnailList::TPick::Range);
+    ShowAndWait(*form, all[6]);
+    ASSERT_EQ(list.Selection(), all.mid(2, 5));
+    Run(TWindowAction::Trash);
+    for (int i = 2; i <= 6; ++i) EXPECT_FALSE(QFileInfo::exists(all[i])) << i;
+    EXPECT_EQ(QDir(home + "/.local/share/Trash/files").entryList(QDir::Files).size(), 5);
+    EXPECT_EQ(form->Picture().Shown(), all[7]) << "the first picture after the selection shows";
+    EXPECT_TRUE(form->Acting().StatusText().contains(QString::fromUtf8("ほか 4 枚")))
+        << form->Acting().StatusText().toStdString();
+    Run(TWindowAction::Undo);
+    for (int i = 2; i <= 6; ++i) EXPECT_TRUE(QFileInfo::exists(all[i])) << i;
+    EXPECT_TRUE(QDir(home + "/.local/share/Trash/files").entryList(QDir::Files).isEmpty());
 }
 
 }  // namespace

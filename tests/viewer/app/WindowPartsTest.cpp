@@ -63,15 +63,22 @@ TEST(Actions, TheReadmesKeyTableNamesTheKeysOfTheActionsTable) {
     EXPECT_EQ(table - readme, QSet<QString>{}) << "in the table, not in the README";
 }
 
+// A key stands in one row, or in two that are never live together (one in full screen only, the
+// other only outside it).
 TEST(Actions, NoKeyRunsTwoActions) {
-    std::map<QString, const char*> seen;
+    std::map<QString, std::vector<const TActionRow*>> seen;
     for (const TActionRow& row : ActionTable())
         for (const QKeySequence& keys :
-             QKeySequence::listFromString(QString::fromLatin1(row.keys), QKeySequence::PortableText)) {
-            const auto [at, added] = seen.emplace(keys.toString(QKeySequence::PortableText), row.name);
-            EXPECT_TRUE(added) << keys.toString().toStdString() << " runs " << at->second << " and "
-                               << row.name;
-        }
+             QKeySequence::listFromString(QString::fromLatin1(row.keys), QKeySequence::PortableText))
+            seen[keys.toString(QKeySequence::PortableText)].push_back(&row);
+    for (const auto& [keys, rows] : seen) {
+        const bool apart =
+            rows.size() == 2 &&
+            ((rows[0]->scope == TActionScope::InFullScreen && rows[1]->scope == TActionScope::Browsing) ||
+             (rows[0]->scope == TActionScope::Browsing && rows[1]->scope == TActionScope::InFullScreen));
+        EXPECT_TRUE(rows.size() == 1 || apart)
+            << keys.toStdString() << " runs " << rows[0]->name << " and " << rows[1]->name;
+    }
 }
 
 TEST_F(Window, EscIsLiveOnlyInFullScreen) {
@@ -83,9 +90,13 @@ TEST_F(Window, EscIsLiveOnlyInFullScreen) {
     EXPECT_FALSE(form->FullScreen());
     EXPECT_FALSE(form->FitCheck->isChecked()) << "Esc outside full screen changes nothing";
     EXPECT_FALSE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());
+    EXPECT_TRUE(form->Actions().Action(TWindowAction::ClearSelection)->isEnabled())
+        << "Esc clears the selection";
     QTest::keyClick(form->ExifTable, Qt::Key_F11);
     ASSERT_TRUE(form->FullScreen());
     EXPECT_TRUE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());
+    EXPECT_FALSE(form->Actions().Action(TWindowAction::ClearSelection)->isEnabled())
+        << "Esc is full screen's";
     QTest::keyClick(form->PictureControl, Qt::Key_Escape);
     EXPECT_FALSE(form->FullScreen());
     EXPECT_FALSE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());

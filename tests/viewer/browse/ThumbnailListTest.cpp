@@ -2,6 +2,7 @@
 // and made again when they come back into view, the keys reaching pictures far down the list.
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -114,6 +115,76 @@ TEST_F(LongList, TheKeysReachPicturesFarDownTheListAndScrollToThem) {
 
 // An animated GIF plays in its thumbnail; its first frame is the bitmap the list holds, so that it
 // shows like any other when it comes into view.
+// The selection, by clicks on the thumbnails and by the keys, step after step: a click selects
+// one and shows it, Shift+click a range from the last one clicked, Ctrl+click adds or takes away
+// one (never the shown one), Ctrl+A all, Esc back to the shown one alone, and a key that moves
+// outside the selection makes the new picture the selection. Selected thumbnails carry a frame,
+// and a drag from one hands over the whole selection.
+TEST_F(LongList, ClicksAndKeysMakeTheSelectionEveryActionTakes) {
+    TThumbnailList& list = form->ThumbnailList();
+    const auto click = [&](int n, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        list.EnsureVisible(n);
+        QApplication::processEvents();
+        TDDImage* control = list.Control(n);
+        ASSERT_NE(control, nullptr) << n;
+        QTest::mouseClick(control, Qt::LeftButton, modifiers, QPoint(20, 20));
+        SettleShown(*form);
+    };
+    const auto names = [&] {
+        QStringList out;
+        for (const QString& path : list.Selection()) out << QFileInfo(path).baseName();
+        return out;
+    };
+    const auto range = [](int first, int last) {
+        QStringList out;
+        for (int i = first; i <= last; ++i) out << QString("p%1").arg(i, 2, 10, QChar('0'));
+        return out;
+    };
+    const auto framed = [&](int n) {
+        return list.Control(n) && list.Control(n)->findChild<QFrame*>("SelectedMark") != nullptr;
+    };
+
+    click(2);
+    EXPECT_EQ(names(), range(2, 2));
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/p02.png");
+    EXPECT_FALSE(framed(2)) << "one picture alone is marked as the shown one only";
+    click(11, Qt::ShiftModifier);
+    EXPECT_EQ(names(), range(2, 11)) << "Shift+click: the range from the last one clicked";
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/p11.png") << "and the clicked one shown";
+    EXPECT_TRUE(framed(2) && framed(7) && framed(11));
+    EXPECT_FALSE(framed(12));
+    EXPECT_TRUE(form->windowTitle().contains(QString::fromUtf8("10 枚を選択")))
+        << form->windowTitle().toStdString();
+    click(5, Qt::ControlModifier);
+    EXPECT_EQ(names(), range(2, 4) + range(6, 11)) << "Ctrl+click takes one away";
+    EXPECT_FALSE(framed(5));
+    click(5, Qt::ControlModifier);
+    EXPECT_EQ(names(), range(2, 11)) << "and adds it again";
+    click(11, Qt::ControlModifier);
+    EXPECT_TRUE(names().contains("p11")) << "the shown picture stays selected";
+    click(14, Qt::ShiftModifier);
+    EXPECT_EQ(names(), range(11, 14)) << "a range from the last one clicked";
+
+    form->Actions().Action(TWindowAction::SelectAll)->trigger();
+    EXPECT_EQ(names(), range(0, kCount - 1));
+    form->Actions().Action(TWindowAction::ClearSelection)->trigger();
+    EXPECT_EQ(names(), range(14, 14)) << "Esc: the shown picture alone";
+    click(3, Qt::ShiftModifier);
+    ASSERT_EQ(names(), range(3, 14));
+    // A drag from a selected thumbnail hands over the selection's files, in list order; one from
+    // another thumbnail its own file.
+    const TStrings dragged = list.Control(3)->DragFileNames();
+    ASSERT_EQ(dragged.size(), 12u);
+    EXPECT_EQ(dragged.front(), (desktop + "/p03.png").toStdU16String());
+    EXPECT_EQ(dragged.back(), (desktop + "/p14.png").toStdU16String());
+    EXPECT_EQ(list.Control(1)->DragFileNames(), TStrings{(desktop + "/p01.png").toStdU16String()});
+    Press(*form, form->ExifTable, Qt::Key_Right);
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/p04.png");
+    EXPECT_EQ(names(), range(3, 14)) << "moving within the selection keeps it";
+    Press(*form, form->ExifTable, Qt::Key_End);
+    EXPECT_EQ(names(), range(kCount - 1, kCount - 1)) << "moving outside it makes the new one the selection";
+}
+
 TEST_F(Window, AnAnimatedGifPlaysInItsThumbnail) {
     test::WriteFile((desktop + "/anim.gif").toStdString(),
                     test::FromString(test::AnimatedGif(40, 20, {0, 1, 2}, 2)));
