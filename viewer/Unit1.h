@@ -151,6 +151,7 @@ class TForm1 : public QWidget, public TProbedWindow {
     bool ProbedFullScreen() const override { return FullScreen(); }
     const TComparePane* ProbedCompare() const override { return Comparing() ? &ComparePane() : nullptr; }
     QString ProbedStatus() const override { return FActing->StatusText(); }
+    bool ProbedMarksPending() const override { return FActing->MarksPending(); }
     void ProbeThumbnails(std::function<void()> placed) override {
         connect(this, &TForm1::ThumbnailPlaced, this, std::move(placed));
     }

@@ -46,6 +46,8 @@ class TProbedWindow {
     // The compare pane while comparing, else null.
     virtual const TComparePane* ProbedCompare() const = 0;
     virtual QString ProbedStatus() const = 0;
+    // Whether ratings or labels are still being written.
+    virtual bool ProbedMarksPending() const = 0;
     // Calls `placed` each time a thumbnail is placed in the list.
     virtual void ProbeThumbnails(std::function<void()> placed) = 0;
 };

@@ -152,6 +152,8 @@ void TWindowProbe::WriteStateFile() {
     // the open popup menu's entries (submenus' titles included).
     state["mapText"] = c.mapButton->text();
     state["status"] = FWindow.ProbedStatus();
+    state["marksPending"] = FWindow.ProbedMarksPending();
+    state["selectedCount"] = list.SelectedCount();
     state["title"] = c.window->windowTitle();
     QJsonArray menu;
     if (const auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget()))

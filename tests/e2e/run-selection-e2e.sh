@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# A selection in the real program under Xvfb: Shift+click selects a range of ten, Ctrl+3 rates all
+# ten (exiftool reads 3 in each, nothing in the others), Ctrl+Z takes all ten back; Del trashes a
+# selection of five and Ctrl+Z brings the five back; a selection dragged onto a GTK 3 window
+# arrives as its files; then a folder of 500 selected with Ctrl+A and rated, the window moving to
+# the next picture while the files are written, every file rated and whole, nothing left beside.
+#   run-selection-e2e.sh TARVELO
+set -u
+tarvelo=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/xvfb-session.sh"
+require_tools Xvfb xdotool convert exiftool identify /usr/bin/python3
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null || { echo "skipped: python3-gi missing"; exit 77; }
+start_xvfb_session 1280x1024
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$HOME/Desktop" "$XDG_DATA_HOME" "$work/pics" "$work/many"
+pics=$work/pics
+convert -size 160x120 plasma:fractal -quality 85 "$work/one.jpg"
+for i in $(seq -w 1 14); do cp "$work/one.jpg" "$pics/s$i.jpg"; done
+check "the pictures are made" $?
+
+# Clicks the listed thumbnail of PATH with xdotool's MODIFIERS held (empty: none).
+click_with() {  # path, modifiers
+  local n x y
+  n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")
+  x=$(state "s['thumbnails'][$n]['screenX']"); y=$(state "s['thumbnails'][$n]['screenY']")
+  xdotool mousemove "$x" "$y"
+  [ -n "$2" ] && xdotool keydown "$2"
+  xdotool click 1
+  [ -n "$2" ] && xdotool keyup "$2"
+  sleep 0.2
+}
+# exiftool's rating of each named picture of the folder, "-" for none, on one line.
+ratings() { (cd "$pics" && exiftool -T -f -XMP-xmp:Rating "$@" | tr '\n' ' '); }
+dashes() { printf -- '- %.0s' "$@"; }
+
+# Tall enough for five rows of thumbnails: the ten are in view.
+tall() {
+  xdotool windowsize "$id" 1200 1000
+  wait_state "s['window'] == [0, 0, 1200, 1000]" 20
+}
+start_tarvelo "$pics"
+tall
+wait_state "len(s['thumbnails']) == 14 and s['searching'] == 0" 60; check "listed" $?
+click_with "$pics/s01.jpg" ""
+wait_state "s['shown'] == '$pics/s01.jpg'" 10
+click_with "$pics/s10.jpg" shift
+wait_state "s['selectedCount'] == 10" 5; check "Shift+click selects a range of ten" $?
+xdotool key --window "$id" ctrl+3
+wait_state "not s['marksPending'] and 'Ctrl+Z' in s['status']" 20
+all=(s01.jpg s02.jpg s03.jpg s04.jpg s05.jpg s06.jpg s07.jpg s08.jpg s09.jpg s10.jpg s11.jpg s12.jpg s13.jpg s14.jpg)
+expected="3 3 3 3 3 3 3 3 3 3 - - - - "
+[ "$(ratings "${all[@]}")" = "$expected" ]; check "Ctrl+3 rates the ten, exiftool reads 3 in each ($(ratings "${all[@]}"))" $?
+xdotool key --window "$id" ctrl+z
+for _ in $(seq 50); do [ "$(ratings "${all[@]}")" = "$(dashes "${all[@]}")" ] && break; sleep 0.1; done
+[ "$(ratings "${all[@]}")" = "$(dashes "${all[@]}")" ]; check "Ctrl+Z takes all ten back" $?
+
+click_with "$pics/s03.jpg" ""
+wait_state "s['shown'] == '$pics/s03.jpg'" 10
+click_with "$pics/s07.jpg" shift
+wait_state "s['selectedCount'] == 5" 5; check "a selection of five" $?
+xdotool key --window "$id" Delete
+wait_state "len(s['thumbnails']) == 9" 10; check "Del: the five leave the list" $?
+[ "$(ls "$XDG_DATA_HOME/Trash/files" | wc -l)" = 5 ] && [ ! -e "$pics/s05.jpg" ]; check "Del: the five are in the trash" $?
+wait_state "s['shown'] == '$pics/s08.jpg'" 10; check "Del: the picture after them shows" $?
+xdotool key --window "$id" ctrl+z
+wait_state "len(s['thumbnails']) == 14" 10; check "Ctrl+Z: the five are back in the list" $?
+[ "$(ls "$pics" | wc -l)" = 14 ] && [ -z "$(ls "$XDG_DATA_HOME/Trash/files")" ]; check "Ctrl+Z: the five are back in their folder" $?
+
+# Three selected, dragged from one of them onto a GTK window.
+click_with "$pics/s02.jpg" ""
+wait_state "s['shown'] == '$pics/s02.jpg'" 10
+click_with "$pics/s04.jpg" shift
+wait_state "s['selectedCount'] == 3" 5
+/usr/bin/python3 "$here/gtk_peer.py" --title "GTK Target" >"$work/gtk" 2>&1 &
+pids+=($!)
+gid=$(timeout 15 xdotool search --sync --name '^GTK Target$' | head -n 1)
+xdotool windowmove "$gid" 900 300; sleep 0.5
+n=$(state "[t['path'] for t in s['thumbnails']].index('$pics/s03.jpg')")
+x=$(state "s['thumbnails'][$n]['screenX']"); y=$(state "s['thumbnails'][$n]['screenY']")
+xdotool mousemove "$x" "$y" mousedown 1; sleep 0.2
+xdotool mousemove $((x + 15)) "$y"; sleep 0.2
+xdotool mousemove 950 400; sleep 0.3
+xdotool mousemove 960 400; sleep 0.3
+xdotool mouseup 1
+for _ in $(seq 50); do grep -q received "$work/gtk" && break; sleep 0.1; done
+uris=$(/usr/bin/python3 -c 'import sys; from gi.repository import GLib; print(" ".join(GLib.filename_to_uri(f, None) for f in sys.argv[1:]))' "$pics/s02.jpg" "$pics/s03.jpg" "$pics/s04.jpg")
+grep -qxF "received copy $uris" "$work/gtk"; check "a selection dragged onto GTK arrives as its three files" $?
+kill "${pids[-1]}" 2>/dev/null
+
+# A folder of 500: Ctrl+A, Ctrl+3, and Right at once: the window moves on while they are written.
+many=$work/many
+for i in $(seq -w 1 500); do cp "$work/one.jpg" "$many/m$i.jpg"; done
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+start_tarvelo "$many/m001.jpg"
+tall
+wait_state "len(s['thumbnails']) == 100 and s['thumbnailCount'] == 500 and s['searching'] == 0 and s['shown'] == '$many/m001.jpg'" 120
+check "500 listed" $?
+xdotool key --window "$id" ctrl+a
+wait_state "s['selectedCount'] == 500" 5; check "Ctrl+A selects the 500" $?
+xdotool key --window "$id" ctrl+3 Right
+wait_state "s['shown'] == '$many/m002.jpg'" 20
+moved=$?
+[ "$(state "s['marksPending']")" = True ] && echo "note: the next picture showed while the ratings were being written"
+check "the window shows the next picture meanwhile" $moved
+wait_state "not s['marksPending']" 120; check "the 500 are written" $?
+rated=$(cd "$many" && exiftool -q -T -f -XMP-xmp:Rating m*.jpg | grep -c '^3$')
+[ "$rated" = 500 ]; check "every one of the 500 rated 3 ($rated)" $?
+whole=$(cd "$many" && identify -format '%w\n' m*.jpg 2>/dev/null | grep -c '^160$')
+[ "$whole" = 500 ]; check "every one whole ($whole)" $?
+[ "$(ls -A "$many" | wc -l)" = 500 ]; check "nothing left beside them" $?
+
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+! grep -q "ERROR: AddressSanitizer\|runtime error" "$work/tarvelo.log"; check "no sanitizer report" $?
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
