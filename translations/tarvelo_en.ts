@@ -448,6 +448,57 @@
     </message>
 </context>
 <context>
+    <name>tarvelo::TMenus</name>
+    <message>
+        <source>ファイル</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>編集</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>移動</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>評価とラベル</source>
+        <translation>Ratings and labels</translation>
+    </message>
+    <message>
+        <source>ヘルプ</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>表示の倍率（5 % から 800 %）</source>
+        <translation>The zoom (5 % to 800 %)</translation>
+    </message>
+    <message>
+        <source>キーの一覧</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>キー</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>メニュー</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>tarvelo::TPictureActing</name>
     <message>
         <source>名前の変更</source>
@@ -718,6 +769,173 @@
     <message>
         <source>このフォルダには画像がありません</source>
         <translation>No pictures in this folder</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TWindowActions</name>
+    <message>
+        <source>次の写真</source>
+        <translation>Next picture</translation>
+    </message>
+    <message>
+        <source>前の写真</source>
+        <translation>Previous picture</translation>
+    </message>
+    <message>
+        <source>最初の写真</source>
+        <translation>First picture</translation>
+    </message>
+    <message>
+        <source>最後の写真</source>
+        <translation>Last picture</translation>
+    </message>
+    <message>
+        <source>拡大</source>
+        <translation>Zoom in</translation>
+    </message>
+    <message>
+        <source>縮小</source>
+        <translation>Zoom out</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
+    <message>
+        <source>ペインに合わせる（Auto）</source>
+        <translation>Fit to the pane (Auto)</translation>
+    </message>
+    <message>
+        <source>フォルダを読み直す</source>
+        <translation>List the folder again</translation>
+    </message>
+    <message>
+        <source>全画面表示</source>
+        <translation>Full screen</translation>
+    </message>
+    <message>
+        <source>全画面表示を終える</source>
+        <translation>Leave full screen</translation>
+    </message>
+    <message>
+        <source>スライドショー</source>
+        <translation>Slideshow</translation>
+    </message>
+    <message>
+        <source>右に回転</source>
+        <translation>Turn clockwise</translation>
+    </message>
+    <message>
+        <source>左に回転</source>
+        <translation>Turn counter-clockwise</translation>
+    </message>
+    <message>
+        <source>ごみ箱に移す</source>
+        <translation>Move to the trash</translation>
+    </message>
+    <message>
+        <source>完全に削除…</source>
+        <translation>Delete for good…</translation>
+    </message>
+    <message>
+        <source>名前の変更…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>フォルダにコピー…</source>
+        <translation>Copy to a folder…</translation>
+    </message>
+    <message>
+        <source>フォルダに移動…</source>
+        <translation>Move to a folder…</translation>
+    </message>
+    <message>
+        <source>元に戻す</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>★</source>
+        <translation>★</translation>
+    </message>
+    <message>
+        <source>★★</source>
+        <translation>★★</translation>
+    </message>
+    <message>
+        <source>★★★</source>
+        <translation>★★★</translation>
+    </message>
+    <message>
+        <source>★★★★</source>
+        <translation>★★★★</translation>
+    </message>
+    <message>
+        <source>★★★★★</source>
+        <translation>★★★★★</translation>
+    </message>
+    <message>
+        <source>評価を外す</source>
+        <translation>Take the rating away</translation>
+    </message>
+    <message>
+        <source>不採用</source>
+        <translation>Reject</translation>
+    </message>
+    <message>
+        <source>ラベル: 赤</source>
+        <translation>Label: red</translation>
+    </message>
+    <message>
+        <source>ラベル: 黄</source>
+        <translation>Label: yellow</translation>
+    </message>
+    <message>
+        <source>ラベル: 緑</source>
+        <translation>Label: green</translation>
+    </message>
+    <message>
+        <source>ラベル: 青</source>
+        <translation>Label: blue</translation>
+    </message>
+    <message>
+        <source>ラベル: 紫</source>
+        <translation>Label: purple</translation>
+    </message>
+    <message>
+        <source>ラベルを外す</source>
+        <translation>Take the label away</translation>
+    </message>
+    <message>
+        <source>ポインタの位置で 100 %</source>
+        <translation>100 % at the pointer</translation>
+    </message>
+    <message>
+        <source>並べて比べる</source>
+        <translation>Compare side by side</translation>
+    </message>
+    <message>
+        <source>すべて選択</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>選択を解除</source>
+        <translation>Clear the selection</translation>
+    </message>
+    <message>
+        <source>メニューバー</source>
+        <translation>Menu bar</translation>
+    </message>
+    <message>
+        <source>キーの一覧</source>
+        <translation>Keys</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>行をコピー</source>
+        <translation>Copy the rows</translation>
     </message>
 </context>
 <context>

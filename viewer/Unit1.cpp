@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -45,12 +46,12 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
     FSession = std::make_unique<TFolderSession>(ThumbnailScroll, WriteSharedCache(*FSettings));
     ScanTimer = FSession->SearchTimer();
     FPicture->SetList(&FSession->List());
-    const TThumbnailList& list = FSession->List();
-    FActing->SetListed(&list);
+    FActing->SetListed(&FSession->List());
     FPicture->SetFitBox([this] { return FPane->FitBox(); });
     FActions = new TWindowActions(this, ExifTable);
     FActions->LetKeepArrows(FolderTreeView);
-    FFullScreen = new TFullScreen(this, {FolderColumn, ExifColumn}, *FPane, *FActions);
+    FMenus = new TMenus({this, layout(), *FPane, ExifTable, *FSession}, *FActions, *FSettings);
+    FFullScreen = new TFullScreen(this, {FolderColumn, ExifColumn, FMenus->MenuBar()}, *FPane, *FActions);
     FSlideshow = new TSlideshow(this, *FPicture, FSession->List(), *FSettings);
     FCompare = new TCompareMode(this, *FPane, *FExif, *FPicture, FSession->List(), *FActing, *FActions,
                                 [this] { return FFullScreen->On(); });
@@ -215,7 +216,7 @@ void TForm1::RunAction(TWindowAction action) {
     // Each part takes its own keys: the slideshow's first (any move or act stops it), then
     // compare's while it is on, acting on the picture, the zoom, full screen.
     if (FSlideshow->Act(action) || FCompare->Act(action) || FActing->Act(action) || FPane->Act(action) ||
-        FFullScreen->Act(action) || FSession->List().Act(action))
+        FFullScreen->Act(action) || FSession->List().Act(action) || FMenus->Act(action))
         return;
     switch (action) {
         case TWindowAction::Next:

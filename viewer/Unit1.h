@@ -16,6 +16,7 @@
 #include "viewer/acting/PictureActing.h"
 #include "viewer/app/Caption.h"
 #include "viewer/app/FullScreen.h"
+#include "viewer/app/Menus.h"
 #include "viewer/app/ProbedWindow.h"
 #include "viewer/app/Settings.h"
 #include "viewer/app/SettingsBinding.h"
@@ -121,6 +122,7 @@ class TForm1 : public QWidget, public TProbedWindow {
     QString ListedFolder() const { return FSession->ListedFolder(); }
     const TExifSummary& Summary() const { return FExif->Summary(); }
     TWindowActions& Actions() const { return *FActions; }
+    const TMenus& Menus() const { return *FMenus; }
     // Which picture is shown and how it gets there; the pictures it prepares ahead, and what
     // decodes them (tests give a scripted one).
     TPictureSession& Picture() const { return *FPicture; }
@@ -185,6 +187,7 @@ class TForm1 : public QWidget, public TProbedWindow {
     std::unique_ptr<TFolderSession> FSession;
     TSlideshow* FSlideshow = nullptr;
     TFullScreen* FFullScreen = nullptr;
+    TMenus* FMenus = nullptr;
     TSettingsBinding* FKept = nullptr;
     QString FShowWhenShown;  // a file opened before the window was first shown
 };

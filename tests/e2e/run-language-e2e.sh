@@ -22,13 +22,14 @@ exiftool -q -overwrite_original -Make=NIKON "-Model=COOLPIX P6000" -ExposureTime
   -GPSLatitude=35.6585833 -GPSLatitudeRef=N -GPSLongitude=139.7454333 -GPSLongitudeRef=E "$work/kyoto.jpg"
 
 # LANG, then the texts expected: rows 1, 2, 12 and 20 (label=value), the map button, the map's
-# language, the list menu's first entries, the status line after Ctrl+3.
+# language, the list menu's orders and filters (below its acting entries, the first of them the
+# ratings' submenu, "marks"), the status line after Ctrl+3.
 cases=(
-  "en_US.UTF-8|Make=NIKON|Camera Model Name=COOLPIX P6000|Exposure Time (s)=1/250|Light Source=Daylight|Open in (C)Google Maps|en|By name,By date taken,By date modified,By size,By rating,Ascending,Descending,Filter by rating,Filter by label,Hide rejects,Show RAW and JPEG apart|Rated ★★★ (Ctrl+Z to undo)"
-  "ja_JP.UTF-8|メーカー=NIKON|モデル=COOLPIX P6000|露出時間(秒)=1/250|光源=昼光|(C)Google Mapで開く|ja|名前順,撮影日時順,更新日時順,サイズ順,評価順,昇順,降順,評価で絞り込み,ラベルで絞り込み,不採用を隠す,RAW と JPEG を別々に表示|★★★ をつけました（Ctrl+Z で元に戻せます）"
+  "en_US.UTF-8|Make=NIKON|Camera Model Name=COOLPIX P6000|Exposure Time (s)=1/250|Light Source=Daylight|Open in (C)Google Maps|en|By name,By date taken,By date modified,By size,By rating,Ascending,Descending,Filter by rating,Filter by label,Hide rejects,Show RAW and JPEG apart|Ratings and labels|Rated ★★★ (Ctrl+Z to undo)"
+  "ja_JP.UTF-8|メーカー=NIKON|モデル=COOLPIX P6000|露出時間(秒)=1/250|光源=昼光|(C)Google Mapで開く|ja|名前順,撮影日時順,更新日時順,サイズ順,評価順,昇順,降順,評価で絞り込み,ラベルで絞り込み,不採用を隠す,RAW と JPEG を別々に表示|評価とラベル|★★★ をつけました（Ctrl+Z で元に戻せます）"
 )
 for c in "${cases[@]}"; do
-  IFS='|' read -r lang row1 row2 row12 row20 map hl menu status <<<"$c"
+  IFS='|' read -r lang row1 row2 row12 row20 map hl menu marks status <<<"$c"
   export HOME=$work/home-$lang XDG_CONFIG_HOME=$work/home-$lang/.config
   mkdir -p "$HOME/Desktop" "$XDG_CONFIG_HOME/tarvelo"
   printf '[browse]\nfolder=%s\n\n[window]\nrect=@Rect(0 0 984 600)\n' "$HOME/Desktop" >"$XDG_CONFIG_HOME/tarvelo/tarvelo.conf"
@@ -56,8 +57,10 @@ for c in "${cases[@]}"; do
   focus_window "$id"
   xdotool mousemove "$(state "s['thumbnails'][0]['screenX']")" "$(( $(state "s['thumbnails'][0]['screenY']") + 150 ))"
   sleep 0.2; xdotool click 3
-  wait_state "','.join(s['popupMenu']) == '$menu'" 5; check "$lang: the list's menu" $?
-  [ "$(state "','.join(s['popupMenu'])")" = "$menu" ] || state "s['popupMenu']"
+  wait_state "','.join(s['popupMenu']).endswith('$menu') and s['popupMenu'][0] == '$marks'" 5
+  listed=$?
+  check "$lang: the list's menu" $listed
+  [ $listed -eq 0 ] || state "s['popupMenu']"
   xdotool key Escape; sleep 0.3
   focus_window "$id"
   xdotool key --window "$id" ctrl+3

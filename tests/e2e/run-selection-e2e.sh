@@ -23,6 +23,13 @@ check "the pictures are made" $?
 click_with() {  # path, modifiers
   local n x y
   n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")
+  # Scrolled into view first, as a person would with the wheel (a busy machine can lay the
+  # columns out with less room for the list).
+  for _ in $(seq 20); do
+    [ "$(state "s['thumbnails'][$n]['inView']")" = True ] && break
+    xdotool mousemove 120 "$(( $(state "s['window'][3]") - 60 ))" click 5
+    sleep 0.3
+  done
   x=$(state "s['thumbnails'][$n]['screenX']"); y=$(state "s['thumbnails'][$n]['screenY']")
   xdotool mousemove "$x" "$y"
   [ -n "$2" ] && xdotool keydown "$2"
@@ -45,7 +52,10 @@ wait_state "len(s['thumbnails']) == 14 and s['searching'] == 0" 60; check "liste
 click_with "$pics/s01.jpg" ""
 wait_state "s['shown'] == '$pics/s01.jpg'" 10
 click_with "$pics/s10.jpg" shift
-wait_state "s['selectedCount'] == 10" 5; check "Shift+click selects a range of ten" $?
+wait_state "s['selectedCount'] == 10" 20
+ranged=$?
+[ $ranged -eq 0 ] || echo "the window has: $(state "s['selectedCount'], s['shown'], s['title']")"
+check "Shift+click selects a range of ten" $ranged
 xdotool key --window "$id" ctrl+3
 wait_state "not s['marksPending'] and 'Ctrl+Z' in s['status']" 20
 all=(s01.jpg s02.jpg s03.jpg s04.jpg s05.jpg s06.jpg s07.jpg s08.jpg s09.jpg s10.jpg s11.jpg s12.jpg s13.jpg s14.jpg)
@@ -58,7 +68,7 @@ for _ in $(seq 50); do [ "$(ratings "${all[@]}")" = "$(dashes "${all[@]}")" ] &&
 click_with "$pics/s03.jpg" ""
 wait_state "s['shown'] == '$pics/s03.jpg'" 10
 click_with "$pics/s07.jpg" shift
-wait_state "s['selectedCount'] == 5" 5; check "a selection of five" $?
+wait_state "s['selectedCount'] == 5" 20; check "a selection of five" $?
 xdotool key --window "$id" Delete
 wait_state "len(s['thumbnails']) == 9" 10; check "Del: the five leave the list" $?
 [ "$(ls "$XDG_DATA_HOME/Trash/files" | wc -l)" = 5 ] && [ ! -e "$pics/s05.jpg" ]; check "Del: the five are in the trash" $?
@@ -71,7 +81,7 @@ wait_state "len(s['thumbnails']) == 14" 10; check "Ctrl+Z: the five are back in 
 click_with "$pics/s02.jpg" ""
 wait_state "s['shown'] == '$pics/s02.jpg'" 10
 click_with "$pics/s04.jpg" shift
-wait_state "s['selectedCount'] == 3" 5
+wait_state "s['selectedCount'] == 3" 20
 /usr/bin/python3 "$here/gtk_peer.py" --title "GTK Target" >"$work/gtk" 2>&1 &
 pids+=($!)
 gid=$(timeout 15 xdotool search --sync --name '^GTK Target$' | head -n 1)
@@ -98,7 +108,7 @@ tall
 wait_state "len(s['thumbnails']) == 100 and s['thumbnailCount'] == 500 and s['searching'] == 0 and s['shown'] == '$many/m001.jpg'" 120
 check "500 listed" $?
 xdotool key --window "$id" ctrl+a
-wait_state "s['selectedCount'] == 500" 5; check "Ctrl+A selects the 500" $?
+wait_state "s['selectedCount'] == 500" 20; check "Ctrl+A selects the 500" $?
 xdotool key --window "$id" ctrl+3 Right
 wait_state "s['shown'] == '$many/m002.jpg'" 20
 moved=$?

@@ -13,7 +13,12 @@ TFullScreen::TFullScreen(QWidget* window, std::vector<QWidget*> hidden, TPicture
 void TFullScreen::Set(bool on) {
     if (on == FOn) return;
     FOn = on;
-    for (QWidget* w : FHidden) w->setVisible(!on);
+    // What was hidden before (a menu bar put away) stays hidden afterwards.
+    if (on) {
+        FWasShown.clear();
+        for (QWidget* w : FHidden) FWasShown.push_back(!w->isHidden());
+    }
+    for (size_t i = 0; i < FHidden.size(); ++i) FHidden[i]->setVisible(!on && FWasShown[i]);
     FPane.SetFullScreen(on);
     FActions.SetFullScreen(on);
     if (on)

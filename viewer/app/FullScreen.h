@@ -26,6 +26,7 @@ class TFullScreen : public QObject {
   private:
     QWidget* FWindow;
     std::vector<QWidget*> FHidden;
+    std::vector<bool> FWasShown = std::vector<bool>(FHidden.size(), true);  // before full screen
     TPicturePane& FPane;
     TWindowActions& FActions;
     bool FOn = false;

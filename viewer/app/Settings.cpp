@@ -23,6 +23,7 @@ constexpr double kDefaultSlideshowSeconds = 4;
 constexpr const char* kSort = "browse/sort";
 constexpr const char* kDescending = "browse/descending";
 constexpr const char* kRawApart = "browse/rawApart";
+constexpr const char* kMenuBar = "view/menuBar";
 constexpr const char* kMinimumRating = "view/minimumRating";
 constexpr const char* kLabel = "view/label";
 constexpr const char* kHideRejects = "view/hideRejects";
@@ -122,6 +123,12 @@ bool TSettings::RawApart() const {
 }
 void TSettings::SetRawApart(bool apart) {
     Set(kRawApart, apart);
+}
+bool TSettings::MenuBarShown() const {
+    return FStore.value(kMenuBar, true).toBool();
+}
+void TSettings::SetMenuBarShown(bool shown) {
+    Set(kMenuBar, shown);
 }
 
 double TSettings::SlideshowSeconds() const {

@@ -62,6 +62,9 @@ class TSettings : public QObject {
     // photograph, listed by the JPEG).
     bool RawApart() const;
     void SetRawApart(bool apart);
+    // Whether the menu bar is shown (true unless hidden with Ctrl+M).
+    bool MenuBarShown() const;
+    void SetMenuBarShown(bool shown);
     // How long each picture of a slideshow is shown (4 seconds unless set).
     double SlideshowSeconds() const;
     // Whether thumbnails made here are written to the desktop's shared cache (true unless set).

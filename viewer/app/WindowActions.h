@@ -55,7 +55,12 @@ enum class TWindowAction {
     Compare,
     SelectAll,
     ClearSelection,
+    ShowMenuBar,
+    Help,
 };
+
+// The menu bar's menu a row stands in (and the context menus' part).
+enum class TMenu { File, Edit, View, Go, Marks, Help };
 
 // Where a row's keys are live.
 enum class TActionScope {
@@ -70,11 +75,16 @@ struct TActionRow {
     const char* name;  // the QAction's object name
     const char* keys;  // key sequences in portable text, "; " between them
     TActionScope scope;
-    const char* does;
+    const char* does;   // what it does, in English: the README's table and the manual page
+    const char* label;  // its menu entry, as the window says it (translated)
+    TMenu menu;
 };
 
 // Every row, in the order the README lists them.
 std::span<const TActionRow> ActionTable();
+// A row's menu entry in the window's language, and its keys as the desktop writes them.
+QString Label(const TActionRow& row);
+QString KeysText(const TActionRow& row);
 
 class TWindowActions : public QObject {
     Q_OBJECT

@@ -54,6 +54,8 @@ void TWindowProbe::WriteStateFile() {
     QJsonArray thumbs;
     const TThumbnailList& list = FWindow.ProbedList();
     QWidget* holder = c.thumbnails->widget();
+    const QRect listShown(c.thumbnails->viewport()->mapToGlobal(QPoint(0, 0)),
+                          c.thumbnails->viewport()->size());
     // The first 100 in detail: enough for any check, and cheap for a folder of thousands.
     for (int i = 0; i < std::min(list.Count(), 100); ++i) {
         const QRect place = list.Place(i);
@@ -66,6 +68,8 @@ void TWindowProbe::WriteStateFile() {
         const QPoint global = holder->mapToGlobal(place.topLeft() + QPoint(50, 50));
         o["screenX"] = global.x();
         o["screenY"] = global.y();
+        // Whether a click there reaches it: within the list's view, not scrolled away.
+        o["inView"] = listShown.contains(global);
         thumbs.append(o);
     }
     state["thumbnails"] = thumbs;

@@ -202,6 +202,7 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
     // Shown without waiting for it (no nested event loop): it deletes itself once closed.
     auto* menu = new QMenu(over->window());
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addActions(FMenuActions);
     auto* keys = new QActionGroup(menu);
     for (const TSortKeyNames& order : kSortKeys) {
         QAction* action = menu->addAction(tr(order.menu));

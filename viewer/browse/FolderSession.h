@@ -23,6 +23,7 @@
 #include "viewer/browse/ThumbnailList.h"
 #include "viewer/logic/ViewerLogic.h"
 
+class QAction;
 class QFileSystemWatcher;
 class QScrollArea;
 class QThreadPool;
@@ -86,6 +87,8 @@ class TFolderSession : public QObject {
     void SetMaker(TThumbnailMaker maker);
     // The list's order, used from the next listing on (and for files added to the folder).
     void SetOrder(TSortKey key, bool descending);
+    // Entries shown above the list's orders and filters in its menu (acting on the selection).
+    void SetMenuActions(QList<QAction*> actions) { FMenuActions = std::move(actions); }
     TSortKey OrderKey() const { return FSortKey; }
     bool OrderDescending() const { return FDescending; }
     // What a picture is ordered by, read from the file (its EXIF dates only for DateTaken).
@@ -158,6 +161,7 @@ class TFolderSession : public QObject {
     QHash<QString, TSortFacts> FFacts;  // of the listed pictures, when not ordered by name
 
     QFileSystemWatcher* FWatcher = nullptr;
+    QList<QAction*> FMenuActions;
     QString FListedFolder;
     QString FShown;
     QDateTime FShownModified;

@@ -70,12 +70,15 @@ TEST_F(Acting, ARenameIsRefusedOnTheStatusLineOrDone) {
     Run(TWindowAction::Rename);
     EXPECT_TRUE(form->Acting().StatusText().contains("同じ名前"))
         << form->Acting().StatusText().toStdString();
-    // The status line is one line at the bottom; the columns keep the rest of the window.
+    // The status line is one line at the bottom; the menu bar on top, the columns keep the rest
+    // of the window.
     QApplication::processEvents();
     const auto* status = form->findChild<QLabel*>("StatusLine");
     ASSERT_TRUE(status);
     EXPECT_LT(status->height(), 3 * status->fontMetrics().height());
-    EXPECT_GE(form->ColumnSplitter->height() + status->height(), form->height() - 2);
+    const auto* bar = form->findChild<QWidget*>("MenuBar");
+    ASSERT_TRUE(bar);
+    EXPECT_GE(form->ColumnSplitter->height() + status->height() + bar->height(), form->height() - 2);
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
     answer = "";  // cancelled
     Run(TWindowAction::Rename);

@@ -5,12 +5,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -100,6 +105,79 @@ TEST_F(Window, EscIsLiveOnlyInFullScreen) {
     QTest::keyClick(form->PictureControl, Qt::Key_Escape);
     EXPECT_FALSE(form->FullScreen());
     EXPECT_FALSE(form->Actions().Action(TWindowAction::LeaveFullScreen)->isEnabled());
+}
+
+QString KeptOnDisk(const QString& home);
+
+// Every action of a menu, its submenus' included.
+QSet<QAction*> ActionsIn(const QWidget* menu) {
+    QSet<QAction*> out;
+    for (QAction* action : menu->actions()) {
+        out.insert(action);
+        if (action->menu()) out.unite(ActionsIn(action->menu()));
+    }
+    return out;
+}
+
+// The keys in sight: every row of the actions table stands in the menu bar and in a context
+// menu, with its keys; the list's menu acts on the selection; F1 shows the table; the zoom bar
+// names its keys; Ctrl+M hides the menu bar, and that is kept.
+TEST_F(Window, TheMenusHoldEveryRowOfTheActionsTableWithItsKeys) {
+    SavePicture(desktop + "/a.png", 40, 30);
+    Open();
+    const auto* bar = form->findChild<QMenuBar*>("MenuBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    const QSet<QAction*> inBar = ActionsIn(bar);
+    const QSet<QAction*> inContext =
+        ActionsIn(form->Menus().PictureMenu()) + ActionsIn(form->Menus().ExifMenu());
+    for (const TActionRow& row : ActionTable()) {
+        QAction* action = form->Actions().Action(row.action);
+        EXPECT_TRUE(inBar.contains(action)) << row.name << " has no entry in the menu bar";
+        EXPECT_TRUE(inContext.contains(action)) << row.name << " has no entry in a context menu";
+        EXPECT_FALSE(action->shortcut().isEmpty()) << row.name << ": its entry shows no key";
+        EXPECT_EQ(action->text(), Label(row));
+    }
+    // The list's menu: acting on the selection above its orders.
+    ShowAndWait(*form, desktop + "/a.png");
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            form->ThumbnailScroll->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(form->ThumbnailScroll->widget(), &click);
+    auto* listMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(listMenu, nullptr);
+    const QSet<QAction*> inList = ActionsIn(listMenu);
+    for (const TWindowAction action : {TWindowAction::Rate3, TWindowAction::Trash, TWindowAction::SelectAll})
+        EXPECT_TRUE(inList.contains(form->Actions().Action(action)));
+    listMenu->close();
+
+    QTest::keyClick(form->ExifTable, Qt::Key_F1);
+    ASSERT_NE(form->Menus().KeyTable(), nullptr);
+    EXPECT_TRUE(form->Menus().KeyTable()->isVisible());
+    const auto* rows = form->Menus().KeyTable()->findChild<QTableWidget*>("KeyTableRows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->rowCount(), static_cast<int>(ActionTable().size()));
+    EXPECT_EQ(rows->item(0, 0)->text(), KeysText(ActionTable().front()));
+    form->Menus().KeyTable()->hide();
+
+    EXPECT_TRUE(form->FitCheck->toolTip().contains("0")) << form->FitCheck->toolTip().toStdString();
+    EXPECT_FALSE(form->ActualSizeButton->toolTip().isEmpty());
+    EXPECT_FALSE(form->ZoomSlider->toolTip().isEmpty());
+
+    QTest::keyClick(form->ExifTable, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(WaitFor([&] { return KeptOnDisk(home).contains("menuBar=false"); }));
+    form = std::make_unique<TForm1>();
+    form->show();
+    EXPECT_FALSE(form->findChild<QMenuBar*>("MenuBar")->isVisible()) << "kept across starts";
+    // Full screen hides it and gives it back as it was.
+    SettleScan(*form);
+    QTest::keyClick(form->ExifTable, Qt::Key_M, Qt::ControlModifier);
+    ASSERT_TRUE(form->findChild<QMenuBar*>("MenuBar")->isVisible());
+    QTest::keyClick(form->ExifTable, Qt::Key_F11);
+    ASSERT_TRUE(form->FullScreen());
+    EXPECT_FALSE(form->findChild<QMenuBar*>("MenuBar")->isVisible());
+    QTest::keyClick(form->PictureControl, Qt::Key_Escape);
+    EXPECT_TRUE(form->findChild<QMenuBar*>("MenuBar")->isVisible());
 }
 
 TEST_F(Window, EveryExifLabelShowsWholeInTheProgramsLook) {

@@ -410,7 +410,7 @@ TEST_F(Window, TheListIsOrderedByDateTakenTimeOrSizeFromItsMenuAndTheOrderIsKept
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, below,
                                  form->ThumbnailScroll->viewport()->mapToGlobal(below));
     QApplication::sendEvent(form->ThumbnailScroll->viewport(), &rightClick);
-    QMenu* menu = form->findChild<QMenu*>();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     QAction* byDate = nullptr;
     for (QAction* action : menu->actions())
