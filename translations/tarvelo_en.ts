@@ -644,6 +644,10 @@
             <numerusform>%1 and %n more pictures</numerusform>
         </translation>
     </message>
+    <message>
+        <source>元に戻しました: %1</source>
+        <translation>Undone: %1</translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TPictureOperations</name>
@@ -762,6 +766,41 @@
     <message>
         <source>（元のファイルを削除できませんでした: %1）</source>
         <translation> (the original could not be removed: %1)</translation>
+    </message>
+    <message>
+        <source>「%1」の回転</source>
+        <translation>the turn of %1</translation>
+    </message>
+    <message>
+        <source>「%1」のごみ箱への移動</source>
+        <translation>the move to the trash of %1</translation>
+    </message>
+    <message>
+        <source>「%1」の名前の変更</source>
+        <translation>the rename of %1</translation>
+    </message>
+    <message>
+        <source>「%1」のコピー</source>
+        <translation>the copy of %1</translation>
+    </message>
+    <message>
+        <source>「%1」の移動</source>
+        <translation>the move of %1</translation>
+    </message>
+    <message>
+        <source>「%1」の EXIF の書き込み</source>
+        <translation>the EXIF edit of %1</translation>
+    </message>
+    <message>
+        <source>「%1」の評価・ラベル</source>
+        <translation>the rating or label of %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 ほか %n 枚</source>
+        <translation>
+            <numerusform>%1 and %n more picture</numerusform>
+            <numerusform>%1 and %n more pictures</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -51,7 +51,8 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
     FActions = new TWindowActions(this, ExifTable);
     FActions->LetKeepArrows(FolderTreeView);
     FMenus = new TMenus({this, layout(), *FPane, ExifTable, *FSession}, *FActions, *FSettings);
-    FFullScreen = new TFullScreen(this, {FolderColumn, ExifColumn, FMenus->MenuBar()}, *FPane, *FActions);
+    FFullScreen = new TFullScreen(this, {FolderColumn, ExifColumn, FMenus->MenuBar(), FActing->StatusLine()},
+                                  *FPane, *FActions);
     FSlideshow = new TSlideshow(this, *FPicture, FSession->List(), *FSettings);
     FCompare = new TCompareMode(this, *FPane, *FExif, *FPicture, FSession->List(), *FActing, *FActions,
                                 [this] { return FFullScreen->On(); });

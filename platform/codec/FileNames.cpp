@@ -79,7 +79,11 @@ bool TNamedFile::OpenToRead(const QString& path) {
     if (isOpen()) close();
     FName = path;
     const int fd = ::open(NativeFileName(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // A reader that tries to open it again (QImageReader does) fails as for any missing file.
+        QFile::setFileName(path);
+        return false;
+    }
     if (!open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;

@@ -32,13 +32,12 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
     FStatus->setObjectName("StatusLine");
     FStatus->setContentsMargins(6, 2, 6, 2);
     FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // one line; the columns keep the rest
-    FStatus->hide();
+    // A fixed line, there when empty too: a message coming and going never refits the picture or
+    // moves the list (full screen puts the line away with the columns).
+    FStatus->setMinimumHeight(FStatus->fontMetrics().height() + 4);
     FStatusClear->setSingleShot(true);
     FStatusClear->setInterval(kStatusMs);
-    connect(FStatusClear, &QTimer::timeout, FStatus, [this] {
-        FStatus->clear();
-        FStatus->hide();
-    });
+    connect(FStatusClear, &QTimer::timeout, FStatus, &QLabel::clear);
     PutRightWhatWasInterrupted();
     FAskName = [window](const QString& name) {
         bool ok = false;
@@ -91,7 +90,7 @@ void TPictureActing::Say(const QString& text) {
 }
 
 QString TPictureActing::StatusText() const {
-    return FStatus->isVisible() ? FStatus->text() : QString();
+    return FStatus->text();
 }
 
 void TPictureActing::PutRightWhatWasInterrupted() {
@@ -113,7 +112,6 @@ void TPictureActing::Report(const TOperationResult& result, const QString& done)
     QString text = !result.done ? result.message : result.message.isEmpty() ? done : result.message;
     if (result.done && !result.note.isEmpty()) text += result.note;
     FStatus->setText(text);
-    FStatus->setVisible(!text.isEmpty());
     FStatusClear->start();
 }
 
@@ -479,8 +477,9 @@ void TPictureActing::Undo() {
         return;
     }
     const bool marks = FOperations.LastIsMarks();
+    const QString described = FOperations.LastDescribed();
     const TOperationResult r = FOperations.Undo();
-    Report(r, tr("元に戻しました"));
+    Report(r, described.isEmpty() ? tr("元に戻しました") : tr("元に戻しました: %1").arg(described));
     if (!r.done || !PathFacts(r.path).exists) return;
     // Marks put back change no pixel: the picture on show stays, its marks follow.
     if (marks && r.path == FSession.Shown())

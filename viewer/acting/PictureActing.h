@@ -36,7 +36,8 @@ class TPictureActing : public QObject {
     // The status line is placed in `window`, whose dialogs the prompts are.
     TPictureActing(QWidget* window, TSettings& settings, bool writeSharedCache, TPictureSession& session);
 
-    // The status line, for the window to place at its bottom; its text (empty while it is hidden).
+    // The status line, for the window to place at its bottom (a fixed line), and its text (empty
+    // once a message has had its time).
     QLabel* StatusLine() const { return FStatus; }
     QString StatusText() const;
 

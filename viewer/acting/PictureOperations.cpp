@@ -443,6 +443,50 @@ bool TPictureOperations::BringBack(const QString& trashed, const QString& to) {
     return BringBackFromTrash(trashed, to, Journal());
 }
 
+QString TPictureOperations::LastDescribed() const {
+    if (FDone.empty()) return {};
+    const TStep& last = FDone.back();
+    // The step's pictures: every file of its group but companions of one (a RAW twin, a sidecar)
+    // counted once each by name.
+    QStringList names;
+    for (auto it = FDone.rbegin(); it != FDone.rend(); ++it) {
+        if (it != FDone.rbegin() && (last.group == 0 || it->group != last.group)) break;
+        QString file = QFileInfo(it->path).fileName();
+        if (file.endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive)) file.chop(4);  // a sidecar
+        const QString base = QFileInfo(file).completeBaseName();
+        if (!names.contains(base)) names << base;
+    }
+    QString what;
+    switch (last.kind) {
+        case TStep::TKind::Turn:
+            what = tr("「%1」の回転");
+            break;
+        case TStep::TKind::Trash:
+            what = tr("「%1」のごみ箱への移動");
+            break;
+        case TStep::TKind::Rename:
+            what = tr("「%1」の名前の変更");
+            break;
+        case TStep::TKind::Copy:
+            what = tr("「%1」のコピー");
+            break;
+        case TStep::TKind::Move:
+            what = tr("「%1」の移動");
+            break;
+        case TStep::TKind::Exif:
+            what = tr("「%1」の EXIF の書き込み");
+            break;
+        case TStep::TKind::Marks:
+            what = tr("「%1」の評価・ラベル");
+            break;
+    }
+    // Named by the step's last file, and how many more pictures it took.
+    const QString name = QFileInfo(last.path).fileName();
+    const QString who =
+        names.size() <= 1 ? name : tr("%1 ほか %n 枚", nullptr, static_cast<int>(names.size()) - 1).arg(name);
+    return what.arg(who);
+}
+
 TOperationResult TPictureOperations::Undo() {
     if (FDone.empty()) {
         TOperationResult r;

@@ -84,6 +84,9 @@ class TPictureOperations {
     void EndStep();
 
     bool CanUndo() const { return !FDone.empty(); }
+    // What Undo would undo, for the status line: "the rating of DSC_0003.JPG", "the trash of
+    // DSC_0003.JPG and 4 more"; empty when nothing is left.
+    QString LastDescribed() const;
     // Whether the step Undo would undo is a rating or label.
     bool LastIsMarks() const { return !FDone.empty() && FDone.back().kind == TStep::TKind::Marks; }
     // Undoes the last step not undone yet: a turn by the opposite turn, a file in the trash

@@ -107,10 +107,8 @@ TMenus::TMenus(const TPlaces& places, TWindowActions& actions, TSettings& settin
     FExifMenu->addAction(actions.Action(TWindowAction::Undo));
     FExifMenu->addMenu(MenuOf(TMenu::Marks, FExifMenu));
     places.exifList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(places.exifList, &QWidget::customContextMenuRequested, this, [this, list = places.exifList](
-                                                                              const QPoint& at) {
-        FExifMenu->popup(list->mapToGlobal(at));
-    });
+    connect(places.exifList, &QWidget::customContextMenuRequested, this,
+            [this, list = places.exifList](const QPoint& at) { FExifMenu->popup(list->mapToGlobal(at)); });
 
     // The thumbnail list's: the marks and acting on the selection, above its orders and filters.
     auto* listMenu = new QMenu(places.window);
@@ -121,8 +119,8 @@ TMenus::TMenus(const TPlaces& places, TWindowActions& actions, TSettings& settin
     // The zoom bar: each control says what it does and its keys.
     places.pane.FitCheck->setToolTip(Tip(Row(TWindowAction::Fit)));
     places.pane.ActualSizeButton->setToolTip(Tip(Row(TWindowAction::ActualSize)));
-    places.pane.ZoomSlider->setToolTip(QStringLiteral("%1 / %2").arg(Tip(Row(TWindowAction::ZoomIn)),
-                                                                     Tip(Row(TWindowAction::ZoomOut))));
+    places.pane.ZoomSlider->setToolTip(
+        QStringLiteral("%1 / %2").arg(Tip(Row(TWindowAction::ZoomIn)), Tip(Row(TWindowAction::ZoomOut))));
     places.pane.ZoomPercent->setToolTip(tr("表示の倍率（5 % から 800 %）"));
 }
 

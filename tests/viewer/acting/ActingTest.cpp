@@ -189,5 +189,26 @@ TEST_F(Window, AnOperationAKillCutShortIsPutRightAtTheNextStartAndSaid) {
     EXPECT_EQ(ThumbnailNames(), QStringList{"a.jpg"});
 }
 
+// The status line is a fixed line: a message coming and going neither refits a fitted picture
+// nor moves the list.
+TEST_F(Window, AMessageOnTheStatusLineTakesNoRoomFromThePicture) {
+    SavePicture(desktop + "/large.jpg", 1600, 1200, "JPEG");
+    Open();
+    ShowAndWait(*form, desktop + "/large.jpg");
+    const auto drawn = [&] {
+        QApplication::processEvents();
+        const QRect dest = form->PictureControl->DestRect();
+        return QRect(form->PictureControl->mapTo(form.get(), dest.topLeft()), dest.size());
+    };
+    const QRect fitted = drawn();
+    const QRect list = form->ThumbnailScroll->geometry();
+    ASSERT_LT(fitted.width(), 1600) << "fitted, smaller than the picture";
+    form->Acting().Say("a message");
+    EXPECT_EQ(drawn(), fitted);
+    EXPECT_EQ(form->ThumbnailScroll->geometry(), list);
+    form->Acting().Say("");
+    EXPECT_EQ(drawn(), fitted);
+}
+
 }  // namespace
 }  // namespace tarvelo

@@ -327,6 +327,9 @@ TEST_F(Culling, ASelectionIsRatedAndTrashedAsOneStepAndUndoneAsOne) {
     EXPECT_EQ(list.Marks(all[7]).rating, 3) << "the list knows";
     Run(TWindowAction::Undo);
     EXPECT_EQ(ratings(all), QStringList(12, "-")) << "one undo, all of them";
+    EXPECT_TRUE(form->Acting().StatusText().contains(
+        QString::fromUtf8("元に戻しました: 「s10.jpg ほか 8 枚」の評価")))
+        << "what was undone: " << form->Acting().StatusText().toStdString();
 
     list.Pick(all[2], TThumbnailList::TPick::Alone);
     ShowAndWait(*form, all[2]);
@@ -341,6 +344,8 @@ TEST_F(Culling, ASelectionIsRatedAndTrashedAsOneStepAndUndoneAsOne) {
         << form->Acting().StatusText().toStdString();
     Run(TWindowAction::Undo);
     for (int i = 2; i <= 6; ++i) EXPECT_TRUE(QFileInfo::exists(all[i])) << i;
+    EXPECT_TRUE(form->Acting().StatusText().contains(QString::fromUtf8("ほか 4 枚」のごみ箱への移動")))
+        << form->Acting().StatusText().toStdString();
     EXPECT_TRUE(QDir(home + "/.local/share/Trash/files").entryList(QDir::Files).isEmpty());
 }
 
