@@ -40,10 +40,18 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
     connect(FStatusClear, &QTimer::timeout, FStatus, &QLabel::clear);
     PutRightWhatWasInterrupted();
     FAskName = [window](const QString& name) {
-        bool ok = false;
-        const QString to =
-            QInputDialog::getText(window, tr("名前の変更"), tr("新しい名前:"), QLineEdit::Normal, name, &ok);
-        return ok ? to : QString();
+        QInputDialog dialog(window);
+        dialog.setWindowTitle(tr("名前の変更"));
+        dialog.setLabelText(tr("新しい名前:"));
+        dialog.setTextValue(name);
+        // The name without its extension is selected, as file managers do: what is typed
+        // replaces it and the extension stays.
+        if (auto* edit = dialog.findChild<QLineEdit*>()) {
+            const qsizetype dot = name.lastIndexOf('.');
+            const int base = static_cast<int>(dot > 0 ? dot : name.size());
+            QTimer::singleShot(0, edit, [edit, base] { edit->setSelection(0, base); });
+        }
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     };
     FConfirmDelete = [window](const QString& name) {
         return QMessageBox::question(window, tr("完全に削除"),

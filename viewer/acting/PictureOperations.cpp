@@ -290,10 +290,17 @@ TOperationResult TPictureOperations::Delete(const QString& path, const QStringLi
     return r;
 }
 
-TOperationResult TPictureOperations::Rename(const QString& path, const QString& newName,
+TOperationResult TPictureOperations::Rename(const QString& path, const QString& typed,
                                             const QStringList& companions) {
+    // A name typed without an extension keeps the picture's: a file without one would leave the
+    // list, and a pair's files would part.
+    QString newName = typed.trimmed();
+    if (const QString suffix = QFileInfo(path).suffix(); !newName.isEmpty() && !newName.startsWith('.') &&
+                                                         !suffix.isEmpty() &&
+                                                         QFileInfo(newName).suffix().isEmpty())
+        newName += '.' + suffix;
     const std::string from = NativeFileName(QFileInfo(path).fileName());
-    const std::string to = NativeFileName(newName.trimmed());
+    const std::string to = NativeFileName(newName);
     return Together(path, companions, [&](const QString& file) {
         if (file == path) return RenameFile(file, newName);
         const std::string name = NativeFileName(QFileInfo(file).fileName());

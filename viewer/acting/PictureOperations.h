@@ -48,8 +48,9 @@ class TPictureOperations {
     TOperationResult Trash(const QString& path, const QStringList& companions = {});
     // Deleted for good: no undo.
     TOperationResult Delete(const QString& path, const QStringList& companions = {});
-    // A new name in the same folder: not empty, no "/", not the name of a file there. Companions
-    // take the new base name, keeping what follows the old one (CompanionRenamed).
+    // A new name in the same folder: not empty, no "/", not the name of a file there; one typed
+    // without an extension keeps the file's. Companions take the new base name, keeping what
+    // follows the old one (CompanionRenamed).
     TOperationResult Rename(const QString& path, const QString& newName, const QStringList& companions = {});
     // Into another folder under the same name. A file of that name there is refused (its name in
     // `message`, `path` the file in the way) unless `replace` is given: then it goes to the trash

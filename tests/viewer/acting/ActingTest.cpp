@@ -1,8 +1,11 @@
 // Acting on the shown picture from the window's keys: a turn on disk and on the screen, the trash
 // with the next picture shown and the list following, undo, a rename refused with its reason on
 // the status line or done, and a deletion for good only once confirmed.
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include "exif/ExifInfo.h"
 #include "viewer/WindowFixture.h"
@@ -91,6 +94,29 @@ TEST_F(Acting, ARenameIsRefusedOnTheStatusLineOrDone) {
     Run(TWindowAction::Undo);
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
     EXPECT_EQ(Shown(), "a.jpg");
+}
+
+// F2's own dialog offers the name with its base selected, so that typing keeps the extension.
+TEST_F(Window, TheRenameDialogSelectsTheNameWithoutItsExtension) {
+    SavePicture(desktop + "/IMG_0001.JPG", 40, 30, "JPEG");
+    Open();
+    ShowAndWait(*form, desktop + "/IMG_0001.JPG");
+    QString offered, selected;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        offered = edit->text();
+        selected = edit->selectedText();
+        QTest::keyClicks(edit, "beach");
+        dialog->accept();
+    });
+    form->Actions().Action(TWindowAction::Rename)->trigger();
+    SettleShown(*form);
+    EXPECT_EQ(offered, "IMG_0001.JPG");
+    EXPECT_EQ(selected, "IMG_0001");
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/beach.JPG")) << "typing replaced the base alone";
 }
 
 TEST_F(Acting, DeletingForGoodWaitsForTheConfirmation) {

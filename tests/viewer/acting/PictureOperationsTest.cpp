@@ -301,13 +301,17 @@ TEST_F(Operations, APairWithItsSidecarsGoesWholeAndComesBackWhole) {
     EXPECT_TRUE(unchanged(Path("pics")));
     EXPECT_FALSE(ops.CanUndo());
 
-    // Renamed together: each keeps what follows the base name; undone together.
-    r = ops.Rename(jpeg, "beach.JPG", companions);
-    ASSERT_TRUE(r.done) << r.message.toStdString();
-    for (const char* name : {"beach.JPG", "beach.CR2", "beach.CR2.xmp", "beach.xmp"})
-        EXPECT_TRUE(QFileInfo::exists(Path("pics/") + name)) << name;
-    ASSERT_TRUE(ops.Undo().done);
-    EXPECT_TRUE(unchanged(Path("pics")));
+    // Renamed together: each keeps what follows the base name; undone together. A name typed
+    // without an extension keeps the picture's, and the pair stays one.
+    for (const char* typed : {"beach.JPG", "beach"}) {
+        SCOPED_TRACE(typed);
+        r = ops.Rename(jpeg, typed, companions);
+        ASSERT_TRUE(r.done) << r.message.toStdString();
+        for (const char* name : {"beach.JPG", "beach.CR2", "beach.CR2.xmp", "beach.xmp"})
+            EXPECT_TRUE(QFileInfo::exists(Path("pics/") + name)) << name;
+        ASSERT_TRUE(ops.Undo().done);
+        EXPECT_TRUE(unchanged(Path("pics")));
+    }
 
     // Moved together and back.
     QDir().mkpath(Path("other"));
