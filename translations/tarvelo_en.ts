@@ -521,10 +521,6 @@
         <translation>Another folder…</translation>
     </message>
     <message>
-        <source>フォルダ</source>
-        <translation>Folder</translation>
-    </message>
-    <message>
         <source>フォルダ:</source>
         <translation>Folder:</translation>
     </message>
@@ -647,6 +643,14 @@
     <message>
         <source>元に戻しました: %1</source>
         <translation>Undone: %1</translation>
+    </message>
+    <message>
+        <source>「%1」を移動するフォルダ</source>
+        <translation>The folder to move %1 to</translation>
+    </message>
+    <message>
+        <source>「%1」をコピーするフォルダ</source>
+        <translation>The folder to copy %1 to</translation>
     </message>
 </context>
 <context>

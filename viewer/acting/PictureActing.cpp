@@ -58,17 +58,17 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
                                      tr("「%1」を完全に削除しますか？ごみ箱には移りません。").arg(name)) ==
                QMessageBox::Yes;
     };
-    FAskFolder = [window](const QStringList& recent) {
+    FAskFolder = [window](const TFolderAsk& ask) {
         const QString other = tr("別のフォルダ…");
         QString folder;
-        if (!recent.isEmpty()) {
+        if (!ask.recent.isEmpty()) {
             bool ok = false;
-            folder = QInputDialog::getItem(window, tr("フォルダ"), tr("フォルダ:"),
-                                           QStringList(recent) << other, 0, false, &ok);
+            folder = QInputDialog::getItem(window, ask.title, tr("フォルダ:"),
+                                           QStringList(ask.recent) << other, 0, false, &ok);
             if (!ok) return QString();
         }
         if (folder.isEmpty() || folder == other)
-            folder = QFileDialog::getExistingDirectory(window, tr("フォルダ"), recent.value(0));
+            folder = QFileDialog::getExistingDirectory(window, ask.title, ask.start);
         return folder;
     };
     FConfirmReplace = [window](const QString& file) {
@@ -419,8 +419,6 @@ void TPictureActing::CopyOrMove(bool move) {
     const QStringList chosen = Chosen();
     if (chosen.isEmpty()) return;
     const QString shown = FSession.Shown();
-    const QString folder = FAskFolder(FSettings.RecentFolders());
-    if (folder.isEmpty()) return;
     TCompanionsCache folders;
     std::vector<QStringList> companions;
     for (const QString& path : chosen) companions.push_back(Companions(path, &folders));
@@ -428,6 +426,11 @@ void TPictureActing::CopyOrMove(bool move) {
                              ? Described(shown, companions.front())
                              : tr("%1 ほか %n 枚", nullptr, static_cast<int>(chosen.size()) - 1)
                                    .arg(ShownName(QFileInfo(shown).fileName()));
+    const QStringList recent = FSettings.RecentFolders();
+    const QString folder =
+        FAskFolder({(move ? tr("「%1」を移動するフォルダ") : tr("「%1」をコピーするフォルダ")).arg(name),
+                    recent, recent.isEmpty() ? QFileInfo(shown).absolutePath() : recent.front()});
+    if (folder.isEmpty()) return;
     // A file of the same name there is replaced only when the person says so (once for all the
     // files of the step).
     QString target;

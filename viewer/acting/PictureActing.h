@@ -69,7 +69,14 @@ class TPictureActing : public QObject {
     void SetConfirmDelete(std::function<bool(const QString& name)> confirm) {
         FConfirmDelete = std::move(confirm);
     }
-    void SetAskFolder(std::function<QString(const QStringList& recent)> ask) { FAskFolder = std::move(ask); }
+    // The folder's question names the action and the file (`title`), offers the recent folders
+    // and opens the folder chooser at `start` (the last folder used, else the picture's own).
+    struct TFolderAsk {
+        QString title;
+        QStringList recent;
+        QString start;
+    };
+    void SetAskFolder(std::function<QString(const TFolderAsk&)> ask) { FAskFolder = std::move(ask); }
     void SetConfirmReplace(std::function<bool(const QString& file)> confirm) {
         FConfirmReplace = std::move(confirm);
     }
@@ -122,7 +129,7 @@ class TPictureActing : public QObject {
     bool FUndoAfterMarks = false;
     std::function<QString(const QString&)> FAskName;
     std::function<bool(const QString&)> FConfirmDelete;
-    std::function<QString(const QStringList&)> FAskFolder;
+    std::function<QString(const TFolderAsk&)> FAskFolder;
     std::function<bool(const QString&)> FConfirmReplace;
 };
 

@@ -135,8 +135,10 @@ TEST_F(Acting, AMoveShowsTheNextPictureAndTheFolderIsOfferedNextTime) {
     const QString kept = home + "/kept";
     QDir().mkpath(kept);
     QStringList offered;
-    form->Acting().SetAskFolder([&](const QStringList& recent) {
-        offered = recent;
+    TPictureActing::TFolderAsk asked;
+    form->Acting().SetAskFolder([&](const TPictureActing::TFolderAsk& ask) {
+        asked = ask;
+        offered = ask.recent;
         return kept;
     });
     bool replace = false;
@@ -144,10 +146,15 @@ TEST_F(Acting, AMoveShowsTheNextPictureAndTheFolderIsOfferedNextTime) {
     Run(TWindowAction::CopyTo);
     EXPECT_TRUE(QFileInfo::exists(kept + "/a.jpg"));
     EXPECT_TRUE(offered.isEmpty());
+    EXPECT_EQ(asked.title, QString::fromUtf8("「a.jpg」をコピーするフォルダ"))
+        << "the action and the file named";
+    EXPECT_EQ(asked.start, desktop) << "the first time beside the picture";
     EXPECT_EQ(Shown(), "a.jpg") << "a copy leaves the picture where it is";
     // The same name there: left as it is unless replacing is confirmed.
     Run(TWindowAction::MoveTo);
     EXPECT_EQ(offered, QStringList{kept}) << "the folder used last is offered first";
+    EXPECT_EQ(asked.title, QString::fromUtf8("「a.jpg」を移動するフォルダ"));
+    EXPECT_EQ(asked.start, kept) << "then at the last folder used";
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
     EXPECT_TRUE(form->Acting().StatusText().contains(kept + "/a.jpg"))
         << form->Acting().StatusText().toStdString();
