@@ -1,6 +1,7 @@
 #include "viewer/picture/ComparePane.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -46,6 +47,14 @@ void TComparePane::SetPicture(int side, const QString& path) {
                 s.image = prepared.picture.image;
                 s.full = prepared.picture.fullSize.isEmpty() ? s.image.size() : prepared.picture.fullSize;
                 s.summary = prepared.facts.summary;
+                // Arrived under the pointer (Right put it there): its rows now.
+                if (s.path == self->FHoveredPath) self->FHoveredPath.clear();
+                if (!self->FPointer) {
+                    // The pointer there before the pane came: where it is now.
+                    const QPoint at = self->mapFromGlobal(QCursor::pos());
+                    if (self->isVisible() && self->rect().contains(at)) self->FPointer = at;
+                }
+                self->TellHovered();
                 self->update();
             },
             Qt::QueuedConnection);
@@ -153,12 +162,21 @@ void TComparePane::mouseMoveEvent(QMouseEvent* event) {
         Pan(at - FPanFrom, FPanAlone, FPanSide);
         FPanFrom = at;
     }
-    const int side = SideAt(at);
-    const TSide& s = FSides[static_cast<size_t>(side)];
-    if (side != FHovered && !s.image.isNull()) {
-        FHovered = side;
-        emit Hovered(s.path, s.summary);
-    }
+    FPointer = at;
+    TellHovered();
+}
+
+void TComparePane::leaveEvent(QEvent* event) {
+    FPointer.reset();
+    QWidget::leaveEvent(event);
+}
+
+void TComparePane::TellHovered() {
+    if (!FPointer) return;
+    const TSide& s = FSides[static_cast<size_t>(SideAt(*FPointer))];
+    if (s.image.isNull() || s.path == FHoveredPath) return;
+    FHoveredPath = s.path;
+    emit Hovered(s.path, s.summary);
 }
 
 void TComparePane::mouseReleaseEvent(QMouseEvent*) {

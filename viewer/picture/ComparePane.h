@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "loader/PictureLoader.h"
 
@@ -49,6 +50,7 @@ class TComparePane : public QWidget {
     void Hovered(const QString& path, const TExifSummary& summary);
 
   protected:
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -73,7 +75,11 @@ class TComparePane : public QWidget {
     bool FPanAlone = false;
     int FPanSide = 0;
     QPoint FPanFrom;
-    int FHovered = -1;
+    // The picture whose rows were last told, and where the pointer is while it is over the pane:
+    // the rows follow the picture under it at every move and when a picture arrives under it.
+    void TellHovered();
+    QString FHoveredPath;
+    std::optional<QPoint> FPointer;
     std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 

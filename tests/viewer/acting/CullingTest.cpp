@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <algorithm>
 
 #include "viewer/WindowFixture.h"
@@ -201,6 +202,14 @@ TEST_F(Culling, TwoPicturesAreComparedSideBySideWithZoomAndPanTogether) {
     EXPECT_EQ(colourAt(0), QColor(Qt::red));
     EXPECT_EQ(colourAt(1), QColor(Qt::blue));
     EXPECT_LE(pane.PictureRect(0).width(), pane.SideRect(0).width()) << "each fitted to its half";
+    // The rows follow the picture under the pointer: onto the right half from outside the pane,
+    // then after Right, without a move, the picture that came there.
+    QSignalSpy hovered(&pane, &TComparePane::Hovered);
+    QTest::mouseMove(&pane, pane.SideRect(1).center());
+    ASSERT_FALSE(hovered.isEmpty());
+    EXPECT_EQ(hovered.last().at(0).toString(), desktop + "/b.png");
+    QTest::mouseMove(&pane, pane.SideRect(1).center() + QPoint(3, 3));
+    EXPECT_EQ(hovered.size(), 1) << "told once a picture";
     // Zoom and pan move both together; with Shift a drag moves one alone.
     const QRect left = pane.PictureRect(0);
     pane.ZoomAt(pane.SideRect(0).center(), 2);
@@ -219,6 +228,10 @@ TEST_F(Culling, TwoPicturesAreComparedSideBySideWithZoomAndPanTogether) {
     EXPECT_EQ(pane.Path(1), desktop + "/c.png");
     ASSERT_TRUE(WaitFor([&] { return pane.Ready(); }));
     EXPECT_EQ(colourAt(1), QColor(Qt::green));
+    EXPECT_EQ(hovered.last().at(0).toString(), desktop + "/c.png")
+        << "the rows of the picture now under the pointer";
+    QTest::mouseMove(&pane, pane.SideRect(0).center());
+    EXPECT_EQ(hovered.last().at(0).toString(), desktop + "/a.png");
     EXPECT_EQ(form->Picture().Shown(), desktop + "/a.png");
     // Z: 100 % in both, and back to the fit.
     Run(TWindowAction::ZoomAtPointer);
