@@ -439,6 +439,32 @@
         <source>評価順</source>
         <translation>By rating</translation>
     </message>
+    <message>
+        <source>ラベル %1</source>
+        <translation>label %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1 枚中 %2 枚を表示: %3</source>
+        <translation>%2 of %1 shown: %3</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 枚</source>
+        <translation>
+            <numerusform>%n picture</numerusform>
+            <numerusform>%n pictures</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>、%n 枚は読めません</source>
+        <translation>
+            <numerusform>, %n could not be read</numerusform>
+            <numerusform>, %n could not be read</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TFolderTreeModel</name>

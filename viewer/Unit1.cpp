@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -43,7 +42,8 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
                              TSettingsBinding::FirstFitBox(*FSettings));
     FActing = new TPictureActing(this, *FSettings, WriteSharedCache(*FSettings), *FPicture);
     BuildLayout();
-    FSession = std::make_unique<TFolderSession>(ThumbnailScroll, WriteSharedCache(*FSettings));
+    FSession =
+        std::make_unique<TFolderSession>(ThumbnailScroll, WriteSharedCache(*FSettings), FColumn->ListLine);
     ScanTimer = FSession->SearchTimer();
     FPicture->SetList(&FSession->List());
     FActing->SetListed(&FSession->List());

@@ -154,6 +154,8 @@ class TForm1 : public QWidget, public TProbedWindow {
     const TComparePane* ProbedCompare() const override { return Comparing() ? &ComparePane() : nullptr; }
     QString ProbedStatus() const override { return FActing->StatusText(); }
     bool ProbedMarksPending() const override { return FActing->MarksPending(); }
+    int ProbedUnreadable() const override { return FSession->UnreadableCount(); }
+    QString ProbedListLine() const override { return FSession->ListLineText(); }
     void ProbeThumbnails(std::function<void()> placed) override {
         connect(this, &TForm1::ThumbnailPlaced, this, std::move(placed));
     }
@@ -172,7 +174,9 @@ class TForm1 : public QWidget, public TProbedWindow {
     void ConnectPicture();
     void RunAction(TWindowAction action);
     // The caption: the program's name, then the shown picture's name and place in the list.
-    void UpdateTitle() { setWindowTitle(CaptionOf(FPicture->Shown(), FSession->List())); }
+    void UpdateTitle() {
+        setWindowTitle(CaptionOf(FPicture->Shown(), FSession->List(), FSession->FilterText()));
+    }
 
     TFolderColumn* FColumn = nullptr;
     TPictureSession* FPicture = nullptr;

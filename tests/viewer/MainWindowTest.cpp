@@ -193,6 +193,13 @@ TEST_F(Window, ClosingDuringAScanStopsItAfterTheCurrentEntry) {
     for (int i = 0; i < 30; ++i)
         SavePicture(QString("%1/p%2.png").arg(desktop).arg(i, 2, 10, QChar('0')), 400, 300);
     form = std::make_unique<TForm1>();
+    // Each thumbnail a little later than the one before, so that the scan is many steps however
+    // many workers make them at once.
+    form->SetThumbnailMaker([](const QString& path, qreal) {
+        QThread::msleep(10 +
+                        20 * static_cast<unsigned long>(QFileInfo(path).completeBaseName().mid(1).toInt()));
+        return Made(Qt::darkCyan);
+    });
     int placed = 0;
     bool closed = false;
     // After the third thumbnail, a close comes from the event loop the scan turns.

@@ -8,8 +8,11 @@
 
 namespace tarvelo {
 
-QString CaptionOf(const QString& shown, const TThumbnailList& list) {
-    if (shown.isEmpty()) return "Tarvelo";
+QString CaptionOf(const QString& shown, const TThumbnailList& list, const QString& filter) {
+    // A filter that is on is said, so that a list of five of ninety-one is never taken for the
+    // folder.
+    const QString filtered = filter.isEmpty() ? QString() : QStringLiteral(" ［%1］").arg(filter);
+    if (shown.isEmpty()) return "Tarvelo" + filtered;
     const int at = list.IndexOf(shown);
     QString title = QString::fromUtf8("Tarvelo \u2014 ") + ShownName(QFileInfo(shown).fileName());
     if (at >= 0) title += QString(" (%1/%2)").arg(at + 1).arg(list.Count());
@@ -18,7 +21,7 @@ QString CaptionOf(const QString& shown, const TThumbnailList& list) {
     const TMarks marks = list.Marks(shown);
     if (marks.rating) title += " " + QString::fromStdString(StarsText(*marks.rating));
     if (marks.label) title += " [" + QString::fromStdString(*marks.label) + "]";
-    return title;
+    return title + filtered;
 }
 
 }  // namespace tarvelo

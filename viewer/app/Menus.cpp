@@ -124,6 +124,10 @@ TMenus::TMenus(const TPlaces& places, TWindowActions& actions, TSettings& settin
     places.pane.ZoomPercent->setToolTip(tr("表示の倍率（5 % から 800 %）"));
 }
 
+QWidget* TMenus::MenuBar() const {
+    return FBar;
+}
+
 bool TMenus::Act(TWindowAction action) {
     if (action == TWindowAction::ShowMenuBar) {
         const bool on = !FBar->isVisible();

@@ -37,7 +37,8 @@ class TMenus : public QObject {
     // Ctrl+M and F1; false for any other action.
     bool Act(TWindowAction action);
 
-    QMenuBar* MenuBar() const { return FBar; }
+    // The menu bar (a QMenuBar).
+    QWidget* MenuBar() const;
     // The picture's and the EXIF list's context menus (the list's is the folder session's, with
     // the same entries on top).
     QMenu* PictureMenu() const { return FPictureMenu; }

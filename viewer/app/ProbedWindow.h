@@ -48,6 +48,9 @@ class TProbedWindow {
     virtual QString ProbedStatus() const = 0;
     // Whether ratings or labels are still being written.
     virtual bool ProbedMarksPending() const = 0;
+    // The files of the listed folder that could not be read, and the list's line.
+    virtual int ProbedUnreadable() const = 0;
+    virtual QString ProbedListLine() const = 0;
     // Calls `placed` each time a thumbnail is placed in the list.
     virtual void ProbeThumbnails(std::function<void()> placed) = 0;
 };

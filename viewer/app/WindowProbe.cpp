@@ -157,6 +157,8 @@ void TWindowProbe::WriteStateFile() {
     state["mapText"] = c.mapButton->text();
     state["status"] = FWindow.ProbedStatus();
     state["marksPending"] = FWindow.ProbedMarksPending();
+    state["unreadableCount"] = FWindow.ProbedUnreadable();
+    state["listLine"] = FWindow.ProbedListLine();
     state["selectedCount"] = list.SelectedCount();
     state["title"] = c.window->windowTitle();
     QJsonArray menu;

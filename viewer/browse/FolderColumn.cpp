@@ -1,5 +1,6 @@
 #include "viewer/browse/FolderColumn.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -23,6 +24,12 @@ TFolderColumn::TFolderColumn(QWidget* parent) : QWidget(parent), FChangeDelay(ne
     FolderSplitter->setObjectName("FolderSplitter");
     FolderSplitter->setHandleWidth(kSplitterHandle);
     column->addWidget(FolderSplitter);
+    ListLine = new QLabel(this);
+    ListLine->setObjectName("ListLine");
+    ListLine->setContentsMargins(4, 1, 4, 1);
+    ListLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    ListLine->setMinimumHeight(ListLine->fontMetrics().height() + 2);
+    column->addWidget(ListLine);
     FolderTreeView = new QTreeView(FolderSplitter);
     FolderTreeView->setObjectName("FolderTreeView");
     FolderTreeView->setHeaderHidden(true);

@@ -4,6 +4,7 @@
 // folder session's, shown in ThumbnailScroll.
 #pragma once
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
@@ -27,6 +28,9 @@ class TFolderColumn : public QWidget {
     QTreeView* FolderTreeView = nullptr;
     QScrollArea* ThumbnailScroll = nullptr;
     TFolderTreeModel* folders = nullptr;
+    // One line below the list: how many it lists, the filter that is on, the files it could not
+    // read. Always there, so that its text coming and going moves nothing.
+    QLabel* ListLine = nullptr;
 
     // The folder the tree has selected (empty for a virtual node), and selecting one (its
     // parents opened, scrolled to). False when the tree does not reach it.

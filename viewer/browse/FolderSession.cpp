@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSet>
@@ -37,6 +38,7 @@ namespace {
 struct TFolderPictures {
     TFolderFiles pictures;
     TThumbnailList::TPairs paired;
+    int filteredOut = 0;  // pictures the filter left out
 };
 // A name's base: up to its last dot.
 QString BaseName(const QString& name) {
@@ -67,7 +69,10 @@ TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilt
         if (filter.Active()) {
             // A pair's marks are its JPEG's (the window writes them to both).
             const TMarks marks = ReadMarks(NativeFileName(path));
-            if (!filter.Passes(marks.rating.value_or(0), marks.label.value_or(""))) continue;
+            if (!filter.Passes(marks.rating.value_or(0), marks.label.value_or(""))) {
+                ++out.filteredOut;
+                continue;
+            }
         }
         out.pictures.push_back({path, facts});
         if (!twinsByBase.isEmpty() && !IsRawFileName(files[i]))
@@ -112,7 +117,8 @@ struct TFolderSession::TScan {
     bool stepPosted = false;
 };
 
-TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QObject* parent) : QObject(parent) {
+TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QLabel* line, QObject* parent)
+    : QObject(parent), FLine(line) {
     // Thumbnails: from the desktop's shared cache, the embedded EXIF thumbnail or a reduced
     // decode, made on one worker a core.
     FCache = std::make_shared<const TThumbnailCache>(QString(), writeSharedCache);
@@ -349,7 +355,10 @@ void TFolderSession::BeginListing(const QString& folder) {
         QMetaObject::invokeMethod(
             this,
             [this, number, pictures = std::move(pictures), paired = std::move(found.paired),
-             facts = std::move(facts)] { Listed(number, pictures, paired, facts); },
+             facts = std::move(facts), filteredOut = found.filteredOut] {
+                if (FRunning && FRunning->number == number) FFilteredOut = filteredOut;
+                Listed(number, pictures, paired, facts);
+            },
             Qt::QueuedConnection);
     });
 }
@@ -421,6 +430,7 @@ void TFolderSession::Step(quint64 number) {
         SubmitJobs();
         if (FList->Append(job->path, job->made)) {
             emit ThumbnailPlaced(job->path);
+            if (FList->Count() % 50 == 1) SayListLine();  // now and then while it lists
         } else {
             NoteFailed(job->path, job->made.size, job->made.modified);
         }
@@ -448,6 +458,7 @@ void TFolderSession::EndScan() {
 #endif
     FScan.Ended();
     FList->SayWhenEmpty(true);
+    SayListLine();
     emit ScanEnded();
     // Changes seen during the scan are looked at now.
     if (!FPendingAdds.isEmpty()) FAddTimer->start();
@@ -457,8 +468,35 @@ void TFolderSession::ClearThumbnails() {
     FList->Clear();
     FPendingAdds.clear();
     FFailed.clear();
+    FFilteredOut = 0;
     FRetryTimer->stop();
     emit ListChanged();
+    SayListLine();
+}
+
+QString TFolderSession::FilterText() const {
+    QStringList parts;
+    if (FFilter.minimumRating > 0)
+        parts << tr("%1 以上").arg(QString::fromStdString(StarsText(FFilter.minimumRating)));
+    if (!FFilter.label.empty()) parts << tr("ラベル %1").arg(QString::fromStdString(FFilter.label));
+    if (FFilter.hideRejects) parts << tr("不採用を隠す");
+    return parts.join(tr("、"));
+}
+
+QString TFolderSession::ListLineText() const {
+    const int listed = FList->Count();
+    QString text = FFilter.Active() ? tr("%1 枚中 %2 枚を表示: %3")
+                                          .arg(listed + FFilteredOut + UnreadableCount())
+                                          .arg(listed)
+                                          .arg(FilterText())
+                                    : tr("%n 枚", nullptr, listed);
+    if (const int unreadable = UnreadableCount(); unreadable > 0)
+        text += tr("、%n 枚は読めません", nullptr, unreadable);
+    return text;
+}
+
+void TFolderSession::SayListLine() {
+    if (FLine) FLine->setText(ListLineText());
 }
 
 // ---- the folder watch ----
@@ -466,9 +504,22 @@ void TFolderSession::ClearThumbnails() {
 void TFolderSession::NoteFailed(const QString& path, qint64 size, const QDateTime& modified) {
     FFailed.insert(path, {size, modified, 0});
     FRetryTimer->start();
+    SayListLine();
 }
 
 void TFolderSession::SetShownFile(const QString& path, const QDateTime& modified) {
+    // A picture moved on from that no longer passes the filter (rated below it meanwhile)
+    // leaves the list now, not at the next listing.
+    if (FFilter.Active() && !FShown.isEmpty() && FShown != path) {
+        const int i = FList->IndexOf(FShown);
+        const TMarks marks = FList->Marks(FShown);
+        if (i >= 0 && !FFilter.Passes(marks.rating.value_or(0), marks.label.value_or(""))) {
+            FList->Remove(i);
+            ++FFilteredOut;
+            emit ListChanged();
+            SayListLine();
+        }
+    }
     FShown = path;
     FShownModified = modified;
     WatchShownFile();
@@ -522,6 +573,7 @@ void TFolderSession::SyncFolder() {
         FPendingAdds.push_back(path);
     }
     if (removed) emit ListChanged();
+    SayListLine();
     if (!FPendingAdds.isEmpty()) FAddTimer->start();
 }
 
@@ -558,6 +610,7 @@ void TFolderSession::AddPendingThumbnail() {
             break;
         }
         emit ListChanged();
+        SayListLine();
         emit ThumbnailPlaced(path);
         break;
     }

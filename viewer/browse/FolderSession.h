@@ -24,6 +24,7 @@
 #include "viewer/logic/ViewerLogic.h"
 
 class QAction;
+class QLabel;
 class QFileSystemWatcher;
 class QScrollArea;
 class QThreadPool;
@@ -57,7 +58,10 @@ class TFolderSession : public QObject {
 
     // The thumbnails are shown in `area`. The thumbnails made here are written to the desktop's
     // shared cache when `writeSharedCache` holds.
-    TFolderSession(QScrollArea* area, bool writeSharedCache, QObject* parent = nullptr);
+    // `line` (may be null) says how many are listed, the filter that is on and how many files
+    // could not be read.
+    TFolderSession(QScrollArea* area, bool writeSharedCache, QLabel* line = nullptr,
+                   QObject* parent = nullptr);
     ~TFolderSession() override;
 
     // The folder chosen (empty or not a folder: a virtual node): the scan state's decision, a
@@ -101,6 +105,14 @@ class TFolderSession : public QObject {
     // Which pictures are listed, by their marks, from the next listing on.
     void SetFilter(const TListFilter& filter) { FFilter = filter; }
     const TListFilter& Filter() const { return FFilter; }
+    // The filter that is on, as the window says it ("★★★ 以上"); empty when none is.
+    QString FilterText() const;
+    // The pictures of the folder the filter leaves out, and the files with a picture's name that
+    // could not be read (a damaged file, a RAW without a preview), as of the last listing.
+    int FilteredOut() const { return FFilteredOut; }
+    int UnreadableCount() const { return static_cast<int>(FFailed.size()); }
+    // The list's line, as it reads now.
+    QString ListLineText() const;
     // Thumbnails decoded whole and then reduced, instead of at reduced scale (for comparisons).
     void SetFullDecode(bool full) { FFullDecode.store(full); }
 
@@ -158,6 +170,9 @@ class TFolderSession : public QObject {
     bool FDescending = false;
     bool FRawApart = false;
     TListFilter FFilter;
+    int FFilteredOut = 0;
+    QLabel* FLine = nullptr;
+    void SayListLine();
     QHash<QString, TSortFacts> FFacts;  // of the listed pictures, when not ordered by name
 
     QFileSystemWatcher* FWatcher = nullptr;

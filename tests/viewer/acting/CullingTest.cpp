@@ -171,6 +171,35 @@ TEST_F(Culling, TheListShowsWhatItsFilterLetsThroughAndMovesThroughThoseAlone) {
     Run(TWindowAction::Next);
     EXPECT_EQ(form->Picture().Shown(), desktop + "/e.jpg");
     EXPECT_TRUE(form->windowTitle().contains("(2/3)")) << form->windowTitle().toStdString();
+    // The filter is said in the caption and in the list's line: never taken for the folder.
+    const auto* line = form->findChild<QLabel*>("ListLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QString::fromUtf8("6 枚中 3 枚を表示: ★★★ 以上"));
+    EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("［★★★ 以上］")))
+        << form->windowTitle().toStdString();
+    // Rated below the filter, the picture stays while it is shown and leaves the list once the
+    // next one is.
+    Run(TWindowAction::Rate1);
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "e.jpg", "f.jpg"}));
+    Run(TWindowAction::Next);
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/f.jpg");
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "f.jpg"}));
+    EXPECT_EQ(line->text(), QString::fromUtf8("6 枚中 2 枚を表示: ★★★ 以上"));
+}
+
+// A file damaged on the card does not just disappear: the list's line counts what could not be
+// read.
+TEST_F(Culling, TheFilesThatCannotBeReadAreCountedInTheListsLine) {
+    SavePicture(desktop + "/good.jpg", 64, 48, "JPEG");
+    for (const char* bad : {"cut.jpg", "noise.nef"}) {
+        QFile file(desktop + "/" + bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xFF\xD8\xFF\xE0") + " not a picture at all");
+    }
+    Open();
+    EXPECT_EQ(ThumbnailNames(), QStringList{"good.jpg"});
+    EXPECT_EQ(form->ProbedUnreadable(), 2);
+    EXPECT_EQ(form->findChild<QLabel*>("ListLine")->text(), QString::fromUtf8("1 枚、2 枚は読めません"));
 }
 
 TEST_F(Culling, TwoPicturesAreComparedSideBySideWithZoomAndPanTogether) {
