@@ -834,6 +834,13 @@
     </message>
 </context>
 <context>
+    <name>tarvelo::TPicturePane</name>
+    <message>
+        <source>RAW を現像しています…</source>
+        <translation>Developing the RAW file…</translation>
+    </message>
+</context>
+<context>
     <name>tarvelo::TThumbnailList</name>
     <message>
         <source>このフォルダには画像がありません</source>

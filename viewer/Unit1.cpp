@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
 
 #include "codec/FileNames.h"
 #include "display/DisplayProfile.h"
@@ -205,8 +204,9 @@ void TForm1::ConnectPicture() {
         FSession->List().SetMarks(path, marks, modified);
         UpdateTitle();
     });
-    // A RAW file's preview drawn larger than it has pixels for: the RAW is developed.
+    // A RAW preview drawn beyond its pixels: the RAW is developed, the picture saying so meanwhile.
     connect(FPane->PictureControl, &TImage::RawPixelsWanted, FPicture, &TPictureSession::Develop);
+    connect(FPicture, &TPictureSession::Developing, FPane, &TPicturePane::SayDeveloping);
     connect(FPicture, &TPictureSession::ListedAsked, this,
             [this](const QString& path) { FSession->List().EnsureVisible(path); });
     // The folder of the picture the program starts with is listed once that picture shows.

@@ -91,6 +91,21 @@ void TPicturePane::BuildPicture() {
     DropPanel->setWidget(PictureControl);
     PictureControl->installEventFilter(this);
     DropPanel->viewport()->installEventFilter(this);
+    FDeveloping = new QLabel(tr("RAW を現像しています…"), DropPanel);
+    FDeveloping->setObjectName("DevelopingNote");
+    FDeveloping->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FDeveloping->setStyleSheet(QStringLiteral(
+        "background: rgba(0, 0, 0, 170); color: white; padding: 3px 8px; border-radius: 3px;"));
+    FDeveloping->hide();
+}
+
+void TPicturePane::SayDeveloping(bool on) {
+    if (on) {
+        FDeveloping->adjustSize();
+        FDeveloping->move(8, 8);  // the pane's corner, over the picture
+        FDeveloping->raise();
+    }
+    FDeveloping->setVisible(on);
 }
 
 void TPicturePane::ShowNothing() {

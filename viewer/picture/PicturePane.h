@@ -39,6 +39,9 @@ class TPicturePane : public QWidget {
     void ShowDecoded(const QString& filename, const TDecodedPicture& picture);
     // Shows no picture.
     void ShowNothing();
+    // Says on the picture that its RAW file is being developed (a preview enlarged meanwhile
+    // would look out of focus), or stops saying so. A label named "DevelopingNote".
+    void SayDeveloping(bool on);
     // The device pixels a picture is shown fitted in now: the pane's, with "Auto"; none when
     // zoomed (the picture is then held as large as a zoom may need).
     QSize FitBox() const;
@@ -76,6 +79,7 @@ class TPicturePane : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    QLabel* FDeveloping = nullptr;
     void BuildZoomBar();
     void BuildPicture();
     bool PictureMouse(QEvent* event);

@@ -47,6 +47,7 @@ void TPictureSession::Show(const QString& path) {
 void TPictureSession::Ended(const QString& path) {
     if (path == FDeveloping && FAwaited.isEmpty()) {
         FDeveloping.clear();
+        emit Developing(false);
         std::optional<TPreparedPicture> developed = FPreparer->Take(path);
         // Shown in place of the preview when it is still the file on show, as it was read.
         if (developed && path == FShown && developed->modified == FShownModified) {
@@ -80,12 +81,13 @@ void TPictureSession::Ended(const QString& path) {
 void TPictureSession::Develop(const QString& path, TRawNeed need) {
     if (path != FShown || !FAwaited.isEmpty()) return;
     FDeveloping = path;
+    emit Developing(true);
     FPreparer->PrepareDeveloped(path, need);
 }
 
 void TPictureSession::Put(TPreparedPicture prepared) {
     FAwaited.clear();
-    FDeveloping.clear();
+    if (!std::exchange(FDeveloping, QString()).isEmpty()) emit Developing(false);
     FTries = 0;
     FShown = prepared.path;
     FShownModified = prepared.modified;
@@ -131,6 +133,7 @@ void TPictureSession::ShowInstead(const QString& instead) {
         return;
     }
     FPreparer->Clear();
+    if (!std::exchange(FDeveloping, QString()).isEmpty()) emit Developing(false);
     FShown.clear();
     FShownModified = QDateTime();
     FShownFacts = TPictureFacts{};

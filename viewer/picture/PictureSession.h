@@ -106,6 +106,9 @@ class TPictureSession : public QObject {
     void ListedAsked(const QString& path);
     // The picture asked for is on show, or could not be: nothing is awaited any more.
     void Settled();
+    // The RAW file on show is being developed (on), or is no longer (its pixels shown, or
+    // another picture asked for).
+    void Developing(bool on);
 
   private:
     void Ended(const QString& path);

@@ -87,10 +87,18 @@ TEST_F(Raw, APreviewShowsAtOnceUprightAndTheRawIsDevelopedWhenAZoomNeedsMore) {
     ASSERT_TRUE(WaitFor([&] { return form->PictureControl->CurrentImage().size() == QSize(400, 600); }))
         << form->PictureControl->CurrentImage().width();
     EXPECT_TRUE(Red(Centre())) << Centre().name().toStdString();
+    const auto* note = form->findChild<QLabel*>("DevelopingNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
     // At 100 % it has too few: the RAW is developed whole and takes the preview's place, at the
-    // same zoom.
+    // same zoom; the picture says it is being developed until then.
     form->B_100PercentClick();
+    ASSERT_TRUE(WaitFor([&] { return note->isVisible() || Green(Centre()); }));
+    EXPECT_TRUE(note->isVisible() || Green(Centre()));
+    const bool saidWhileDeveloping = note->isVisible() && Red(Centre());
     ASSERT_TRUE(Developed()) << Centre().name().toStdString();
+    EXPECT_TRUE(saidWhileDeveloping) << "the enlarged preview was shown without a word";
+    EXPECT_FALSE(note->isVisible()) << "and no longer once developed";
     EXPECT_EQ(form->PictureControl->CurrentImage().size(), QSize(800, 1200));
     EXPECT_EQ(form->ZoomSlider->value(), 100);
     EXPECT_FALSE(form->FitCheck->isChecked());
