@@ -678,6 +678,10 @@
         <source>「%1」をコピーするフォルダ</source>
         <translation>The folder to copy %1 to</translation>
     </message>
+    <message>
+        <source>回転しています…</source>
+        <translation>Turning…</translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TPictureOperations</name>
@@ -838,6 +842,10 @@
     <message>
         <source>RAW を現像しています…</source>
         <translation>Developing the RAW file…</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
     </message>
 </context>
 <context>

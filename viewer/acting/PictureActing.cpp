@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSizePolicy>
 #include <QWidget>
 #include <algorithm>
@@ -353,6 +355,11 @@ void TPictureActing::Turn(bool clockwise) {
     const QStringList chosen = Chosen();
     if (chosen.isEmpty()) return;
     const QString shown = FSession.Shown();
+    // A large picture takes a second or two: the line and the pointer say it works meanwhile.
+    Say(Counted(static_cast<int>(chosen.size())) + tr("回転しています…"));
+    FStatus->repaint();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     TCompanionsCache folders;
     std::vector<TOperationResult> results;
     bool rawTwin = false;

@@ -61,7 +61,9 @@ void TPicturePane::BuildZoomBar() {
     ActualSizeButton = new QPushButton("100%", ZoomBar);
     ActualSizeButton->setObjectName("ActualSizeButton");
     ActualSizeButton->setGeometry(337, 3, 75, 25);
-    FitCheck = new QCheckBox("Auto", ZoomBar);
+    // The box's own caption in every language ("Auto" in the Japanese window too), through the
+    // catalogue like every text of the window.
+    FitCheck = new QCheckBox(tr("Auto"), ZoomBar);
     FitCheck->setObjectName("FitCheck");
     FitCheck->setGeometry(418, 5, 55, 17);
     FitCheck->setChecked(true);

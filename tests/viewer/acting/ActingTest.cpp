@@ -34,8 +34,24 @@ class Acting : public Window {
     }
 };
 
+// What the status line drew, one text a paint.
+class PaintedTexts : public QObject {
+  public:
+    QStringList texts;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) texts << static_cast<QLabel*>(watched)->text();
+        return false;
+    }
+};
+
 TEST_F(Acting, ATurnChangesTheFileAndThePaneAndUndoTurnsItBack) {
+    PaintedTexts painted;
+    form->findChild<QLabel*>("StatusLine")->installEventFilter(&painted);
     Run(TWindowAction::TurnClockwise);
+    EXPECT_TRUE(painted.texts.contains(QString::fromUtf8("回転しています…")))
+        << "the turn says it works while it does";
     EXPECT_EQ(QImage(desktop + "/a.jpg").size(), QSize(48, 64)) << "turned on disk";
     EXPECT_EQ(form->PictureControl->FullSize(), QSize(48, 64)) << "and on the screen";
     EXPECT_TRUE(form->Acting().StatusText().contains("回転")) << form->Acting().StatusText().toStdString();
