@@ -2,7 +2,8 @@
 # A selection in the real program under Xvfb: Shift+click selects a range of ten, Ctrl+3 rates all
 # ten (exiftool reads 3 in each, nothing in the others), Ctrl+Z takes all ten back; Del trashes a
 # selection of five and Ctrl+Z brings the five back; a selection dragged onto a GTK 3 window
-# arrives as its files; then a folder of 500 selected with Ctrl+A and rated, the window moving to
+# arrives as its files; C with three selected shows the three; then a folder of 500 selected with
+# Ctrl+A and rated, the window moving to
 # the next picture while the files are written, every file rated and whole, nothing left beside.
 #   run-selection-e2e.sh TARVELO
 set -u
@@ -97,6 +98,28 @@ for _ in $(seq 50); do grep -q received "$work/gtk" && break; sleep 0.1; done
 uris=$(/usr/bin/python3 -c 'import sys; from gi.repository import GLib; print(" ".join(GLib.filename_to_uri(f, None) for f in sys.argv[1:]))' "$pics/s02.jpg" "$pics/s03.jpg" "$pics/s04.jpg")
 grep -qxF "received copy $uris" "$work/gtk"; check "a selection dragged onto GTK arrives as its three files" $?
 kill "${pids[-1]}" 2>/dev/null
+
+# Three selected and C: three pictures side by side, each its own colour on the screen.
+colours=$work/colours
+mkdir -p "$colours"
+convert -size 300x200 xc:'rgb(220,30,30)' "$colours/c1.png" && convert -size 300x200 xc:'rgb(30,160,40)' "$colours/c2.png" &&
+  convert -size 300x200 xc:'rgb(30,40,220)' "$colours/c3.png"
+xdotool key --window "$id" ctrl+q 2>/dev/null
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+start_tarvelo "$colours/c1.png"
+tall
+wait_state "len(s['thumbnails']) == 3 and s['searching'] == 0 and s['shown'] == '$colours/c1.png'" 60
+click_with "$colours/c3.png" shift
+wait_state "s['selectedCount'] == 3" 20
+xdotool key --window "$id" c
+wait_state "s['comparing'] and s['compareReady'] and len(s['compareSides']) == 3" 20; check "C with three selected compares three" $?
+sleep 0.5
+seen=""
+for n in 0 1 2; do seen="$seen $(pixel "$(state "s['compareSides'][$n][0]")" "$(state "s['compareSides'][$n][1]")")"; done
+# The shown one (c3, Shift+clicked) first, then the others in list order.
+near "$(echo $seen | cut -d' ' -f1)" 30,40,220 30 && near "$(echo $seen | cut -d' ' -f2)" 220,30,30 30 &&
+  near "$(echo $seen | cut -d' ' -f3)" 30,160,40 30
+check "the three pictures on the screen, the shown one first ($seen)" $?
 
 # A folder of 500: Ctrl+A, Ctrl+3, and Right at once: the window moves on while they are written.
 many=$work/many

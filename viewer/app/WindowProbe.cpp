@@ -116,6 +116,12 @@ void TWindowProbe::WriteStateFile() {
             state[side == 0 ? "compareLeftX" : "compareRightX"] = middle.x();
             state[side == 0 ? "compareLeftY" : "compareRightY"] = middle.y();
         }
+        QJsonArray sides;
+        for (int side = 0; side < compare.Count(); ++side) {
+            const QPoint middle = compare.mapToGlobal(compare.PictureRect(side).center());
+            sides.append(QJsonArray{middle.x(), middle.y()});
+        }
+        state["compareSides"] = sides;
         state["compareZoom"] = compare.Zoom();
         state["compareReady"] = compare.Ready();
     }

@@ -32,7 +32,7 @@ TCompareMode::TCompareMode(QObject* parent, TPicturePane& pane, TExifPane& exif,
     connect(&FList, &TThumbnailList::SecondChosen, this, [this](const QString& path) {
         FSecond = path;
         if (On())
-            FCompare->SetPicture(1, path);
+            FCompare->SetPicture(FCompare->Count() - 1, path);
         else
             FActing.Say(tr("比べる写真: %1（C で並べて表示）").arg(ShownName(QFileInfo(path).fileName())));
     });
@@ -47,8 +47,7 @@ bool TCompareMode::On() const {
 void TCompareMode::Toggle() {
     if (On()) {
         FCompare->hide();
-        FCompare->SetPicture(0, {});
-        FCompare->SetPicture(1, {});
+        for (int side = 0; side < TComparePane::kMostSides; ++side) FCompare->SetPicture(side, {});
         FPane.DropPanel->show();
         FActions.SetFullScreen(FFullScreen());
         // The rows of the picture on show again, as they were read with it.
@@ -57,13 +56,22 @@ void TCompareMode::Toggle() {
         return;
     }
     const QString shown = FPicture.Shown();
-    if (shown.isEmpty() || FSecond.isEmpty() || FSecond == shown || !PathFacts(FSecond).file) {
+    // The selection in list order, the shown picture first, up to four; else the shown one and
+    // the one Ctrl+clicked last.
+    QStringList pictures = FList.Selection();
+    pictures.removeAll(shown);
+    if (pictures.isEmpty() && !FSecond.isEmpty() && FSecond != shown && PathFacts(FSecond).file)
+        pictures << FSecond;
+    if (shown.isEmpty() || pictures.isEmpty()) {
         FActing.Say(tr("Ctrl+クリックで比べる写真を選んでから C を押してください"));
         return;
     }
+    pictures.prepend(shown);
+    pictures = pictures.mid(0, TComparePane::kMostSides);
     emit Entered();
-    FCompare->SetPicture(0, shown);
-    FCompare->SetPicture(1, FSecond);
+    FCompare->SetCount(static_cast<int>(pictures.size()));
+    for (int side = 0; side < pictures.size(); ++side) FCompare->SetPicture(side, pictures[side]);
+    FSecond = pictures.last();
     FPane.DropPanel->hide();
     FCompare->show();
     FCompare->setFocus();
@@ -81,9 +89,10 @@ bool TCompareMode::Act(TWindowAction action) {
         case TWindowAction::Next:
         case TWindowAction::Previous: {
             if (FList.Count() == 0) return true;
+            // The last side takes the next or previous picture.
             const int at = FList.IndexOf(FSecond);
             FSecond = FList.Path(SteppedIndex(at, action == TWindowAction::Next ? 1 : -1, FList.Count()));
-            FCompare->SetPicture(1, FSecond);
+            FCompare->SetPicture(FCompare->Count() - 1, FSecond);
             return true;
         }
         case TWindowAction::ZoomAtPointer: {

@@ -61,18 +61,31 @@ void TComparePane::SetPicture(int side, const QString& path) {
     });
 }
 
+void TComparePane::SetCount(int count) {
+    FCount = std::clamp(count, 2, kMostSides);
+    for (int side = FCount; side < kMostSides; ++side) SetPicture(side, {});
+    update();
+}
+
 bool TComparePane::Ready() const {
-    return std::all_of(FSides.begin(), FSides.end(),
+    return std::all_of(FSides.begin(), FSides.begin() + FCount,
                        [](const TSide& s) { return s.path.isEmpty() || !s.image.isNull(); });
 }
 
 int TComparePane::SideAt(QPoint at) const {
-    return at.x() < width() / 2 ? 0 : 1;
+    for (int side = 0; side < FCount; ++side)
+        if (SideRect(side).contains(at)) return side;
+    return at.x() < width() / 2 ? 0 : FCount - 1;
 }
 
 QRect TComparePane::SideRect(int side) const {
-    const int half = width() / 2;
-    return side == 0 ? QRect(0, 0, half, height()) : QRect(half, 0, width() - half, height());
+    // Side by side, but four as two rows of two (a wide pane shares badly in four columns).
+    const int columns = FCount == 4 ? 2 : FCount;
+    const int rows = FCount == 4 ? 2 : 1;
+    const int column = side % columns, row = side / columns;
+    const int left = width() * column / columns, right = width() * (column + 1) / columns;
+    const int top = height() * row / rows, bottom = height() * (row + 1) / rows;
+    return QRect(left, top, right - left, bottom - top);
 }
 
 double TComparePane::Scale(int side) const {
@@ -94,7 +107,7 @@ QRect TComparePane::PictureRect(int side) const {
 
 void TComparePane::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    for (int side = 0; side < 2; ++side) {
+    for (int side = 0; side < FCount; ++side) {
         const TSide& s = FSides[static_cast<size_t>(side)];
         if (s.image.isNull()) continue;
         painter.save();
@@ -105,8 +118,13 @@ void TComparePane::paintEvent(QPaintEvent*) {
         painter.drawImage(dest, s.image);
         painter.restore();
     }
+    // The lines between the sides.
     painter.setPen(QColor(90, 90, 90));
-    painter.drawLine(width() / 2, 0, width() / 2, height());
+    for (int side = 0; side < FCount; ++side) {
+        const QRect r = SideRect(side);
+        if (r.left() > 0) painter.drawLine(r.left(), r.top(), r.left(), r.bottom());
+        if (r.top() > 0) painter.drawLine(r.left(), r.top(), r.right(), r.top());
+    }
 }
 
 void TComparePane::ToggleActualSizeAt(QPoint at) {
@@ -137,7 +155,7 @@ void TComparePane::ZoomAt(QPoint at, int notches) {
 }
 
 void TComparePane::Pan(QPoint delta, bool alone, int side) {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < FCount; ++i)
         if (!alone || i == side) FSides[static_cast<size_t>(i)].offset += delta;
     update();
 }

@@ -1,6 +1,7 @@
-// Two pictures side by side, for choosing between similar frames: each fitted to its half of the
-// pane, zoom and pan moving both together (with Shift held, a drag moves the one under the
-// pointer alone, to line them up); Z goes between the fit and 100 % around the pointer in both.
+// Two to four pictures side by side (four as two rows of two), for choosing between similar
+// frames: each fitted to its part of the pane, zoom and pan moving all together (with Shift held,
+// a drag moves the one under the pointer alone, to line them up); Z goes between the fit and
+// 100 % around the pointer in all.
 // The pictures are decoded on a worker; the window never waits. The EXIF rows follow the picture
 // under the pointer (Hovered).
 #pragma once
@@ -24,8 +25,12 @@ class TComparePane : public QWidget {
     explicit TComparePane(QWidget* parent = nullptr);
     ~TComparePane() override;
 
-    // The pictures on the left (0) and the right (1); each decoded on a worker and shown once
-    // ready. An empty path shows nothing on that side.
+    static constexpr int kMostSides = 4;
+    // How many pictures are compared (2 to 4; 2 unless set): the sides from the left.
+    void SetCount(int count);
+    int Count() const { return FCount; }
+    // The picture of a side (0 the left); each decoded on a worker and shown once ready. An empty
+    // path shows nothing on that side.
     void SetPicture(int side, const QString& path);
     QString Path(int side) const { return FSides[static_cast<size_t>(side)].path; }
     // The zoom both share: 0 fitted, else a percent of the pictures' own size (100: a picture
@@ -68,7 +73,8 @@ class TComparePane : public QWidget {
     };
     // Widget pixels per picture pixel on `side` at the zoom on show.
     double Scale(int side) const;
-    std::array<TSide, 2> FSides;
+    std::array<TSide, kMostSides> FSides;
+    int FCount = 2;
     int FZoom = 0;
     quint64 FAsks = 0;
     bool FPanning = false;

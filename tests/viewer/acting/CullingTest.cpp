@@ -273,6 +273,22 @@ TEST_F(Culling, TwoPicturesAreComparedSideBySideWithZoomAndPanTogether) {
     Run(TWindowAction::LeaveFullScreen);
     EXPECT_FALSE(form->Comparing());
     EXPECT_FALSE(form->FullScreen());
+
+    // Three selected: three side by side, the shown one first; Right replaces the last.
+    TThumbnailList& pick = form->ThumbnailList();
+    pick.Pick(desktop + "/a.png", TThumbnailList::TPick::Alone);
+    pick.Pick(desktop + "/c.png", TThumbnailList::TPick::Range);
+    ASSERT_EQ(pick.SelectedCount(), 3);
+    Run(TWindowAction::Compare);
+    ASSERT_TRUE(form->Comparing());
+    ASSERT_TRUE(WaitFor([&] { return pane.Ready(); }));
+    EXPECT_EQ(pane.Count(), 3);
+    EXPECT_EQ(colourAt(0), QColor(Qt::red));
+    EXPECT_EQ(colourAt(1), QColor(Qt::blue));
+    EXPECT_EQ(colourAt(2), QColor(Qt::green));
+    EXPECT_LT(pane.SideRect(2).left(), pane.width()) << "the third beside the other two";
+    Run(TWindowAction::Compare);
+    EXPECT_FALSE(form->Comparing());
 }
 
 TEST_F(Culling, ZShowsOneHundredPercentAroundThePointerAndBack) {
