@@ -7,6 +7,9 @@
 # for a start, rows of the whole screen every millisecond.
 # With RATE=1 every picture is rated (Ctrl+3, half a gap after it showed) while browsing, for
 # Tarvelo alone: rating must cost the next picture nothing.
+# With SELECTION=N (Tarvelo alone) the folder holds N pictures, the six and small ones after
+# them, and all N are selected (Ctrl+A) before the keys: a selection must cost the next picture
+# nothing.
 # With PICTURES=raw the six are DNG files of 24 megapixels whose previews are those JPEGs (made by
 # tests/support/make-raw-fixture.py), for Tarvelo beside geeqie (the viewers that show a RAW by
 # its embedded preview).
@@ -52,6 +55,11 @@ if [ "${PICTURES:-jpeg}" = raw ]; then
   done
   ext=dng
   VIEWERS=${VIEWERS:-tarvelo geeqie}
+fi
+if [ "${SELECTION:-0}" -gt 6 ]; then
+  convert -size 160x120 xc:gray -quality 85 "$work/small.jpg"
+  for i in $(seq -w 1 $((SELECTION - 6))); do cp "$work/small.jpg" "$pics/q$i.jpg"; done
+  VIEWERS=${VIEWERS:-tarvelo}
 fi
 cat "$pics"/* >/dev/null
 
@@ -100,6 +108,13 @@ for viewer in ${VIEWERS:-tarvelo qimgv geeqie feh nsxiv}; do
     if ! launch "$viewer"; then echo "next$gap.$viewer=n/a" >>"$out"; continue; fi
     if [ "$viewer" = tarvelo ] && [ "$gap" = 1000 ]; then
       first=$(awk '/VmHWM/ {print int($2 / 1024)}' /proc/$app/status)
+    fi
+    if [ "$viewer" = tarvelo ] && [ "${SELECTION:-0}" -gt 6 ]; then
+      sleep 2  # the folder listed
+      xdotool key ctrl+a
+      sleep 1
+      sel=$(/usr/bin/python3 -c "import json; print(json.load(open('$work/state.json'))['selectedCount'])")
+      echo "tarvelo: $sel selected" >&2
     fi
     if [ "${RATE:-0}" = 1 ]; then
       times=$(RATE_KEYSYM=3 "$k2p" press "$x" "$y" "$key" "$gap" "${colours[@]:1}")

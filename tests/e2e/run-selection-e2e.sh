@@ -133,10 +133,9 @@ check "500 listed" $?
 xdotool key --window "$id" ctrl+a
 wait_state "s['selectedCount'] == 500" 20; check "Ctrl+A selects the 500" $?
 xdotool key --window "$id" ctrl+3 Right
-wait_state "s['shown'] == '$many/m002.jpg'" 20
-moved=$?
-[ "$(state "s['marksPending']")" = True ] && echo "note: the next picture showed while the ratings were being written"
-check "the window shows the next picture meanwhile" $moved
+# One state of the window with the next picture on show and the ratings still being written.
+wait_state "s['shown'] == '$many/m002.jpg' and s['marksPending']" 20
+check "the window shows the next picture while the 500 are written" $?
 wait_state "not s['marksPending']" 120; check "the 500 are written" $?
 rated=$(cd "$many" && exiftool -q -T -f -XMP-xmp:Rating m*.jpg | grep -c '^3$')
 [ "$rated" = 500 ]; check "every one of the 500 rated 3 ($rated)" $?
