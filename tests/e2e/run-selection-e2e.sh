@@ -3,8 +3,8 @@
 # ten (exiftool reads 3 in each, nothing in the others), Ctrl+Z takes all ten back; Del trashes a
 # selection of five and Ctrl+Z brings the five back; a selection dragged onto a GTK 3 window
 # arrives as its files; C with three selected shows the three; then a folder of 500 selected with
-# Ctrl+A and rated, the window moving to
-# the next picture while the files are written, every file rated and whole, nothing left beside.
+# Ctrl+A and rated, the window moving to the next picture while the files are written, every file
+# rated and whole, nothing left beside, and one Ctrl+Z puts all 500 back while the window moves on.
 #   run-selection-e2e.sh TARVELO
 set -u
 tarvelo=$1
@@ -28,7 +28,11 @@ click_with() {  # path, modifiers
   # columns out with less room for the list).
   for _ in $(seq 20); do
     [ "$(state "s['thumbnails'][$n]['inView']")" = True ] && break
-    xdotool mousemove 120 "$(( $(state "s['window'][3]") - 60 ))" click 5
+    # The wheel over the list, up when the thumbnail is above its view, down when below.
+    local wheel=5
+    [ "$(state "s['thumbnails'][$n]['screenY'] < s['listView'][1]")" = True ] && wheel=4
+    xdotool mousemove "$(state "s['listView'][0] + s['listView'][2] // 2")" \
+      "$(state "s['listView'][1] + s['listView'][3] // 2")" click "$wheel"
     sleep 0.3
   done
   x=$(state "s['thumbnails'][$n]['screenX']"); y=$(state "s['thumbnails'][$n]['screenY']")
@@ -142,6 +146,13 @@ rated=$(cd "$many" && exiftool -q -T -f -XMP-xmp:Rating m*.jpg | grep -c '^3$')
 whole=$(cd "$many" && identify -format '%w\n' m*.jpg 2>/dev/null | grep -c '^160$')
 [ "$whole" = 500 ]; check "every one whole ($whole)" $?
 [ "$(ls -A "$many" | wc -l)" = 500 ]; check "nothing left beside them" $?
+# One Ctrl+Z takes the 500 back, on the worker too: the window moves on meanwhile.
+xdotool key --window "$id" ctrl+z Right
+wait_state "s['shown'] == '$many/m003.jpg' and s['marksPending']" 20
+check "the window shows the next picture while the 500 are put back" $?
+wait_state "not s['marksPending']" 120
+unrated=$(cd "$many" && exiftool -q -T -f -XMP-xmp:Rating m*.jpg | grep -c '^-$')
+[ "$unrated" = 500 ]; check "one Ctrl+Z, all 500 unrated ($unrated)" $?
 
 xdotool key --window "$id" ctrl+q 2>/dev/null
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

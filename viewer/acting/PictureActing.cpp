@@ -496,6 +496,31 @@ void TPictureActing::Undo() {
     }
     const bool marks = FOperations.LastIsMarks();
     const QString described = FOperations.LastDescribed();
+    if (marks) {
+        // Marks put back change no pixel: the files are written on the marks worker (a
+        // selection of hundreds leaves the window answering), the picture on show stays, and
+        // the list's marks follow from what the files hold afterwards.
+        const TPictureOperations::TMarksUndo undo = FOperations.TakeMarksUndo();
+        ++FPendingMarks;
+        FMarksPool->start([this, undo, described] {
+            size_t left = 0;
+            const TOperationResult r = TPictureOperations::PutMarksBack(undo, left);
+            std::vector<std::pair<QString, TMarks>> now;
+            for (size_t i = left; i < undo.files.size(); ++i)
+                now.emplace_back(undo.files[i].first, ReadMarks(NativeFileName(undo.files[i].first)));
+            QMetaObject::invokeMethod(
+                this,
+                [this, undo, left, r, now, described] {
+                    --FPendingMarks;
+                    FOperations.ReturnMarksUndo(undo, left);
+                    Report(r, tr("元に戻しました: %1").arg(described));
+                    for (const auto& [path, marks] : now) emit MarksWritten(path, marks);
+                    if (FPendingMarks == 0 && std::exchange(FUndoAfterMarks, false)) Undo();
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     const TOperationResult r = FOperations.Undo();
     Report(r, described.isEmpty() ? tr("元に戻しました") : tr("元に戻しました: %1").arg(described));
     if (!r.done || !PathFacts(r.path).exists) return;

@@ -494,6 +494,64 @@ QString TPictureOperations::LastDescribed() const {
     return what.arg(who);
 }
 
+TPictureOperations::TMarksUndo TPictureOperations::TakeMarksUndo() {
+    TMarksUndo undo;
+    if (!LastIsMarks()) return undo;
+    undo.group = FDone.back().group;
+    size_t at = FDone.size();
+    while (at > 0 && FDone[at - 1].kind == TStep::TKind::Marks &&
+           (at == FDone.size() || (undo.group != 0 && FDone[at - 1].group == undo.group)))
+        --at;
+    for (size_t i = at; i < FDone.size(); ++i) undo.files.emplace_back(FDone[i].path, FDone[i].marks);
+    FDone.resize(at);
+    return undo;
+}
+
+TOperationResult TPictureOperations::PutMarksBack(const TMarksUndo& undo, size_t& left) {
+    TOperationResult r;
+    left = undo.files.size();
+    TJournal journal;
+    if (undo.files.size() > 1) {
+        // Recorded first as the marks each file had, so that a kill between its files is
+        // finished at the next start.
+        std::vector<std::pair<std::string, std::string>> edits;
+        for (auto it = undo.files.rbegin(); it != undo.files.rend(); ++it) {
+            const TMarks& was = it->second->marks;
+            TMarksEdit back;
+            back.setRating = back.setLabel = true;
+            back.rating = was.rating;
+            back.label = was.label;
+            edits.emplace_back(NativeFileName(it->first), MarksEditText(back));
+        }
+        try {
+            journal.Marks(edits);
+        } catch (const std::exception& e) {
+            r.message = tr("元に戻せません: ") + QString::fromUtf8(e.what());
+            return r;
+        }
+    }
+    // The last written first; each file put back stays put back.
+    for (; left > 0; --left) {
+        const auto& [path, before] = undo.files[left - 1];
+        r.path = path;
+        try {
+            RestoreMarks(*before);
+        } catch (const std::exception& e) {
+            r.done = false;
+            r.message = tr("元に戻せません: ") + QString::fromUtf8(e.what());
+            return r;
+        }
+        r.done = true;
+    }
+    return r;  // the record goes with the journal: every file holds its marks again
+}
+
+void TPictureOperations::ReturnMarksUndo(const TMarksUndo& undo, size_t left) {
+    for (size_t i = 0; i < left && i < undo.files.size(); ++i)
+        FDone.push_back(
+            {TStep::TKind::Marks, undo.files[i].first, {}, false, {}, {}, undo.group, undo.files[i].second});
+}
+
 TOperationResult TPictureOperations::Undo() {
     if (FDone.empty()) {
         TOperationResult r;

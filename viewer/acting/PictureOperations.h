@@ -84,6 +84,20 @@ class TPictureOperations {
     void BeginStep();
     void EndStep();
 
+    // Undoing a rating or label in three halves, so that a selection's files are put back off
+    // the window's thread: the last step's files taken out of the undo (on the window's
+    // thread), put back (anywhere: recorded first, then each file, the last first, stopping at
+    // the first that cannot be), and the files not put back returned to the undo.
+    struct TMarksUndo {
+        std::vector<std::pair<QString, std::shared_ptr<TMarksBefore>>> files;  // in the order written
+        int group = 0;
+    };
+    TMarksUndo TakeMarksUndo();
+    // Puts the files back; `left` is how many of the first were not (0: all were). The result's
+    // path is the last file put back.
+    static TOperationResult PutMarksBack(const TMarksUndo& undo, size_t& left);
+    void ReturnMarksUndo(const TMarksUndo& undo, size_t left);
+
     bool CanUndo() const { return !FDone.empty(); }
     // What Undo would undo, for the status line: "the rating of DSC_0003.JPG", "the trash of
     // DSC_0003.JPG and 4 more"; empty when nothing is left.

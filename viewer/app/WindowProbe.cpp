@@ -73,6 +73,8 @@ void TWindowProbe::WriteStateFile() {
         thumbs.append(o);
     }
     state["thumbnails"] = thumbs;
+    // The list's view on the screen: where a thumbnail must be for a click to reach it.
+    state["listView"] = QJsonArray{listShown.x(), listShown.y(), listShown.width(), listShown.height()};
     state["thumbnailCount"] = list.Count();
     // What the thumbnails' bitmaps hold, and how many are controls now.
     state["thumbnailBytes"] = list.HeldBytes();
