@@ -226,6 +226,22 @@ QStringList TPictureActing::Chosen() const {
     return selection.contains(shown) ? selection : QStringList{shown};
 }
 
+std::vector<QStringList> TPictureActing::CompanionsOf(const QStringList& chosen) const {
+    TCompanionsCache folders;
+    std::vector<QStringList> companions;
+    for (const QString& path : chosen) companions.push_back(Companions(path, &folders));
+    return companions;
+}
+
+QString TPictureActing::Described(const QStringList& chosen,
+                                  const std::vector<QStringList>& companions) const {
+    // The shown picture's name, and how many files or pictures go with it.
+    const QString shown = FSession.Shown();
+    return chosen.size() == 1 ? Described(shown, companions.front())
+                              : tr("%1 ほか %n 枚", nullptr, static_cast<int>(chosen.size()) - 1)
+                                    .arg(ShownName(QFileInfo(shown).fileName()));
+}
+
 QString TPictureActing::Counted(int count) {
     return count > 1 ? tr("%n 枚: ", nullptr, count) : QString();
 }
@@ -384,13 +400,8 @@ void TPictureActing::Delete(bool forGood) {
     const QStringList chosen = Chosen();
     if (chosen.isEmpty()) return;
     const QString shown = FSession.Shown();
-    TCompanionsCache folders;
-    std::vector<QStringList> companions;
-    for (const QString& path : chosen) companions.push_back(Companions(path, &folders));
-    const QString name = chosen.size() == 1
-                             ? Described(shown, companions.front())
-                             : tr("%1 ほか %n 枚", nullptr, static_cast<int>(chosen.size()) - 1)
-                                   .arg(ShownName(QFileInfo(shown).fileName()));
+    const std::vector<QStringList> companions = CompanionsOf(chosen);
+    const QString name = Described(chosen, companions);
     if (forGood && !FConfirmDelete(name)) return;
     const QString instead = NeighbourOutside(chosen);
     std::vector<TOperationResult> results;
@@ -426,13 +437,8 @@ void TPictureActing::CopyOrMove(bool move) {
     const QStringList chosen = Chosen();
     if (chosen.isEmpty()) return;
     const QString shown = FSession.Shown();
-    TCompanionsCache folders;
-    std::vector<QStringList> companions;
-    for (const QString& path : chosen) companions.push_back(Companions(path, &folders));
-    const QString name = chosen.size() == 1
-                             ? Described(shown, companions.front())
-                             : tr("%1 ほか %n 枚", nullptr, static_cast<int>(chosen.size()) - 1)
-                                   .arg(ShownName(QFileInfo(shown).fileName()));
+    const std::vector<QStringList> companions = CompanionsOf(chosen);
+    const QString name = Described(chosen, companions);
     const QStringList recent = FSettings.RecentFolders();
     const QString folder =
         FAskFolder({(move ? tr("「%1」を移動するフォルダ") : tr("「%1」をコピーするフォルダ")).arg(name),

@@ -105,8 +105,11 @@ class TPictureActing : public QObject {
     void PutRightWhatWasInterrupted();
     // The photograph's name for a message: the file's, and how many more go with it.
     static QString Described(const QString& path, const QStringList& companions);
-    // The pictures an action takes: the selection, the shown one among them.
+    // The pictures an action takes: the selection, the shown one among them; each one's
+    // companions (each folder read once); the step's name for a message.
     QStringList Chosen() const;
+    std::vector<QStringList> CompanionsOf(const QStringList& chosen) const;
+    QString Described(const QStringList& chosen, const std::vector<QStringList>& companions) const;
     // "12 pictures: " before what was done to more than one.
     static QString Counted(int count);
     // One result for a step on several pictures.
