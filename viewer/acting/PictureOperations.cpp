@@ -558,42 +558,27 @@ TOperationResult TPictureOperations::Undo() {
         r.message = tr("元に戻す操作がありません");
         return r;
     }
+    // Marks are put back one file at a time, as they were written: each file put back stays so.
+    if (LastIsMarks()) {
+        const TMarksUndo undo = TakeMarksUndo();
+        size_t left = 0;
+        const TOperationResult r = PutMarksBack(undo, left);
+        ReturnMarksUndo(undo, left);
+        return r;
+    }
     // A photograph's files together, the shown one's last: its result is the answer. Files that
     // move are recorded, and taken back together when one of them cannot be.
     const int group = FDone.back().group;
-    const bool marks = FDone.back().kind == TStep::TKind::Marks;
     QStringList replacedBack;  // files a move or copy replaced: back from the trash at the end
     TOperationResult r;
     {
         TJournalScope journal(FJournal);
-        if (marks && group != 0) {
-            // A photograph's marks put back: recorded first as the marks each file had, so that a
-            // kill between its files is finished at the next start.
-            std::vector<std::pair<std::string, std::string>> edits;
-            for (auto it = FDone.rbegin(); it != FDone.rend() && it->group == group; ++it) {
-                const TMarks& was = it->marks->marks;
-                TMarksEdit back;
-                back.setRating = back.setLabel = true;
-                back.rating = was.rating;
-                back.label = was.label;
-                edits.emplace_back(NativeFileName(it->path), MarksEditText(back));
-            }
-            try {
-                (*journal).Marks(edits);
-            } catch (const std::exception& e) {
-                r.message = tr("元に戻せません: ") + QString::fromUtf8(e.what());
-                return r;
-            }
-        }
         size_t at = FDone.size();
         do {
             r = UndoStep(FDone[at - 1], replacedBack);
             if (!r.done) break;
             --at;
-            // Marks are put back one file at a time, as they were written: each step taken stays taken.
-            if (marks) FDone.pop_back();
         } while (group != 0 && at > 0 && FDone[at - 1].group == group);
-        if (marks) return r;
         if (!r.done) {
             // A step that cannot be undone stays, with the rest of its photograph, to be tried again
             // once what stands in its way is gone.
@@ -628,14 +613,7 @@ TOperationResult TPictureOperations::UndoStep(const TStep& step, QStringList& re
             }
             break;
         case TStep::TKind::Marks:
-            r.path = step.path;
-            try {
-                RestoreMarks(*step.marks);
-                r.done = true;
-            } catch (const std::exception& e) {
-                r.message = tr("元に戻せません: ") + QString::fromUtf8(e.what());
-            }
-            break;
+            break;  // put back by PutMarksBack, never as one of a photograph's steps
         case TStep::TKind::Exif:
             r.path = step.path;
             try {
