@@ -93,11 +93,7 @@ gid=$(timeout 15 xdotool search --sync --name '^GTK Target$' | head -n 1)
 xdotool windowmove "$gid" 900 300; sleep 0.5
 n=$(state "[t['path'] for t in s['thumbnails']].index('$pics/s03.jpg')")
 x=$(state "s['thumbnails'][$n]['screenX']"); y=$(state "s['thumbnails'][$n]['screenY']")
-xdotool mousemove "$x" "$y" mousedown 1; sleep 0.2
-xdotool mousemove $((x + 15)) "$y"; sleep 0.2
-xdotool mousemove 950 400; sleep 0.3
-xdotool mousemove 960 400; sleep 0.3
-xdotool mouseup 1
+drag "$x" "$y" 950 400
 for _ in $(seq 50); do grep -q received "$work/gtk" && break; sleep 0.1; done
 uris=$(/usr/bin/python3 -c 'import sys; from gi.repository import GLib; print(" ".join(GLib.filename_to_uri(f, None) for f in sys.argv[1:]))' "$pics/s02.jpg" "$pics/s03.jpg" "$pics/s04.jpg")
 grep -qxF "received copy $uris" "$work/gtk"; check "a selection dragged onto GTK arrives as its three files" $?

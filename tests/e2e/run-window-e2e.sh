@@ -73,11 +73,7 @@ pids+=($!)
 gid=$(timeout 15 xdotool search --sync --name '^GTK Target$' | head -n 1)
 xdotool windowmove "$gid" 1000 300; sleep 0.5
 x=$(state "s['thumbnails'][1]['screenX']"); y=$(state "s['thumbnails'][1]['screenY']")
-xdotool mousemove "$x" "$y" mousedown 1; sleep 0.2
-xdotool mousemove $((x + 15)) "$y"; sleep 0.2
-xdotool mousemove 1050 400; sleep 0.3
-xdotool mousemove 1060 400; sleep 0.3
-xdotool mouseup 1
+drag "$x" "$y" 1050 400
 for _ in $(seq 50); do grep -q received "$work/gtk" && break; sleep 0.1; done
 uri=$(/usr/bin/python3 -c 'import sys; from gi.repository import GLib; print(GLib.filename_to_uri(sys.argv[1], None))' "$d/2 tower.jpg")
 grep -qxF "received copy $uri" "$work/gtk"; check "a thumbnail dragged onto GTK delivers its file" $?

@@ -87,6 +87,15 @@ click_thumbnail() {  # path
   n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")
   xdotool mousemove "$(state "s['thumbnails'][$n]['screenX']")" "$(state "s['thumbnails'][$n]['screenY']")" click 1
 }
+# Drags with the left button from X Y to TX TY as a hand does: a start past the drag distance,
+# then the way over, a last move on the target, the release.
+drag() {  # x, y, tx, ty
+  xdotool mousemove "$1" "$2" mousedown 1; sleep 0.2
+  xdotool mousemove $(($1 + 15)) "$2"; sleep 0.2
+  xdotool mousemove "$3" "$4"; sleep 0.3
+  xdotool mousemove $(($3 + 10)) "$4"; sleep 0.3
+  xdotool mouseup 1
+}
 # The colour of the screen's pixel at X Y, as "r,g,b" from 0 to 255.
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'; }
 # Whether two colours "r,g,b" differ by at most TOLERANCE on every channel.
