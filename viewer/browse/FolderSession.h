@@ -107,9 +107,8 @@ class TFolderSession : public QObject {
     const TListFilter& Filter() const { return FFilter; }
     // The filter that is on, as the window says it ("★★★ 以上"); empty when none is.
     QString FilterText() const;
-    // The pictures of the folder the filter leaves out, and the files with a picture's name that
-    // could not be read (a damaged file, a RAW without a preview), as of the last listing.
-    int FilteredOut() const { return FFilteredOut; }
+    // The files with a picture's name that could not be read (a damaged file, a RAW without a
+    // preview), as of the last listing.
     int UnreadableCount() const { return static_cast<int>(FFailed.size()); }
     // The list's line, as it reads now.
     QString ListLineText() const;

@@ -138,7 +138,7 @@ void TThumbnailList::MakeControl(int i) {
     // A selected thumbnail drags the whole selection out; another its own file.
     control->SetDragFileNames([this, path = e.path] {
         TStrings names;
-        if (FSelected.contains(path) || path == FShown)
+        if (IsSelected(path))
             for (const QString& selected : Selection()) names.push_back(selected.toStdU16String());
         return names;
     });
