@@ -354,6 +354,10 @@
             <numerusform> [%n selected]</numerusform>
         </translation>
     </message>
+    <message>
+        <source> ［読めません］</source>
+        <translation> [unreadable]</translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TCompareMode</name>
@@ -464,6 +468,17 @@
             <numerusform>, %n could not be read</numerusform>
             <numerusform>, %n could not be read</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>読めないファイルも表示（%n 枚）</source>
+        <translation>
+            <numerusform>Show the file that cannot be read (%n)</numerusform>
+            <numerusform>Show the files that cannot be read (%n)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>読めないファイルも表示</source>
+        <translation>Show files that cannot be read</translation>
     </message>
 </context>
 <context>
@@ -853,6 +868,10 @@
     <message>
         <source>このフォルダには画像がありません</source>
         <translation>No pictures in this folder</translation>
+    </message>
+    <message>
+        <source>読めません</source>
+        <translation>Unreadable</translation>
     </message>
 </context>
 <context>

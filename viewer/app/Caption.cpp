@@ -16,6 +16,8 @@ QString CaptionOf(const QString& shown, const TThumbnailList& list, const QStrin
     const int at = list.IndexOf(shown);
     QString title = QString::fromUtf8("Tarvelo \u2014 ") + ShownName(QFileInfo(shown).fileName());
     if (at >= 0) title += QString(" (%1/%2)").arg(at + 1).arg(list.Count());
+    // A listed file that could not be read, shown empty.
+    if (list.IsUnreadable(shown)) title += QCoreApplication::translate("tarvelo::Caption", " ［読めません］");
     if (const int selected = list.SelectedCount(); selected > 1)
         title += QCoreApplication::translate("tarvelo::Caption", "［%n 枚を選択］", nullptr, selected);
     const TMarks marks = list.Marks(shown);

@@ -23,6 +23,7 @@ constexpr double kDefaultSlideshowSeconds = 4;
 constexpr const char* kSort = "browse/sort";
 constexpr const char* kDescending = "browse/descending";
 constexpr const char* kRawApart = "browse/rawApart";
+constexpr const char* kShowUnreadable = "browse/showUnreadable";
 constexpr const char* kMenuBar = "view/menuBar";
 constexpr const char* kMinimumRating = "view/minimumRating";
 constexpr const char* kLabel = "view/label";
@@ -123,6 +124,12 @@ bool TSettings::RawApart() const {
 }
 void TSettings::SetRawApart(bool apart) {
     Set(kRawApart, apart);
+}
+bool TSettings::ShowUnreadable() const {
+    return FStore.value(kShowUnreadable, false).toBool();
+}
+void TSettings::SetShowUnreadable(bool show) {
+    Set(kShowUnreadable, show);
 }
 bool TSettings::MenuBarShown() const {
     return FStore.value(kMenuBar, true).toBool();

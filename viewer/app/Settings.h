@@ -62,6 +62,9 @@ class TSettings : public QObject {
     // photograph, listed by the JPEG).
     bool RawApart() const;
     void SetRawApart(bool apart);
+    // Whether the files that cannot be read are listed too, marked (false unless set).
+    bool ShowUnreadable() const;
+    void SetShowUnreadable(bool show);
     // Whether the menu bar is shown (true unless hidden with Ctrl+M).
     bool MenuBarShown() const;
     void SetMenuBarShown(bool shown);

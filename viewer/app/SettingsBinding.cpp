@@ -38,6 +38,11 @@ TSettingsBinding::TSettingsBinding(TSettings& settings, TParts parts)
         F.session->SetRawApart(apart);
         F.listAgain();
     });
+    connect(F.session, &TFolderSession::ShowUnreadableAsked, this, [this](bool show) {
+        FSettings.SetShowUnreadable(show);
+        F.session->SetShowUnreadable(show);
+        F.listAgain();
+    });
 }
 
 void TSettingsBinding::SetListOrder(TSortKey key, bool descending) {
@@ -96,6 +101,7 @@ void TSettingsBinding::KeepAll() {
 void TSettingsBinding::Restore(const std::function<bool(const QString&)>& open) {
     F.session->SetOrder(FSettings.SortKey(), FSettings.SortDescending());
     F.session->SetRawApart(FSettings.RawApart());
+    F.session->SetShowUnreadable(FSettings.ShowUnreadable());
     F.session->SetFilter(FSettings.Filter());
     QWidget* window = F.window;
     const QRect rect = FSettings.Geometry();

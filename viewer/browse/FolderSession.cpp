@@ -271,6 +271,13 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
     apart->setCheckable(true);
     apart->setChecked(FRawApart);
     connect(apart, &QAction::toggled, this, [this](bool on) { emit RawApartAsked(on); });
+    QAction* unreadable = menu->addAction(
+        UnreadableCount() > 0 ? tr("読めないファイルも表示（%n 枚）", nullptr, UnreadableCount())
+                              : tr("読めないファイルも表示"));
+    unreadable->setObjectName("ShowUnreadable");
+    unreadable->setCheckable(true);
+    unreadable->setChecked(FShowUnreadable);
+    connect(unreadable, &QAction::toggled, this, [this](bool on) { emit ShowUnreadableAsked(on); });
     menu->popup(over->mapToGlobal(at));
 }
 
@@ -432,7 +439,7 @@ void TFolderSession::Step(quint64 number) {
             emit ThumbnailPlaced(job->path);
             if (FList->Count() % 50 == 1) SayListLine();  // now and then while it lists
         } else {
-            NoteFailed(job->path, job->made.size, job->made.modified);
+            NoteFailed(job->path, job->made, FList->Count());
         }
         // A handler of the signal may have stopped the scan, or ended it.
         if (!FRunning || FRunning->number != number) return;
@@ -501,8 +508,12 @@ void TFolderSession::SayListLine() {
 
 // ---- the folder watch ----
 
-void TFolderSession::NoteFailed(const QString& path, qint64 size, const QDateTime& modified) {
-    FFailed.insert(path, {size, modified, 0});
+void TFolderSession::NoteFailed(const QString& path, const TThumbnail& made, int at) {
+    FFailed.insert(path, {made.size, made.modified, 0});
+    if (FShowUnreadable) {
+        FList->InsertUnreadable(at, path, made);
+        emit ListChanged();
+    }
     FRetryTimer->start();
     SayListLine();
 }
@@ -606,7 +617,10 @@ void TFolderSession::AddPendingThumbnail() {
         if (FFilter.Active() && !FFilter.Passes(made.marks.rating.value_or(0), made.marks.label.value_or("")))
             continue;
         if (!FList->Insert(at, path, made)) {
-            NoteFailed(path, info.size, info.modified);
+            TThumbnail failed = made;
+            failed.size = info.size;
+            failed.modified = info.modified;
+            NoteFailed(path, failed, at);
             break;
         }
         emit ListChanged();

@@ -102,6 +102,10 @@ class TFolderSession : public QObject {
     // (otherwise one entry, the JPEG's, marked as a pair).
     void SetRawApart(bool apart) { FRawApart = apart; }
     bool RawApart() const { return FRawApart; }
+    // Whether the files that cannot be read are listed too (marked, so that they can be selected,
+    // trashed or moved), from the next listing on.
+    void SetShowUnreadable(bool show) { FShowUnreadable = show; }
+    bool ShowUnreadable() const { return FShowUnreadable; }
     // Which pictures are listed, by their marks, from the next listing on.
     void SetFilter(const TListFilter& filter) { FFilter = filter; }
     const TListFilter& Filter() const { return FFilter; }
@@ -129,6 +133,8 @@ class TFolderSession : public QObject {
     void OrderAsked(TSortKey key, bool descending);
     // RAW files and their JPEG twins were asked to be listed apart, or as pairs, from that menu.
     void RawApartAsked(bool apart);
+    // The files that cannot be read were asked to be listed, or not, from that menu.
+    void ShowUnreadableAsked(bool show);
     // Another filter was chosen from that menu.
     void FilterAsked(const TListFilter& filter);
 
@@ -150,7 +156,9 @@ class TFolderSession : public QObject {
     void AddPendingThumbnail();
     void RetryFailedFiles();
     void WatchShownFile();
-    void NoteFailed(const QString& path, qint64 size, const QDateTime& modified);
+    // A file that could not be made into a thumbnail (`made`, at `at` in the list): tried again
+    // while it changes, and listed marked when the unreadable files are shown.
+    void NoteFailed(const QString& path, const TThumbnail& made, int at);
     void ShowOrderMenu(QWidget* over, QPoint at);
 
     TScanState FScan;
@@ -168,6 +176,7 @@ class TFolderSession : public QObject {
     TSortKey FSortKey = TSortKey::Name;
     bool FDescending = false;
     bool FRawApart = false;
+    bool FShowUnreadable = false;
     TListFilter FFilter;
     int FFilteredOut = 0;
     QLabel* FLine = nullptr;

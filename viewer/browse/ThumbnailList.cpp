@@ -134,7 +134,11 @@ void TThumbnailList::MakeControl(int i) {
     ShowOn(control, e);
     Badge(e);
     MarkSelected(e);
-    if (e.made.image.isNull() && e.made.source != TThumbnailSource::Animated) RequestRemake(i);
+    // A bitmap let go of is made again; a file that could not be read is not tried again here
+    // (the folder's watch lists it anew when it changes).
+    if (e.made.image.isNull() && e.made.source != TThumbnailSource::Animated &&
+        e.made.source != TThumbnailSource::Failed)
+        RequestRemake(i);
     // A selected thumbnail drags the whole selection out; another its own file.
     control->SetDragFileNames([this, path = e.path] {
         TStrings names;
@@ -215,6 +219,20 @@ void TThumbnailList::Badge(const TEntry& e) const {
         marks->adjustSize();
         marks->move(2, 2);
         marks->show();
+    }
+
+    // A file that could not be read says so across its cell.
+    if (e.made.source == TThumbnailSource::Failed &&
+        !e.control->findChild<QLabel*>("UnreadableBadge", Qt::FindDirectChildrenOnly)) {
+        auto* unreadable = new QLabel(tr("読めません"), e.control);
+        unreadable->setObjectName("UnreadableBadge");
+        unreadable->setAttribute(Qt::WA_TransparentForMouseEvents);
+        unreadable->setAlignment(Qt::AlignCenter);
+        unreadable->setStyleSheet(
+            QStringLiteral("background: rgba(128, 128, 128, 60); color: #c03030; border: 1px dashed #a0a0a0; "
+                           "font-size: 8pt;"));
+        unreadable->setGeometry(e.control->rect().adjusted(4, 4, -4, -4));
+        unreadable->show();
     }
 
     // The pair's badge, bottom right.
@@ -327,6 +345,26 @@ bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made)
     e.made = made;
     e.made.image = Compact(made.image);
     FHeldBytes += e.made.image.sizeInBytes();
+    PutEntry(at, std::move(e));
+    return true;
+}
+
+void TThumbnailList::InsertUnreadable(int at, const QString& path, const TThumbnail& failed) {
+    TEntry e;
+    e.path = path;
+    e.made = failed;
+    e.made.source = TThumbnailSource::Failed;
+    e.made.image = QImage();
+    PutEntry(at, std::move(e));
+}
+
+bool TThumbnailList::IsUnreadable(const QString& path) const {
+    const int i = IndexOf(path);
+    return i >= 0 && FEntries[static_cast<size_t>(i)].made.source == TThumbnailSource::Failed;
+}
+
+void TThumbnailList::PutEntry(int at, TEntry e) {
+    const QString path = e.path;
     at = std::clamp(at, 0, Count());
     FEntries.insert(FEntries.begin() + at, std::move(e));
     Resize();
@@ -343,7 +381,6 @@ bool TThumbnailList::Insert(int at, const QString& path, const TThumbnail& made)
     if (!FShown.isEmpty() && at <= IndexOf(FShown)) PlaceMark();
     if (path == FShown) EnsureVisible(at);
     FEmpty->hide();
-    return true;
 }
 
 void TThumbnailList::SayWhenEmpty(bool say) {

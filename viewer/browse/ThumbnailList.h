@@ -56,6 +56,14 @@ class TThumbnailList : public QObject, public TListedPictures {
     // False, and nothing added, when the thumbnail failed.
     bool Append(const QString& path, const TThumbnail& made);
     bool Insert(int at, const QString& path, const TThumbnail& made);
+    // A file that could not be made into a thumbnail, listed all the same (the list's menu asked
+    // for them) so that it can be selected, trashed or moved: its cell carries a label named
+    // "UnreadableBadge" and no bitmap.
+    void InsertUnreadable(int at, const QString& path, const TThumbnail& failed);
+    void AppendUnreadable(const QString& path, const TThumbnail& failed) {
+        InsertUnreadable(Count(), path, failed);
+    }
+    bool IsUnreadable(const QString& path) const;
     void Remove(int i);
     void Clear();
 
@@ -161,6 +169,7 @@ class TThumbnailList : public QObject, public TListedPictures {
     void TakeRemade(const QString& path, quint64 generation, const TThumbnail& made);
     void Resize();
     void Reindex(int from);
+    void PutEntry(int at, TEntry e);
     void PlaceMark();
     // Puts the pair's badge on an entry's control, or takes it off.
     void Badge(const TEntry& e) const;

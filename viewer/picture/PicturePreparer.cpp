@@ -135,11 +135,12 @@ void TPicturePreparer::Finished(const std::shared_ptr<TJob>& job) {
         std::lock_guard lock(job->mutex);
         prepared = std::move(job->result);
     }
-    if (prepared && !prepared->picture.IsNull()) {
+    // One that cannot be read is held too, with what could be read of it (its EXIF rows may
+    // stand before the damage): the session shows it when it is listed.
+    if (prepared) {
         FHeld.push_back(std::move(*prepared));
         Trim();
     }
-    // One that cannot be read is shown (or not) as any other file.
     emit Ended(job->path);
 }
 
@@ -176,6 +177,8 @@ std::optional<TPreparedPicture> TPicturePreparer::Take(const QString& path, cons
 }
 
 bool TPicturePreparer::Serves(const TPreparedPicture& prepared, const QDateTime& modified, QSize fit) {
+    // A file that could not be read serves as long as it is unchanged.
+    if (prepared.picture.IsNull()) return prepared.modified == modified;
     return prepared.modified == modified && Covers(prepared.fit, fit) &&
            prepared.picture.displayGeneration == DisplayGeneration();
 }

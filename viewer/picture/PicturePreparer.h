@@ -64,13 +64,14 @@ class TPicturePreparer : public QObject {
     // picture until taken; Ended tells when it is ready. What is prepared for the neighbours stays.
     void PrepareDeveloped(const QString& path, TRawNeed need);
     // The held picture of `path`, taken out, whatever it was made from and for; none while it is
-    // being decoded or when it is not held. Never waits.
+    // being decoded or when it is not held. A file that could not be decoded is held too, with a
+    // null picture and the facts that could be read. Never waits.
     std::optional<TPreparedPicture> Take(const QString& path);
     // The same, only when it serves (Serves); one that does not is let go of.
     std::optional<TPreparedPicture> Take(const QString& path, const QDateTime& modified, QSize fit);
     // Whether a prepared picture can be shown for the file as it is now (`modified`) in `fit`: made
     // from the same file, for that box or a larger one (it then has pixels to spare), in the
-    // display's colours as they are now.
+    // display's colours as they are now (a null picture: the file unchanged).
     static bool Serves(const TPreparedPicture& prepared, const QDateTime& modified, QSize fit);
     // Lets go of everything (another folder).
     void Clear();

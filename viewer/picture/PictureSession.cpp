@@ -37,7 +37,7 @@ void TPictureSession::Show(const QString& path) {
     }
     const QSize fit = FFitBox();
     if (std::optional<TPreparedPicture> prepared = FPreparer->Take(path, modified, fit)) {
-        Put(std::move(*prepared));
+        PutReadOrNot(std::move(*prepared));
         return;
     }
     FAwaited = path;
@@ -58,16 +58,21 @@ void TPictureSession::Ended(const QString& path) {
     }
     if (path != FAwaited) return;
     std::optional<TPreparedPicture> prepared = FPreparer->Take(path);
-    if (!prepared && ++FTries < kMostTries && PathFacts(path).file) {
+    const bool unread = !prepared || prepared->picture.IsNull();
+    if (unread && ++FTries < kMostTries && PathFacts(path).file &&
+        (!prepared || prepared->modified != PathFacts(path).modified)) {
         // Decoded by a neighbour's job while the file was away (in the trash before an undo) or
         // being replaced: read once more as it is now.
         FPreparer->PrepareFirst(path, FFitBox());
         return;
     }
-    if (!prepared) {
-        // Not a picture that can be read: what is on show stays.
-        FAwaited.clear();
-        emit Settled();
+    if (unread) {
+        if (prepared)
+            PutReadOrNot(std::move(*prepared));
+        else {
+            FAwaited.clear();
+            emit Settled();
+        }
         return;
     }
     const QSize fit = FFitBox();
@@ -95,6 +100,18 @@ void TPictureSession::Put(TPreparedPicture prepared) {
     emit PictureShown(FShown, prepared);
     PrepareNeighbours();
     emit Settled();
+}
+
+void TPictureSession::PutReadOrNot(TPreparedPicture prepared) {
+    // A file that could not be read is shown, empty, when it is listed (the list shows such
+    // files, marked, so that they can be acted on); one from elsewhere (a drop) leaves what is on
+    // show.
+    if (prepared.picture.IsNull() && IndexOf(prepared.path) < 0) {
+        FAwaited.clear();
+        emit Settled();
+        return;
+    }
+    Put(std::move(prepared));
 }
 
 void TPictureSession::ShowListed(int i) {

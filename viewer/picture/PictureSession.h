@@ -63,7 +63,8 @@ class TPictureSession : public QObject {
 
     // Shows a file: at once when it was prepared for the pane, otherwise once it is decoded. A
     // file on show and unchanged, not a picture or not there changes nothing (and ends the wait
-    // for another).
+    // for another). A file that cannot be decoded is shown as a null picture when it is listed,
+    // and changes nothing otherwise.
     void Show(const QString& path);
     // The listed picture `step` places from the one last asked for (within the list), or the
     // first or last; the direction of travel follows.
@@ -113,6 +114,7 @@ class TPictureSession : public QObject {
   private:
     void Ended(const QString& path);
     void Put(TPreparedPicture prepared);
+    void PutReadOrNot(TPreparedPicture prepared);
     void ShowListed(int i);
     int Count() const { return FList ? FList->Count() : 0; }
     int IndexOf(const QString& path) const { return FList ? FList->IndexOf(path) : -1; }

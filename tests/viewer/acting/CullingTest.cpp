@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -200,6 +202,60 @@ TEST_F(Culling, TheFilesThatCannotBeReadAreCountedInTheListsLine) {
     EXPECT_EQ(ThumbnailNames(), QStringList{"good.jpg"});
     EXPECT_EQ(form->ProbedUnreadable(), 2);
     EXPECT_EQ(form->findChild<QLabel*>("ListLine")->text(), QString::fromUtf8("1 枚、2 枚は読めません"));
+
+    // The list's menu lists them too, marked, and keeps that for the next start.
+    const QPoint below(5, form->ThumbnailScroll->viewport()->height() - 5);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, below,
+                                 form->ThumbnailScroll->viewport()->mapToGlobal(below));
+    QApplication::sendEvent(form->ThumbnailScroll->viewport(), &rightClick);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    auto* showThem = menu->findChild<QAction*>("ShowUnreadable");
+    ASSERT_NE(showThem, nullptr);
+    EXPECT_EQ(showThem->text(), QString::fromUtf8("読めないファイルも表示（2 枚）"));
+    showThem->trigger();
+    menu->close();
+    SettleScan(*form);
+    form.reset();
+    Open();
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"cut.jpg", "good.jpg", "noise.nef"}));
+    EXPECT_EQ(form->ProbedUnreadable(), 2) << "still counted";
+    const TThumbnailList& list = form->ThumbnailList();
+    for (const char* name : {"cut.jpg", "noise.nef"}) {
+        const TDDImage* control = list.Control(list.IndexOf(desktop + "/" + name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_NE(control->findChild<QLabel*>("UnreadableBadge"), nullptr) << name;
+    }
+    EXPECT_EQ(list.Control(list.IndexOf(desktop + "/good.jpg"))->findChild<QLabel*>("UnreadableBadge"),
+              nullptr);
+
+    // Moving through the list shows each, empty and said in the caption, and goes on past it.
+    ShowAndWait(*form, desktop + "/good.jpg");
+    Run(TWindowAction::Next);
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/noise.nef");
+    EXPECT_TRUE(form->windowTitle().contains(QString::fromUtf8("［読めません］")))
+        << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->PictureControl->Empty());
+    Run(TWindowAction::First);
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/cut.jpg");
+    Run(TWindowAction::Next);
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/good.jpg")
+        << "a file that cannot be read does not stop the moves";
+    EXPECT_FALSE(form->windowTitle().contains(QString::fromUtf8("［読めません］")));
+
+    // Selected with the others, it goes to the trash like any picture, and comes back.
+    QTest::mouseClick(list.Control(list.IndexOf(desktop + "/cut.jpg")), Qt::LeftButton);
+    SettleShown(*form);
+    QTest::mouseClick(list.Control(list.IndexOf(desktop + "/noise.nef")), Qt::LeftButton, Qt::ShiftModifier);
+    SettleShown(*form);
+    ASSERT_EQ(list.SelectedCount(), 3);
+    Run(TWindowAction::Trash);
+    EXPECT_FALSE(QFile::exists(desktop + "/cut.jpg"));
+    EXPECT_FALSE(QFile::exists(desktop + "/noise.nef"));
+    EXPECT_EQ(QDir(home + "/.local/share/Trash/files").entryList(QDir::Files).size(), 3);
+    Run(TWindowAction::Undo);
+    EXPECT_TRUE(QFile::exists(desktop + "/cut.jpg"));
+    EXPECT_TRUE(QFile::exists(desktop + "/noise.nef"));
 }
 
 TEST_F(Culling, TwoPicturesAreComparedSideBySideWithZoomAndPanTogether) {

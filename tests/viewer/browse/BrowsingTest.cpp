@@ -292,11 +292,15 @@ TEST(FirstPicture, GoesBeforeTheNeighboursAndIsKeptThroughOtherRequestsUntilTake
     const std::optional<TPreparedPicture> taken = preparer.Take("first", QDateTime(), QSize(600, 400));
     ASSERT_TRUE(taken.has_value());
     EXPECT_EQ(taken->fit, QSize(800, 600));
-    // One that cannot be read ends too (the window then decodes it, or shows nothing), held by none.
+    // One that cannot be read ends too, held with a null picture: unchanged, it serves (the
+    // window shows it empty when it is listed), and taken it is gone.
     preparer.PrepareFirst("unreadable", fit);
     ASSERT_TRUE(WaitFor([&] { return ended.contains("unreadable"); }));
+    EXPECT_TRUE(preparer.Held().contains("unreadable"));
+    const std::optional<TPreparedPicture> unread = preparer.Take("unreadable", QDateTime(), fit);
+    ASSERT_TRUE(unread.has_value());
+    EXPECT_TRUE(unread->picture.IsNull());
     EXPECT_FALSE(preparer.Held().contains("unreadable"));
-    EXPECT_FALSE(preparer.Take("unreadable", QDateTime(), fit).has_value());
     // Another first picture: the one before is an ordinary one again, let go of unless asked for.
     preparer.Prepare({}, fit);
     preparer.PrepareFirst("a", fit);

@@ -200,19 +200,40 @@ TEST_F(Session, APictureThatCannotBeReadOrIsOnShowChangesNothing) {
         EXPECT_EQ(session.Awaited(), "");
     }
     EXPECT_EQ(settled, 3);
-    // One the decoder cannot read: asked for, then nothing changes.
+    // One the decoder cannot read and the list does not hold (a file dropped from elsewhere):
+    // asked for, then nothing changes.
     session.Preparer().SetDecoder(
         [](const QString&, QSize, const TColourDescription&) { return TDecodedPicture(); });
-    session.Show(list.Path(4));
-    EXPECT_EQ(list.Name(session.Awaited()), "p4");
+    const QString outside = QFileInfo(list.Path(0)).absolutePath() + "/outside.png";
+    QImage(4, 4, QImage::Format_RGB32).save(outside);
+    session.Show(outside);
+    EXPECT_EQ(session.Awaited(), outside);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Shown(), "p1");
     EXPECT_EQ(shown, QStringList{"p1"});
+    // A listed one is shown empty (the list marks it), so that moving on from it goes on from
+    // there, with what could be read of it; asked again, it is not decoded again.
+    QStringList nullShown;
+    const auto connection = QObject::connect(&session, &TPictureSession::PictureShown,
+                                             [&](const QString& path, const TPreparedPicture& prepared) {
+                                                 if (prepared.picture.IsNull()) nullShown << list.Name(path);
+                                             });
+    session.Show(list.Path(4));
+    EXPECT_EQ(list.Name(session.Awaited()), "p4");
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Shown(), "p4");
+    EXPECT_EQ(nullShown, QStringList{"p4"});
+    session.Step(-1);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Shown(), "p3") << "the move goes on from the one that could not be read";
+    QObject::disconnect(connection);
     // Shown again though on show (written since, or another display): decoded anew.
     session.Preparer().SetDecoder(decoder.Decoder());
+    shown.clear();
     session.ShowAgain(list.Path(1));
     ASSERT_TRUE(Settle());
-    EXPECT_EQ(shown, (QStringList{"p1", "p1"}));
+    EXPECT_EQ(shown, QStringList{"p1"});
+    EXPECT_EQ(Shown(), "p1");
 }
 
 }  // namespace
