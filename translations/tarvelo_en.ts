@@ -390,6 +390,21 @@
     </message>
 </context>
 <context>
+    <name>tarvelo::TFolderDialog</name>
+    <message>
+        <source>最近使ったフォルダ:</source>
+        <translation>Folders used last:</translation>
+    </message>
+    <message>
+        <source>フォルダ:</source>
+        <translation>Folder:</translation>
+    </message>
+    <message>
+        <source>参照…</source>
+        <translation>Browse…</translation>
+    </message>
+</context>
+<context>
     <name>tarvelo::TFolderSession</name>
     <message>
         <source>降順</source>
@@ -558,14 +573,6 @@
         <translation>Delete &quot;%1&quot; for good? It does not go to the trash.</translation>
     </message>
     <message>
-        <source>別のフォルダ…</source>
-        <translation>Another folder…</translation>
-    </message>
-    <message>
-        <source>フォルダ:</source>
-        <translation>Folder:</translation>
-    </message>
-    <message>
         <source>置き換え</source>
         <translation>Replace</translation>
     </message>
@@ -696,6 +703,14 @@
     <message>
         <source>回転しています…</source>
         <translation>Turning…</translation>
+    </message>
+    <message>
+        <source>移動</source>
+        <translation>Move</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <translation>Copy</translation>
     </message>
 </context>
 <context>

@@ -46,6 +46,7 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
     ScanTimer = FSession->SearchTimer();
     FPicture->SetList(&FSession->List());
     FActing->SetListed(&FSession->List());
+    FSession->List().DragWithSelection(FPane->PictureControl);  // the picture drags the selection too
     FPicture->SetFitBox([this] { return FPane->FitBox(); });
     FActions = new TWindowActions(this, ExifTable);
     FActions->LetKeepArrows(FolderTreeView);
@@ -117,7 +118,6 @@ void TForm1::BuildLayout() {
 
 void TForm1::ConnectParts() {
     connect(FColumn, &TFolderColumn::Chosen, this, &TForm1::ListFolderAgain);
-
     // The folder session.
     connect(FSession.get(), &TFolderSession::ScanBegun, this, [this] {
         Screen().SetActiveCursor(crHourGlass);

@@ -1,7 +1,6 @@
 #include "viewer/acting/PictureActing.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -16,6 +15,7 @@
 #include "codec/FileNames.h"
 #include "raw/RawFile.h"
 #include "summary/Marks.h"
+#include "viewer/acting/FolderDialog.h"
 #include "viewer/logic/ViewerLogic.h"
 
 namespace tarvelo {
@@ -61,17 +61,8 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
                QMessageBox::Yes;
     };
     FAskFolder = [window](const TFolderAsk& ask) {
-        const QString other = tr("別のフォルダ…");
-        QString folder;
-        if (!ask.recent.isEmpty()) {
-            bool ok = false;
-            folder = QInputDialog::getItem(window, ask.title, tr("フォルダ:"),
-                                           QStringList(ask.recent) << other, 0, false, &ok);
-            if (!ok) return QString();
-        }
-        if (folder.isEmpty() || folder == other)
-            folder = QFileDialog::getExistingDirectory(window, ask.title, ask.start);
-        return folder;
+        TFolderDialog dialog(window, ask.title, ask.action, ask.recent, ask.start);
+        return dialog.exec() == QDialog::Accepted ? dialog.Folder() : QString();
     };
     FConfirmReplace = [window](const QString& file) {
         return QMessageBox::question(
@@ -442,7 +433,8 @@ void TPictureActing::CopyOrMove(bool move) {
     const QStringList recent = FSettings.RecentFolders();
     const QString folder =
         FAskFolder({(move ? tr("「%1」を移動するフォルダ") : tr("「%1」をコピーするフォルダ")).arg(name),
-                    recent, recent.isEmpty() ? QFileInfo(shown).absolutePath() : recent.front()});
+                    recent, recent.isEmpty() ? QFileInfo(shown).absolutePath() : recent.front(),
+                    move ? tr("移動") : tr("コピー")});
     if (folder.isEmpty()) return;
     // A file of the same name there is replaced only when the person says so (once for all the
     // files of the step).

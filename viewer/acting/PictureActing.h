@@ -70,11 +70,13 @@ class TPictureActing : public QObject {
         FConfirmDelete = std::move(confirm);
     }
     // The folder's question names the action and the file (`title`), offers the recent folders
-    // and opens the folder chooser at `start` (the last folder used, else the picture's own).
+    // and starts at `start` (the last folder used, else the picture's own); `action` is its
+    // button's text.
     struct TFolderAsk {
         QString title;
         QStringList recent;
         QString start;
+        QString action;
     };
     void SetAskFolder(std::function<QString(const TFolderAsk&)> ask) { FAskFolder = std::move(ask); }
     void SetConfirmReplace(std::function<bool(const QString& file)> confirm) {

@@ -139,13 +139,7 @@ void TThumbnailList::MakeControl(int i) {
     if (e.made.image.isNull() && e.made.source != TThumbnailSource::Animated &&
         e.made.source != TThumbnailSource::Failed)
         RequestRemake(i);
-    // A selected thumbnail drags the whole selection out; another its own file.
-    control->SetDragFileNames([this, path = e.path] {
-        TStrings names;
-        if (IsSelected(path))
-            for (const QString& selected : Selection()) names.push_back(selected.toStdU16String());
-        return names;
-    });
+    DragWithSelection(control);
     connect(control, &TImage::Clicked, this, [this, control] {
         const QString path = QString::fromStdU16String(control->FileName());
         const Qt::KeyboardModifiers modifiers = control->ClickModifiers();
@@ -160,6 +154,16 @@ void TThumbnailList::MakeControl(int i) {
         }
     });
     control->show();
+}
+
+void TThumbnailList::DragWithSelection(TDDImage* control) const {
+    // A selected picture drags the whole selection out; another its own file.
+    control->SetDragFileNames([this, control] {
+        TStrings names;
+        if (IsSelected(QString::fromStdU16String(control->FileName())))
+            for (const QString& selected : Selection()) names.push_back(selected.toStdU16String());
+        return names;
+    });
 }
 
 void TThumbnailList::SetPaired(const TPairs& pairs) {

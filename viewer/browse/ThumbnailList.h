@@ -102,6 +102,9 @@ class TThumbnailList : public QObject, public TListedPictures {
     void SelectAll();
     // Back to the shown picture alone.
     void ClearSelection();
+    // A picture control (a thumbnail, the pane's picture) that drags the whole selection out
+    // while its file is selected, and its own file otherwise. The list outlives it.
+    void DragWithSelection(TDDImage* control) const;
     // The selection's keys (Ctrl+A, Esc); false for any other action.
     bool Act(TWindowAction action);
 

@@ -4,11 +4,13 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include "exif/ExifInfo.h"
 #include "viewer/WindowFixture.h"
+#include "viewer/acting/FolderDialog.h"
 
 namespace tarvelo {
 namespace {
@@ -182,6 +184,52 @@ TEST_F(Acting, AMoveShowsTheNextPictureAndTheFolderIsOfferedNextTime) {
     Run(TWindowAction::Undo);
     EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
     EXPECT_EQ(Shown(), "a.jpg");
+}
+
+// The window's own question: Enter in the folder's field never copies by itself; only the
+// action's button does, and only once the field names a folder that is there.
+TEST_F(Acting, EnterInTheFolderFieldDoesNotCopyOnlyTheActionsButtonDoes) {
+    const QString kept = home + "/kept";
+    QDir().mkpath(kept);
+    struct Seen {
+        QString title, field;
+        bool openAfterEnter = false, actForHalfTyped = true, actForFolder = false;
+    } seen;
+    const auto answer = [&](bool act) {
+        QTimer::singleShot(0, [&, act] {
+            auto* dialog = qobject_cast<TFolderDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                // Another question: closed, so that the test ends.
+                if (QWidget* other = QApplication::activeModalWidget()) other->close();
+                FAIL() << "the folder's question is not the window's own";
+            }
+            seen.title = dialog->windowTitle();
+            seen.field = dialog->Field()->text();
+            dialog->Field()->setText(kept + "/not-y");
+            seen.actForHalfTyped = dialog->ActButton()->isEnabled();
+            dialog->Field()->setText(kept);
+            seen.actForFolder = dialog->ActButton()->isEnabled();
+            QTest::keyClick(dialog->Field(), Qt::Key_Return);
+            seen.openAfterEnter = dialog->isVisible();
+            if (act)
+                QTest::mouseClick(dialog->ActButton(), Qt::LeftButton);
+            else
+                dialog->reject();
+        });
+    };
+    answer(false);
+    Run(TWindowAction::CopyTo);
+    EXPECT_EQ(seen.title, QString::fromUtf8("「a.jpg」をコピーするフォルダ"));
+    EXPECT_EQ(seen.field, desktop) << "the first time beside the picture";
+    EXPECT_TRUE(seen.openAfterEnter) << "Enter left the question open";
+    EXPECT_FALSE(seen.actForHalfTyped);
+    EXPECT_TRUE(seen.actForFolder);
+    EXPECT_FALSE(QFileInfo::exists(kept + "/a.jpg")) << "cancelled after Enter: nothing copied";
+    answer(true);
+    Run(TWindowAction::CopyTo);
+    EXPECT_TRUE(seen.openAfterEnter);
+    EXPECT_TRUE(QFileInfo::exists(kept + "/a.jpg")) << "the button copies";
+    EXPECT_TRUE(QFileInfo::exists(desktop + "/a.jpg"));
 }
 
 TEST_F(Acting, AnExifRowEditedInThePaneIsWrittenOrRefusedAndUndone) {

@@ -427,6 +427,10 @@ TEST_F(Culling, ASelectionIsRatedAndTrashedAsOneStepAndUndoneAsOne) {
     list.Pick(all[1], TThumbnailList::TPick::Alone);
     list.Pick(all[10], TThumbnailList::TPick::Range);
     ASSERT_EQ(list.Selection(), all.mid(1, 10));
+    // The picture on show drags the selection out, as its thumbnails do.
+    TStrings selected;
+    for (const QString& path : all.mid(1, 10)) selected.push_back(path.toStdU16String());
+    EXPECT_EQ(form->PictureControl->DragFileNames(), selected);
     const auto ratings = [&](const QStringList& files) {
         std::vector<std::string> argv{"exiftool", "-T", "-f", "-XMP-xmp:Rating"};  // a line a file
         for (const QString& f : files) argv.push_back(NativeFileName(f));
