@@ -491,7 +491,11 @@ QString TFolderSession::FilterText() const {
 }
 
 QString TFolderSession::ListLineText() const {
-    const int listed = FList->Count();
+    // The pictures are counted apart from the files that could not be read, listed or not.
+    int listed = FList->Count();
+    if (FShowUnreadable)
+        for (auto it = FFailed.cbegin(); it != FFailed.cend(); ++it)
+            listed -= FList->IsUnreadable(it.key()) ? 1 : 0;
     QString text = FFilter.Active() ? tr("%1 枚中 %2 枚を表示: %3")
                                           .arg(listed + FFilteredOut + UnreadableCount())
                                           .arg(listed)

@@ -220,6 +220,8 @@ TEST_F(Culling, TheFilesThatCannotBeReadAreCountedInTheListsLine) {
     Open();
     EXPECT_EQ(ThumbnailNames(), (QStringList{"cut.jpg", "good.jpg", "noise.nef"}));
     EXPECT_EQ(form->ProbedUnreadable(), 2) << "still counted";
+    EXPECT_EQ(form->findChild<QLabel*>("ListLine")->text(), QString::fromUtf8("1 枚、2 枚は読めません"))
+        << "counted once";
     const TThumbnailList& list = form->ThumbnailList();
     for (const char* name : {"cut.jpg", "noise.nef"}) {
         const TDDImage* control = list.Control(list.IndexOf(desktop + "/" + name));
