@@ -22,7 +22,7 @@ using namespace std::string_literals;
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::filesystem::path out = argv[1];
-    for (const char* sub : {"read", "write", "dropfiles", "texts", "colours", "raw", "xmp"})
+    for (const char* sub : {"read", "write", "dropfiles", "texts", "colours", "raw", "xmp", "makernotes"})
         std::filesystem::create_directories(out / sub);
     int n = 0;
     auto put = [&](const char* sub, const Bytes& bytes) {
@@ -154,6 +154,42 @@ int main(int argc, char** argv) {
         const Bytes plain = JpegWithoutExif();
         put("xmp", Bytes{0xFF, 0xD8} + Segment(0xFFE1, payload) + Bytes(plain.begin() + 2, plain.end()));
     }
+    // Maker notes: the maker's index and the flags, then each layout's head and a small directory
+    // whose first entry points at a record after it.
+    const auto directory = [](bool big, uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        TiffBuilder order(big);
+        Bytes out;
+        order.Put16(out, 2);
+        order.Put16(out, tag);
+        order.Put16(out, type);
+        order.Put32(out, count);
+        order.Put32(out, value);
+        order.Put16(out, 0x0007);
+        order.Put16(out, 2);
+        order.Put32(out, 4);
+        out = out + FromString("AF-S");
+        order.Put32(out, 0);
+        for (int i = 0; i < 64; ++i) out.push_back(static_cast<uint8_t>(i * 7));
+        return out;
+    };
+    const std::vector<std::pair<uint8_t, Bytes>> notes = {
+        {0, Bytes{}},
+        {1, FromString("Nikon") + Bytes{0, 2, 0x10, 0, 0} + FromString("MM") + Bytes{0, 42, 0, 0, 0, 8}},
+        {1, FromString("Nikon") + Bytes{0, 1, 0}},
+        {2, FromString("SONY DSC ") + Bytes{0, 0, 0}},
+        {4, FromString("FUJIFILM") + Bytes{12, 0, 0, 0}},
+        {5, FromString("OLYMPUS") + Bytes{0} + FromString("II") + Bytes{3, 0}},
+        {6, FromString("OM SYSTEM") + Bytes{0, 0, 0} + FromString("II") + Bytes{4, 0}},
+        {7, FromString("Panasonic") + Bytes{0, 0, 0}},
+        {8, FromString("AOC") + Bytes{0} + FromString("MM")},
+        {9, FromString("Apple iOS") + Bytes{0, 0, 1} + FromString("MM")}};
+    for (const auto& [maker, head] : notes)
+        for (const auto& [tag, type] : {std::pair<uint16_t, uint16_t>{0x0026, 3}, {0x2010, 13}, {0x1023, 3}})
+            for (const uint8_t flags : {0, 3, 4}) {
+                const bool big = (flags & 1) || maker == 9;
+                put("makernotes", Bytes{maker, flags} + head +
+                                      directory(big, tag, type, 24, static_cast<uint32_t>(head.size() + 30)));
+            }
     std::printf("%d seeds in %s\n", n, argv[1]);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "exif/ByteOrder.h"
 #include "exif/ExifInfo.h"
+#include "exif/MakerNotes.h"
 #include "rtl/Text.h"
 #include "rtl/WindowsRating.h"
 
@@ -210,45 +211,12 @@ const char* GroupOf(TExifIFD ifd, bool thumbnail) {
     return "IFD0";
 }
 
-// A number as exiftool (Perl) prints it: integers whole, others to 15 significant digits.
 std::string Number(double v) {
-    if (std::isnan(v)) return "undef";
-    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
+    return ExiftoolNumber(v);
 }
 
-// The entry's i-th value as a number.
 double ValueAt(const TEntryItem& e, int32_t i) {
-    const uint64_t raw = std::get<uint64_t>(e.Data(i));
-    switch (e.Format()) {
-        case ftSByte:
-            return static_cast<int8_t>(raw);
-        case ftSShort:
-            return static_cast<int16_t>(raw);
-        case ftSLong:
-            return static_cast<int32_t>(raw);
-        case ftFloat:
-            return std::bit_cast<float>(static_cast<uint32_t>(raw));
-        case ftDouble:
-            return std::bit_cast<double>(raw);
-        case ftRational:
-        case ftSRational: {
-            const bool sign = e.Format() == ftSRational;
-            const double num =
-                sign ? static_cast<double>(RationalNamerator(raw)) : static_cast<uint32_t>(raw);
-            const double den =
-                sign ? static_cast<double>(RationalDenominator(raw)) : static_cast<uint32_t>(raw >> 32);
-            if (den == 0) return num == 0 ? std::nan("") : (num > 0 ? HUGE_VAL : -HUGE_VAL);
-            // exiftool reads a rational to 10 significant digits.
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "%.10g", num / den);
-            return std::strtod(buf, nullptr);
-        }
-        default:
-            return static_cast<double>(raw);
-    }
+    return EntryNumber(e, i);
 }
 
 bool IsNumeric(uint8_t format) {
@@ -476,6 +444,10 @@ std::vector<TTagValue> ListTags(const TExifInfo& info) {
                 tags.push_back(
                     {group, TagName(group, e.Tag()), ValueOf(e, group, info.OffsetCardinalPoint())});
             }
+            // What the maker's note holds, after the Exif directory that holds it.
+            if (!thumbnail && ifd == eiExif)
+                for (TMakerTag& t : ReadMakerNote(info).tags)
+                    tags.push_back({std::move(t.group), std::move(t.name), std::move(t.value)});
         }
     }
     // The thumbnail itself, as exiftool notes it.

@@ -1,7 +1,8 @@
 // Every entry of an EXIF block by its tag name, in the groups and with the names and values that
 // exiftool gives the standard EXIF tags with -g1 -n (IFD0, ExifIFD, GPS, InteropIFD, IFD1;
 // ModifyDate for 0x0132, ISO for 0x8827, ...), so that a script written for exiftool reads them
-// unchanged. A tag without a known name is "Tag0xNNNN". The maker's note is left out. No toolkit.
+// unchanged. A tag without a known name is "Tag0xNNNN". The maker's note is listed by what the
+// engine decodes of it (MakerNotes.h), under exiftool's groups and names. No toolkit.
 #pragma once
 
 #include <string>

@@ -15,6 +15,7 @@
 
 #include "exif/ExifInfo.h"
 #include "exif/LosslessTurn.h"
+#include "exif/MakerNotes.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 #include "rtl/NaturalOrder.h"
@@ -32,6 +33,7 @@ namespace {
 const char* const kUsage =
     "usage: tarvelo-exif [--json] FILE...\n"
     "       tarvelo-exif --tags [--json] FILE...\n"
+    "       tarvelo-exif --focus [--json] FILE...\n"
     "       tarvelo-exif --entries FILE...\n"
     "       tarvelo-exif -r [--json|--tags|--entries] FOLDER...\n"
     "       tarvelo-exif --thumbnail OUT [--force] FILE\n"
@@ -45,8 +47,17 @@ const char* const kUsage =
     "                      \"map\": address or null} per file\n"
     "  --tags FILE...      every entry by its tag name, GROUP:NAME=VALUE a line, with the groups,\n"
     "                      names and values exiftool gives the standard EXIF tags with its\n"
-    "                      options -g1 -n (IFD0, ExifIFD, GPS, InteropIFD, IFD1); the maker's note\n"
-    "                      is left out\n"
+    "                      options -g1 -n (IFD0, ExifIFD, GPS, InteropIFD, IFD1), and what the\n"
+    "                      maker's note holds of the lens, the focus, the AF points, the serial\n"
+    "                      number and the shutter count under exiftool's maker groups (Canon,\n"
+    "                      Nikon, Sony, FujiFilm, Olympus, Panasonic, Pentax, Apple)\n"
+    "  --focus [--json] FILE...\n"
+    "                      the picture's focus areas from the maker's note (or the EXIF subject\n"
+    "                      area): source=RECORD, then area=X Y W H ROLE a line, X and Y the top\n"
+    "                      left, all four fractions of the picture as stored (before its\n"
+    "                      Orientation), ROLE selected, in-focus or subject; reason=WHY when\n"
+    "                      there are none. With --json an object per file: {\"SourceFile\",\n"
+    "                      \"Source\", \"Areas\": [{\"X\", \"Y\", \"W\", \"H\", \"Role\"}], \"Reason\"}\n"
     "  --tags --json FILE...\n"
     "                      the same as one JSON array, an object per file: {\"SourceFile\",\n"
     "                      \"IFD0\": {...}, ...}, numbers as numbers; \"Error\" when the file\n"
@@ -291,6 +302,53 @@ TTagRecord ReadTags(const std::string& file) {
         record.error = Reason(e, file);
     }
     return record;
+}
+
+// The focus areas the file's maker note (or its EXIF subject) gives, as text lines or as one
+// JSON object: {"SourceFile", "Source", "Areas": [{"X", "Y", "W", "H", "Role"}], "Reason"}.
+void AppendFocus(std::string& out, const std::string& file, const TFocusAreas& focus, bool json) {
+    const auto number = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.4f", v);
+        return std::string(buf);
+    };
+    if (!json) {
+        if (!focus.source.empty()) out += "source=" + focus.source + "\n";
+        for (const TFocusArea& a : focus.areas)
+            out += "area=" + number(a.x) + " " + number(a.y) + " " + number(a.w) + " " + number(a.h) + " " +
+                   a.role + "\n";
+        if (!focus.reason.empty()) out += "reason=" + focus.reason + "\n";
+        return;
+    }
+    out += "{\"SourceFile\": " + JsonString(file);
+    if (!focus.source.empty()) out += ", \"Source\": " + JsonString(focus.source);
+    out += ", \"Areas\": [";
+    for (size_t i = 0; i < focus.areas.size(); ++i) {
+        const TFocusArea& a = focus.areas[i];
+        out += (i ? ", " : "") + std::string("{\"X\": ") + number(a.x) + ", \"Y\": " + number(a.y) +
+               ", \"W\": " + number(a.w) + ", \"H\": " + number(a.h) + ", \"Role\": " + JsonString(a.role) +
+               "}";
+    }
+    out += "]";
+    if (!focus.reason.empty()) out += ", \"Reason\": " + JsonString(focus.reason);
+    out += "}";
+}
+
+TFocusAreas ReadFocus(const std::string& file, std::string& error) {
+    try {
+        TFileStream stream(file, TFileStream::Mode::fmOpenRead);
+        if (PictureKindByContent(stream) == TPictureKind::None) {
+            error = "not a picture file";
+            return {};
+        }
+        TExifInfo info;
+        info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
+        if (!ReadPictureExif(stream, info)) return {{}, {}, "no focus record"};
+        return ReadMakerNote(info).focus;
+    } catch (const std::exception& e) {
+        error = Reason(e, file);
+    }
+    return {};
 }
 
 // One line an entry, GROUP:NAME=VALUE, a value's line breaks (and backslashes) escaped.
@@ -566,6 +624,13 @@ TReport DescribeFile(const std::string& file, const std::string& mode, bool walk
         ListEntries(file, report);
         return report;
     }
+    if (mode == "focus" || mode == "focus-json") {
+        std::string error;
+        const TFocusAreas focus = ReadFocus(file, error);
+        if (!error.empty()) report.Error(file, error);
+        AppendFocus(report.out, file, focus, mode == "focus-json");
+        return report;
+    }
     if (mode == "tags" || mode == "tags-json") {
         const TTagRecord record = ReadTags(file);
         if (!record.error.empty()) report.Error(file, record.error);
@@ -628,7 +693,7 @@ struct TOptions {
     bool rotate = false, upright = false;
     TJpegTransform turn = TJpegTransform::None;
     bool help = false, version = false, listSettable = false;
-    bool json = false, tags = false, entries = false;
+    bool json = false, tags = false, entries = false, focus = false;
     std::vector<std::string> files;
 };
 
@@ -675,6 +740,8 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
             o.json = true;
         } else if (arg == "--tags") {
             o.tags = true;
+        } else if (arg == "--focus") {
+            o.focus = true;
         } else if (arg == "--entries") {
             o.entries = true;
         } else if (arg == "-r" || arg == "--recursive") {
@@ -716,13 +783,19 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
     if (writes == 1 && (o.json || o.tags || o.entries || o.recursive))
         return Usage("--json, --tags, --entries and -r read files; they do not go with a write");
     if (o.entries && (o.json || o.tags)) return Usage("--entries goes without --json and --tags");
+    if (o.focus && (o.tags || o.entries)) return Usage("--focus goes without --tags and --entries");
+    if (writes == 1 && o.focus) return Usage("--focus reads files; it does not go with a write");
     if (o.force && !o.thumbnail) return Usage("--force goes with --thumbnail");
     if ((o.withoutThumbnail) && o.settings.empty()) return Usage("--without-thumbnail goes with --set");
     if (o.breakLinks && o.settings.empty() && !o.rotate && !o.upright)
         return Usage("--break-links goes with --set, --rotate or --auto-rotate");
     if (o.files.empty()) return Usage(o.recursive ? "no folder given" : "no file given");
     if (o.thumbnail && o.files.size() != 1) return Usage("--thumbnail writes the thumbnail of one file");
-    o.mode = o.entries ? "entries" : o.tags ? (o.json ? "tags-json" : "tags") : o.json ? "json" : "summary";
+    o.mode = o.entries ? "entries"
+             : o.focus ? (o.json ? "focus-json" : "focus")
+             : o.tags  ? (o.json ? "tags-json" : "tags")
+             : o.json  ? "json"
+                       : "summary";
     return 0;
 }
 
@@ -745,7 +818,7 @@ int Describe(const TOptions& o) {
             files.push_back(arg);
         }
     }
-    const bool json = o.mode == "json" || o.mode == "tags-json";
+    const bool json = o.mode == "json" || o.mode == "tags-json" || o.mode == "focus-json";
     const bool headers = o.recursive || files.size() > 1;
     bool first = true;
     if (json) std::fputs("[", stdout);
