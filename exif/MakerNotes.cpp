@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "ByteOrder.h"
@@ -43,7 +43,8 @@ double EntryNumber(const TEntryItem& e, int32_t i) {
         case ftRational:
         case ftSRational: {
             const bool sign = e.Format() == ftSRational;
-            const double num = sign ? static_cast<double>(RationalNamerator(raw)) : static_cast<uint32_t>(raw);
+            const double num =
+                sign ? static_cast<double>(RationalNamerator(raw)) : static_cast<uint32_t>(raw);
             const double den =
                 sign ? static_cast<double>(RationalDenominator(raw)) : static_cast<uint32_t>(raw >> 32);
             if (den == 0) return num == 0 ? std::nan("") : (num > 0 ? HUGE_VAL : -HUGE_VAL);
@@ -202,7 +203,9 @@ std::vector<int32_t> ShortsOf(const TEntryItem& e, bool isSigned) {
 class TDecoder {
   public:
     TDecoder(TMakerNote& out, std::string group) : FOut(out), FGroup(std::move(group)) {}
-    void Add(const std::string& name, const std::string& value) { FOut.tags.push_back({FGroup, name, value}); }
+    void Add(const std::string& name, const std::string& value) {
+        FOut.tags.push_back({FGroup, name, value});
+    }
     void Add(const std::string& name, double value) { Add(name, ExiftoolNumber(value)); }
     void AddNumbers(const std::string& name, const std::vector<double>& values) {
         if (!values.empty()) Add(name, Joined(values));
@@ -236,7 +239,8 @@ bool AddPoint(TFocusAreas& focus, const char* source, double cx, double cy, doub
     if (!(cx >= 0 && cx <= 1 && cy >= 0 && cy <= 1) || !(aspect > 0)) return false;
     const double w = std::min(size, 1.0), h = std::min(size * aspect, 1.0);
     focus.source = source;
-    focus.areas.push_back({std::clamp(cx - w / 2, 0.0, 1.0 - w), std::clamp(cy - h / 2, 0.0, 1.0 - h), w, h, role});
+    focus.areas.push_back(
+        {std::clamp(cx - w / 2, 0.0, 1.0 - w), std::clamp(cy - h / 2, 0.0, 1.0 - h), w, h, role});
     return true;
 }
 
@@ -290,7 +294,8 @@ void ReadCanonAf(TDecoder& d, const TEntryItem& e, bool second, const std::strin
         d.AddNumbers("AFAreaWidths", join(at, count));
         d.AddNumbers("AFAreaHeights", join(at + count, count));
         widths.assign(v.begin() + static_cast<long>(at), v.begin() + static_cast<long>(at + count));
-        heights.assign(v.begin() + static_cast<long>(at + count), v.begin() + static_cast<long>(at + 2 * count));
+        heights.assign(v.begin() + static_cast<long>(at + count),
+                       v.begin() + static_cast<long>(at + 2 * count));
         at += 2 * count;
     } else {
         d.Add("AFAreaWidth", v[at]);
@@ -366,8 +371,10 @@ void ReadCanon(TNote& note, TMakerNote& out) {
         if (const auto v = at(23); v && *v != 0) d.Add("MaxFocalLength", static_cast<uint16_t>(*v) / units);
         if (const auto v = at(24); v && *v != 0) d.Add("MinFocalLength", static_cast<uint16_t>(*v) / units);
         if (const auto v = at(25); v && *v != 0) d.Add("FocalUnits", *v);
-        if (const auto v = at(26); v && *v > 0) d.Add("MaxAperture", std::exp(CanonEv(*v) * std::log(2.0) / 2));
-        if (const auto v = at(27); v && *v > 0) d.Add("MinAperture", std::exp(CanonEv(*v) * std::log(2.0) / 2));
+        if (const auto v = at(26); v && *v > 0)
+            d.Add("MaxAperture", std::exp(CanonEv(*v) * std::log(2.0) / 2));
+        if (const auto v = at(27); v && *v > 0)
+            d.Add("MinAperture", std::exp(CanonEv(*v) * std::log(2.0) / 2));
         if (const auto v = at(32); v && *v != -1) d.Add("FocusContinuous", *v);
     }
     d.Rows(main, {{0x0006, "CanonImageType", true},
@@ -489,7 +496,8 @@ void ReadSony(TNote& note, TMakerNote& out, bool minolta) {
         d.AddNumbers("FocusLocation", v);
         // The picture's width and height, then the point.
         if (v.size() == 4 && v[0] > 0 && v[1] > 0 && (v[2] > 0 || v[3] > 0))
-            AddPoint(out.focus, "Sony FocusLocation", v[2] / v[0], v[3] / v[1], 0.04, v[0] / v[1], "selected");
+            AddPoint(out.focus, "Sony FocusLocation", v[2] / v[0], v[3] / v[1], 0.04, v[0] / v[1],
+                     "selected");
     }
 }
 
@@ -523,8 +531,8 @@ void ReadFujifilm(TNote& note, TMakerNote& out, int32_t width, int32_t height) {
     if (const TEntryItem* e = main.Find(0x1023); e && width > 0 && height > 0) {
         const std::vector<double> v = NumbersOf(*e);
         if (v.size() == 2 && (v[0] > 0 || v[1] > 0))
-            AddPoint(out.focus, "FujiFilm FocusPixel", v[0] / width, v[1] / height, 0.04, double(width) / height,
-                     "selected");
+            AddPoint(out.focus, "FujiFilm FocusPixel", v[0] / width, v[1] / height, 0.04,
+                     double(width) / height, "selected");
     }
     if (out.focus.areas.empty() && mode && NumbersOf(*mode) == std::vector<double>{1})
         out.focus.reason = "manual focus";
@@ -577,8 +585,9 @@ void ReadOlympus(TNote& note, TMakerNote& out) {
                 d.Add("LensType", text);
             }
         }
-        for (const auto& [tag, name] : {std::pair{0x0205, "MaxApertureAtMinFocal"},
-                                        std::pair{0x0206, "MaxApertureAtMaxFocal"}, std::pair{0x020a, "MaxAperture"}})
+        for (const auto& [tag, name] :
+             {std::pair{0x0205, "MaxApertureAtMinFocal"}, std::pair{0x0206, "MaxApertureAtMaxFocal"},
+              std::pair{0x020a, "MaxAperture"}})
             if (const TEntryItem* e = equipment->Find(static_cast<uint16_t>(tag)); e && IsNumber(*e))
                 d.Add(name, std::pow(std::sqrt(2.0), EntryNumber(*e, 0) / 256));
         d.Rows(*equipment, {{0x0207, "MinFocalLength", false}, {0x0208, "MaxFocalLength", false}});
@@ -619,7 +628,8 @@ void ReadOlympus(TNote& note, TMakerNote& out) {
                        {0x0304, "FocusStepNear", false},
                        {0x0308, "AFPoint", false}});
         // The distance in millimetres, the rational's numerator (exiftool's reading).
-        if (const TEntryItem* e = info->Find(0x0305); e && (e->Format() == ftRational || e->Format() == ftLong))
+        if (const TEntryItem* e = info->Find(0x0305);
+            e && (e->Format() == ftRational || e->Format() == ftLong))
             d.Add("FocusDistance", static_cast<uint32_t>(std::get<uint64_t>(e->Data(0))) / 1000.0);
     }
 }
@@ -643,7 +653,8 @@ void ReadPanasonic(TNote& note, TMakerNote& out) {
     if (const TEntryItem* e = main.Find(0x004d)) {
         const std::vector<double> v = NumbersOf(*e);
         // The point as fractions of the picture; 16 is "none".
-        if (v.size() == 2) AddPoint(out.focus, "Panasonic AFPointPosition", v[0], v[1], 0.05, 4.0 / 3, "selected");
+        if (v.size() == 2)
+            AddPoint(out.focus, "Panasonic AFPointPosition", v[0], v[1], 0.05, 4.0 / 3, "selected");
     }
     if (const TEntryItem* e = main.Find(0x0007); e && out.focus.areas.empty()) {
         const std::vector<double> v = NumbersOf(*e);
@@ -701,7 +712,8 @@ void ReadSubjectArea(const TExifInfo& info, TFocusAreas& focus, int32_t width, i
     if (width <= 0 || height <= 0) return;
     const TEntryItem* area = info.Entrys().Find(0x9214, eiExif);
     const TEntryItem* location = info.Entrys().Find(0xa214, eiExif);
-    const TEntryItem* e = area && IsNumber(*area) ? area : (location && IsNumber(*location) ? location : nullptr);
+    const TEntryItem* e =
+        area && IsNumber(*area) ? area : (location && IsNumber(*location) ? location : nullptr);
     if (!e) return;
     const std::vector<double> v = NumbersOf(*e);
     const double aspect = double(width) / height;
@@ -746,7 +758,8 @@ TMakerNote ReadMakerNote(const TExifInfo& info) {
     note.model = text(0x0110);
     const auto dimension = [&](uint16_t tag, int32_t fallback) {
         const TEntryItem* e = info.Entrys().Find(tag, eiExif);
-        return e && IsNumber(*e) && EntryNumber(*e, 0) > 0 ? static_cast<int32_t>(EntryNumber(*e, 0)) : fallback;
+        return e && IsNumber(*e) && EntryNumber(*e, 0) > 0 ? static_cast<int32_t>(EntryNumber(*e, 0))
+                                                           : fallback;
     };
     const int32_t width = dimension(0xa002, info.JpegWidth());
     const int32_t height = dimension(0xa003, info.JpegHeight());
@@ -768,11 +781,13 @@ TMakerNote ReadMakerNote(const TExifInfo& info) {
                 ReadSony(note, out, true);
             else if (StartsWith(head, "FUJIFILM") || StartsWith(make, "FUJI"))
                 ReadFujifilm(note, out, width, height);
-            else if (StartsWith(make, "OLYMPUS") || StartsWith(make, "OM DIGITAL") || StartsWith(head, "OM SYSTEM"))
+            else if (StartsWith(make, "OLYMPUS") || StartsWith(make, "OM DIGITAL") ||
+                     StartsWith(head, "OM SYSTEM"))
                 ReadOlympus(note, out);
             else if (StartsWith(head, "Panasonic"))
                 ReadPanasonic(note, out);
-            else if (StartsWith(make, "PENTAX") || StartsWith(make, "ASAHI") || StartsWith(make, "RICOH IMAGING"))
+            else if (StartsWith(make, "PENTAX") || StartsWith(make, "ASAHI") ||
+                     StartsWith(make, "RICOH IMAGING"))
                 ReadPentax(note, out);
             else if (StartsWith(head, "Apple iOS"))
                 ReadApple(note, out);

@@ -13,14 +13,22 @@
 using namespace tarvelo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const char* const kMakes[] = {"Canon", "NIKON CORPORATION", "SONY", "KONICA MINOLTA", "FUJIFILM",
-                                         "OLYMPUS IMAGING CORP.", "OM Digital Solutions", "Panasonic",
-                                         "PENTAX", "Apple"};
+    static const char* const kMakes[] = {"Canon",
+                                         "NIKON CORPORATION",
+                                         "SONY",
+                                         "KONICA MINOLTA",
+                                         "FUJIFILM",
+                                         "OLYMPUS IMAGING CORP.",
+                                         "OM Digital Solutions",
+                                         "Panasonic",
+                                         "PENTAX",
+                                         "Apple"};
     if (size < 2 || size > (size_t{1} << 20)) return 0;
     const char* make = kMakes[data[0] % (sizeof kMakes / sizeof kMakes[0])];
     const bool big = data[1] & 1;
     test::TiffBuilder b(big);
-    b.ifd0 = {test::Entry::Ascii(0x010F, make), test::Entry::Ascii(0x0110, data[1] & 2 ? "EOS R5" : "PowerShot")};
+    b.ifd0 = {test::Entry::Ascii(0x010F, make),
+              test::Entry::Ascii(0x0110, data[1] & 2 ? "EOS R5" : "PowerShot")};
     b.exif = {test::Entry::Short(0xA002, {640}), test::Entry::Short(0xA003, {480}),
               test::Entry::Undefined(0x927C, test::Bytes(data + 2, data + size))};
     if (data[1] & 4) b.exif.push_back(test::Entry::Short(0x9214, {data[1], 7, 300}));

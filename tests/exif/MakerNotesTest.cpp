@@ -1,14 +1,13 @@
 // The maker notes: one small fixture per maker's layout and rule for where its offsets count
 // from (the TIFF header, the note's start, the note's own TIFF header), read into exiftool's
 // names and values and into focus areas; a damaged note costs nothing else of the read.
-#include "exif/MakerNotes.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
 #include "exif/ExifInfo.h"
+#include "exif/MakerNotes.h"
 #include "support/ExifBuilder.h"
 
 namespace tarvelo {
@@ -49,7 +48,8 @@ Bytes Note(const Bytes& head, const std::vector<Entry>& entries, bool big, int64
         Bytes out;
         const size_t size = TypeSize(e.type);
         if (size == 8)
-            for (size_t i = 0; i + 1 < e.numbers.size(); i += 2) put(out, e.numbers[i], 4), put(out, e.numbers[i + 1], 4);
+            for (size_t i = 0; i + 1 < e.numbers.size(); i += 2)
+                put(out, e.numbers[i], 4), put(out, e.numbers[i + 1], 4);
         else
             for (const uint64_t v : e.numbers) put(out, v, size);
         return out;
@@ -155,23 +155,26 @@ std::vector<uint64_t> CanonSettings() {
 // AFInfo2 of three points, the second selected and in focus: positions from the centre, Y up.
 std::vector<uint64_t> CanonAfInfo2() {
     const auto s = [](int v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
-    return {s(0),   s(2),  s(3),   s(3),  s(6000), s(4000), s(6000), s(4000),  // head
-            s(300), s(300), s(300),                                           // widths
-            s(200), s(200), s(200),                                           // heights
-            s(-1500), s(0), s(1500),                                          // X
-            s(0),   s(1000), s(0),                                            // Y, upwards
-            s(2),                                                             // in focus: point 1
-            s(2)};                                                            // selected: point 1
+    return {s(0),     s(2),    s(3),    s(3), s(6000), s(4000), s(6000), s(4000),  // head
+            s(300),   s(300),  s(300),                                             // widths
+            s(200),   s(200),  s(200),                                             // heights
+            s(-1500), s(0),    s(1500),                                            // X
+            s(0),     s(1000), s(0),                                               // Y, upwards
+            s(2),                                                                  // in focus: point 1
+            s(2)};                                                                 // selected: point 1
 }
 
 std::vector<TCase> Cases() {
     std::vector<TCase> cases;
     cases.push_back({"Canon EOS: offsets from the TIFF header, AFInfo2 with Y upwards",
-                     {"Canon", "Canon EOS 5D Mark IV", false,
+                     {"Canon",
+                      "Canon EOS 5D Mark IV",
+                      false,
                       [](int64_t at) {
-                          return Note({}, {Shorts(0x0001, CanonSettings()), Shorts(0x000c, {123456}, 4),
-                                           Entry::Ascii(0x0095, "EF24-70mm f/2.8L II USM"),
-                                           Shorts(0x0026, CanonAfInfo2())},
+                          return Note({},
+                                      {Shorts(0x0001, CanonSettings()), Shorts(0x000c, {123456}, 4),
+                                       Entry::Ascii(0x0095, "EF24-70mm f/2.8L II USM"),
+                                       Shorts(0x0026, CanonAfInfo2())},
                                       false, at);
                       },
                       {}},
@@ -188,23 +191,28 @@ std::vector<TCase> Cases() {
                      // Centre (3000, 2000 - 1000) of 6000 x 4000, 300 x 200.
                      {(3000 - 150) / 6000.0, (1000 - 100) / 4000.0, 0.05, 0.05, "selected"},
                      ""});
-    cases.push_back({"Canon big-endian PowerShot: the older AFInfo, Y downwards",
-                     {"Canon", "Canon PowerShot S40", true,
-                      [](int64_t at) {
-                          const auto s = [](int v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
-                          return Note({},
-                                      {Shorts(0x0012, {3, 3, 2272, 1704, 2272, 1704, 400, 300, s(-500), 0, s(500),
-                                                       0, 0, s(400), 4, 2})},
-                                      true, at);
-                      },
-                      {}},
-                     {{"Canon:NumAFPoints", "3"}, {"Canon:AFAreaYPositions", "0 0 400"}, {"Canon:PrimaryAFPoint", "2"}},
-                     "Canon AFInfo",
-                     // Point 2 (bit 2 of 4): x 1136 + 500, y 852 + 400 (downwards).
-                     {(1636 - 200) / 2272.0, (1252 - 150) / 1704.0, 400 / 2272.0, 300 / 1704.0, "in-focus"},
-                     ""});
+    cases.push_back(
+        {"Canon big-endian PowerShot: the older AFInfo, Y downwards",
+         {"Canon",
+          "Canon PowerShot S40",
+          true,
+          [](int64_t at) {
+              const auto s = [](int v) { return static_cast<uint64_t>(static_cast<uint16_t>(v)); };
+              return Note({},
+                          {Shorts(0x0012, {3, 3, 2272, 1704, 2272, 1704, 400, 300, s(-500), 0, s(500), 0, 0,
+                                           s(400), 4, 2})},
+                          true, at);
+          },
+          {}},
+         {{"Canon:NumAFPoints", "3"}, {"Canon:AFAreaYPositions", "0 0 400"}, {"Canon:PrimaryAFPoint", "2"}},
+         "Canon AFInfo",
+         // Point 2 (bit 2 of 4): x 1136 + 500, y 852 + 400 (downwards).
+         {(1636 - 200) / 2272.0, (1252 - 150) / 1704.0, 400 / 2272.0, 300 / 1704.0, "in-focus"},
+         ""});
     cases.push_back({"Canon manual focus: no areas, a reason",
-                     {"Canon", "Canon EOS 40D", false,
+                     {"Canon",
+                      "Canon EOS 40D",
+                      false,
                       [](int64_t at) {
                           std::vector<uint64_t> s = CanonSettings();
                           s[7] = 3;
@@ -216,12 +224,16 @@ std::vector<TCase> Cases() {
                      {},
                      "manual focus"});
     cases.push_back({"Nikon: its own TIFF header, offsets from it; LensData 0100 in the clear",
-                     {"NIKON CORPORATION", "NIKON D2X", false,
+                     {"NIKON CORPORATION",
+                      "NIKON D2X",
+                      false,
                       [](int64_t) {
-                          const Bytes head = Text("Nikon") + Bytes{0, 2, 0x10, 0, 0} + Text("MM") + Bytes{0, 42, 0, 0, 0, 8};
+                          const Bytes head =
+                              Text("Nikon") + Bytes{0, 2, 0x10, 0, 0} + Text("MM") + Bytes{0, 42, 0, 0, 0, 8};
                           Bytes lens = Text("0100") + Bytes{0, 0, 99, 72, 43, 67, 36, 36};
                           return Note(head,
-                                      {Entry::Ascii(0x0007, "AF-C  "), Shorts(0x0084, {17, 1, 35, 1, 28, 10, 28, 10}, 5),
+                                      {Entry::Ascii(0x0007, "AF-C  "),
+                                       Shorts(0x0084, {17, 1, 35, 1, 28, 10, 28, 10}, 5),
                                        Entry::Undefined(0x0088, {1, 2, 0, 4}), Entry::Undefined(0x0098, lens),
                                        Shorts(0x00a7, {12345}, 4), Entry::Ascii(0x001d, "5012345")},
                                       true, -10);
@@ -239,62 +251,72 @@ std::vector<TCase> Cases() {
                      "",
                      {},
                      "no focus record"});
-    cases.push_back({"Fujifilm: little-endian in a big-endian block, offsets from the note's start",
-                     {"FUJIFILM", "X-T3", true,
-                      [](int64_t) {
-                          const Bytes head = Text("FUJIFILM") + Bytes{12, 0, 0, 0};
-                          return Note(head,
-                                      {Entry::Ascii(0x0010, "FF02B1234567890"), Shorts(0x1021, {0}),
-                                       Shorts(0x1023, {320, 240})},
-                                      false, 0);
-                      },
-                      {}},
-                     {{"FujiFilm:InternalSerialNumber", "FF02B1234567890"}, {"FujiFilm:FocusPixel", "320 240"}},
-                     "FujiFilm FocusPixel",
-                     {0.5 - 0.02, 0.5 - 0.02 * 640 / 480, 0.04, 0.04 * 640 / 480, "selected"},
-                     ""});
-    cases.push_back({"Olympus: the nested Equipment and CameraSettings directories, offsets from the note",
-                     {"OLYMPUS IMAGING CORP.", "E-M1", false,
-                      [](int64_t) {
-                          const Bytes head = Text("OLYMPUS") + Bytes{0} + Text("II") + Bytes{3, 0};
-                          // The main directory points at two directories placed after it.
-                          const size_t mainSize = 2 + 12 * 2 + 4;
-                          const Bytes equipment =
-                              Note({}, {Entry::Ascii(0x0203, "OLYMPUS M.12-40mm F2.8"), Entry::Ascii(0x0101, "BHP123")},
-                                   false, static_cast<int64_t>(head.size() + mainSize));
-                          const size_t equipmentAt = head.size() + mainSize;
-                          const size_t settingsAt = equipmentAt + equipment.size();
-                          Bytes settings = Note({},
-                                                {Shorts(0x0305, {0, 0, 178, 510, 255, 510, 200, 510, 300, 510}, 10)},
-                                                false, static_cast<int64_t>(settingsAt));
-                          Bytes note = Note(head,
-                                            {Entry::Field(0x2010, 13, 1, static_cast<uint32_t>(equipmentAt)),
-                                             Entry::Field(0x2020, 13, 1, static_cast<uint32_t>(settingsAt))},
-                                            false, 0);
-                          return note + equipment + settings;
-                      },
-                      {}},
-                     {{"Olympus:LensModel", "OLYMPUS M.12-40mm F2.8"},
-                      {"Olympus:SerialNumber", "BHP123"},
-                      {"Olympus:AFPointSelected", "0.3490196078 0.5 0.3921568627 0.5882352941"}},
-                     "Olympus AFPointSelected",
-                     {178 / 510.0, 0.5, 200 / 510.0 - 178 / 510.0, 300 / 510.0 - 0.5, "selected"},
-                     ""});
-    cases.push_back({"Panasonic: offsets from the TIFF header, the AF point as fractions",
-                     {"Panasonic", "DC-G9", false,
-                      [](int64_t at) {
-                          return Note(Text("Panasonic") + Bytes{0, 0, 0},
-                                      {Shorts(0x0007, {1}), Shorts(0x004d, {1, 4, 3, 4}, 5),
-                                       Entry::Ascii(0x0051, "LUMIX G VARIO 12-35/F2.8")},
-                                      false, at);
-                      },
-                      {}},
-                     {{"Panasonic:AFPointPosition", "0.25 0.75"}, {"Panasonic:LensType", "LUMIX G VARIO 12-35/F2.8"}},
-                     "Panasonic AFPointPosition",
-                     {0.25 - 0.025, 0.75 - 0.025 * 4 / 3, 0.05, 0.05 * 4 / 3, "selected"},
-                     ""});
+    cases.push_back(
+        {"Fujifilm: little-endian in a big-endian block, offsets from the note's start",
+         {"FUJIFILM",
+          "X-T3",
+          true,
+          [](int64_t) {
+              const Bytes head = Text("FUJIFILM") + Bytes{12, 0, 0, 0};
+              return Note(
+                  head,
+                  {Entry::Ascii(0x0010, "FF02B1234567890"), Shorts(0x1021, {0}), Shorts(0x1023, {320, 240})},
+                  false, 0);
+          },
+          {}},
+         {{"FujiFilm:InternalSerialNumber", "FF02B1234567890"}, {"FujiFilm:FocusPixel", "320 240"}},
+         "FujiFilm FocusPixel",
+         {0.5 - 0.02, 0.5 - 0.02 * 640 / 480, 0.04, 0.04 * 640 / 480, "selected"},
+         ""});
+    cases.push_back(
+        {"Olympus: the nested Equipment and CameraSettings directories, offsets from the note",
+         {"OLYMPUS IMAGING CORP.",
+          "E-M1",
+          false,
+          [](int64_t) {
+              const Bytes head = Text("OLYMPUS") + Bytes{0} + Text("II") + Bytes{3, 0};
+              // The main directory points at two directories placed after it.
+              const size_t mainSize = 2 + 12 * 2 + 4;
+              const Bytes equipment =
+                  Note({}, {Entry::Ascii(0x0203, "OLYMPUS M.12-40mm F2.8"), Entry::Ascii(0x0101, "BHP123")},
+                       false, static_cast<int64_t>(head.size() + mainSize));
+              const size_t equipmentAt = head.size() + mainSize;
+              const size_t settingsAt = equipmentAt + equipment.size();
+              Bytes settings = Note({}, {Shorts(0x0305, {0, 0, 178, 510, 255, 510, 200, 510, 300, 510}, 10)},
+                                    false, static_cast<int64_t>(settingsAt));
+              Bytes note = Note(head,
+                                {Entry::Field(0x2010, 13, 1, static_cast<uint32_t>(equipmentAt)),
+                                 Entry::Field(0x2020, 13, 1, static_cast<uint32_t>(settingsAt))},
+                                false, 0);
+              return note + equipment + settings;
+          },
+          {}},
+         {{"Olympus:LensModel", "OLYMPUS M.12-40mm F2.8"},
+          {"Olympus:SerialNumber", "BHP123"},
+          {"Olympus:AFPointSelected", "0.3490196078 0.5 0.3921568627 0.5882352941"}},
+         "Olympus AFPointSelected",
+         {178 / 510.0, 0.5, 200 / 510.0 - 178 / 510.0, 300 / 510.0 - 0.5, "selected"},
+         ""});
+    cases.push_back(
+        {"Panasonic: offsets from the TIFF header, the AF point as fractions",
+         {"Panasonic",
+          "DC-G9",
+          false,
+          [](int64_t at) {
+              return Note(Text("Panasonic") + Bytes{0, 0, 0},
+                          {Shorts(0x0007, {1}), Shorts(0x004d, {1, 4, 3, 4}, 5),
+                           Entry::Ascii(0x0051, "LUMIX G VARIO 12-35/F2.8")},
+                          false, at);
+          },
+          {}},
+         {{"Panasonic:AFPointPosition", "0.25 0.75"}, {"Panasonic:LensType", "LUMIX G VARIO 12-35/F2.8"}},
+         "Panasonic AFPointPosition",
+         {0.25 - 0.025, 0.75 - 0.025 * 4 / 3, 0.05, 0.05 * 4 / 3, "selected"},
+         ""});
     cases.push_back({"Apple: big-endian, offsets from the note's start; the phone's subject from EXIF",
-                     {"Apple", "iPhone 12", false,
+                     {"Apple",
+                      "iPhone 12",
+                      false,
                       [](int64_t) {
                           return Note(Text("Apple iOS") + Bytes{0, 0, 1} + Text("MM"),
                                       {Shorts(0x0001, {14}, 9), Shorts(0x002f, {55}, 9)}, true, 0);
@@ -349,10 +371,16 @@ TEST(MakerNoteReading, ADamagedNoteGivesWhatItCanAndCostsNothingElse) {
         std::function<Bytes(Bytes)> damage;
     };
     const std::vector<TDamage> damages = {
-        {"cut to its first 20 bytes", [](Bytes b) { return Bytes(b.begin(), b.begin() + std::min<size_t>(20, b.size())); }},
-        {"every byte after the head 0xFF", [](Bytes b) { std::fill(b.begin() + std::min<size_t>(16, b.size()), b.end(), 0xFF); return b; }},
+        {"cut to its first 20 bytes",
+         [](Bytes b) { return Bytes(b.begin(), b.begin() + std::min<size_t>(20, b.size())); }},
+        {"every byte after the head 0xFF",
+         [](Bytes b) {
+             std::fill(b.begin() + std::min<size_t>(16, b.size()), b.end(), 0xFF);
+             return b;
+         }},
         {"empty", [](Bytes) { return Bytes{}; }},
-        {"a count of 60000 entries", [](Bytes b) {
+        {"a count of 60000 entries",
+         [](Bytes b) {
              for (size_t i = 0; i + 1 < b.size() && i < 20; ++i) b[i] = 0xEA;
              return b;
          }},
