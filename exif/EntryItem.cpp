@@ -1,6 +1,9 @@
 #include "EntryItem.h"
 
 #include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -352,6 +355,56 @@ void TEntryItems::ChargeRead(uint64_t bytes) {
 void TReadBudget::Charge(uint64_t bytes) {
     if (bytes > static_cast<uint64_t>(left)) throw EReadError();
     left -= static_cast<int64_t>(bytes);
+}
+
+double EntryNumber(const TEntryItem& e, int32_t i) {
+    const auto* held = std::get_if<uint64_t>(&e.Data(i));
+    if (!held) return 0;
+    const uint64_t raw = *held;
+    switch (e.Format()) {
+        case ftSByte:
+            return static_cast<int8_t>(raw);
+        case ftSShort:
+            return static_cast<int16_t>(raw);
+        case ftSLong:
+            return static_cast<int32_t>(raw);
+        case ftFloat:
+            return std::bit_cast<float>(static_cast<uint32_t>(raw));
+        case ftDouble:
+            return std::bit_cast<double>(raw);
+        case ftRational:
+        case ftSRational: {
+            const bool sign = e.Format() == ftSRational;
+            const double num =
+                sign ? static_cast<double>(RationalNamerator(raw)) : static_cast<uint32_t>(raw);
+            const double den =
+                sign ? static_cast<double>(RationalDenominator(raw)) : static_cast<uint32_t>(raw >> 32);
+            if (den == 0) return num == 0 ? std::nan("") : (num > 0 ? HUGE_VAL : -HUGE_VAL);
+            // exiftool reads a rational to 10 significant digits.
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.10g", num / den);
+            return std::strtod(buf, nullptr);
+        }
+        default:
+            return static_cast<double>(raw);
+    }
+}
+
+std::string EntryBytes(const TEntryItem& e) {
+    std::string bytes;
+    for (int32_t i = 0; i < e.DataCount(); ++i) {
+        const TEntryValue& v = e.Data(i);
+        if (const auto* text = std::get_if<AnsiString>(&v)) {
+            bytes += *text;
+        } else if (const auto* block = std::get_if<std::unique_ptr<TMemoryStream>>(&v)) {
+            if (*block)
+                bytes.append(reinterpret_cast<const char*>((*block)->Memory()),
+                             static_cast<size_t>((*block)->Size()));
+        } else {
+            bytes += static_cast<char>(std::get<uint64_t>(v) & 0xFF);
+        }
+    }
+    return bytes;
 }
 
 }  // namespace tarvelo

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -194,6 +195,12 @@ class TEntryItems {
     uint16_t FByteOrder = kLittleEndian;
     TReadBudget* FReadBudget = nullptr;
 };
+
+// An entry's i-th number, signed or not by its type, a rational to exiftool's 10 significant
+// digits (0 for a value that is no number).
+double EntryNumber(const TEntryItem& e, int32_t i);
+// The bytes an entry holds: an ASCII or UNDEFINED block, or each value's low byte.
+std::string EntryBytes(const TEntryItem& e);
 
 // A RATIONAL/SRATIONAL value's two numbers.
 inline int32_t RationalNamerator(uint64_t raw) {

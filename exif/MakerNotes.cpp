@@ -25,39 +25,6 @@ std::string ExiftoolNumber(double v) {
     return buf;
 }
 
-double EntryNumber(const TEntryItem& e, int32_t i) {
-    const auto* held = std::get_if<uint64_t>(&e.Data(i));
-    if (!held) return 0;
-    const uint64_t raw = *held;
-    switch (e.Format()) {
-        case ftSByte:
-            return static_cast<int8_t>(raw);
-        case ftSShort:
-            return static_cast<int16_t>(raw);
-        case ftSLong:
-            return static_cast<int32_t>(raw);
-        case ftFloat:
-            return std::bit_cast<float>(static_cast<uint32_t>(raw));
-        case ftDouble:
-            return std::bit_cast<double>(raw);
-        case ftRational:
-        case ftSRational: {
-            const bool sign = e.Format() == ftSRational;
-            const double num =
-                sign ? static_cast<double>(RationalNamerator(raw)) : static_cast<uint32_t>(raw);
-            const double den =
-                sign ? static_cast<double>(RationalDenominator(raw)) : static_cast<uint32_t>(raw >> 32);
-            if (den == 0) return num == 0 ? std::nan("") : (num > 0 ? HUGE_VAL : -HUGE_VAL);
-            // exiftool reads a rational to 10 significant digits.
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "%.10g", num / den);
-            return std::strtod(buf, nullptr);
-        }
-        default:
-            return static_cast<double>(raw);
-    }
-}
-
 namespace {
 
 // ---- reading the note's directories through the entry model ----
@@ -71,6 +38,12 @@ struct TNote {
     TReadBudget budget{int64_t{8} << 20};
     int directories = 0;
 };
+
+// The note's first bytes (at most `n`), where each maker's layout puts its head.
+std::string_view Head(TNote& note, size_t n) {
+    return {reinterpret_cast<const char*>(note.bytes.Memory()),
+            std::min(n, static_cast<size_t>(note.bytes.Size()))};
+}
 
 // A directory of the note: its entries, their values read from `base` (a position in the
 // note's bytes, negative when the offsets count from the TIFF header before the note) on.
@@ -133,27 +106,9 @@ bool IsNumber(const TEntryItem& e) {
     return e.Format() != ftAscii && e.Format() != ftUndefined && IsKnownFormat(e.Format());
 }
 
-// The bytes an entry holds (a text, a block, or bytes).
-std::string BytesOf(const TEntryItem& e) {
-    std::string bytes;
-    for (int32_t i = 0; i < e.DataCount(); ++i) {
-        const TEntryValue& v = e.Data(i);
-        if (const auto* text = std::get_if<AnsiString>(&v)) {
-            bytes += *text;
-        } else if (const auto* block = std::get_if<std::unique_ptr<TMemoryStream>>(&v)) {
-            if (*block)
-                bytes.append(reinterpret_cast<const char*>((*block)->Memory()),
-                             static_cast<size_t>((*block)->Size()));
-        } else {
-            bytes += static_cast<char>(std::get<uint64_t>(v) & 0xFF);
-        }
-    }
-    return bytes;
-}
-
 // A text as the maker wrote it, up to its first zero byte (blanks kept, as exiftool keeps them).
 std::string TextOf(const TEntryItem& e) {
-    std::string bytes = BytesOf(e);
+    std::string bytes = EntryBytes(e);
     // Some makers pad a text's front with zero bytes (Panasonic's serial number).
     bytes.erase(0, std::min(bytes.size(), bytes.find_first_not_of('\0')));
     bytes.resize(std::min(bytes.size(), bytes.find('\0')));
@@ -174,7 +129,7 @@ std::vector<double> NumbersOf(const TEntryItem& e) {
     if (IsNumber(e)) {
         for (int32_t i = 0; i < e.DataCount(); ++i) values.push_back(EntryNumber(e, i));
     } else {
-        for (const char c : BytesOf(e)) values.push_back(static_cast<uint8_t>(c));
+        for (const char c : EntryBytes(e)) values.push_back(static_cast<uint8_t>(c));
     }
     return values;
 }
@@ -189,7 +144,7 @@ std::vector<int32_t> ShortsOf(const TEntryItem& e, bool isSigned) {
             values.push_back(isSigned ? static_cast<int16_t>(raw) : raw);
         }
     } else if (e.Format() == ftUndefined || e.Format() == ftByte) {
-        const std::string bytes = BytesOf(e);
+        const std::string bytes = EntryBytes(e);
         const bool little = e.ByteOrder() == kLittleEndian;
         for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
             const auto a = static_cast<uint8_t>(bytes[i]), b = static_cast<uint8_t>(bytes[i + 1]);
@@ -266,7 +221,8 @@ bool IsEos(const std::string& model) {
 void ReadCanonAf(TDecoder& d, const TEntryItem& e, bool second, const std::string& model) {
     // AFInfo2 begins with its own size and the area mode; the older AFInfo with the count.
     const std::vector<int32_t> v = ShortsOf(e, true);
-    const size_t head = second ? 8 : 8;
+    // Both hold eight words before their arrays (the older one's last two: its one area's size).
+    constexpr size_t head = 8;
     const size_t first = second ? 2 : 0;
     if (v.size() < head) return;
     const auto count = static_cast<size_t>(static_cast<uint16_t>(v[first]));
@@ -314,11 +270,9 @@ void ReadCanonAf(TDecoder& d, const TEntryItem& e, bool second, const std::strin
     const size_t inFocusAt = at;
     at += words;
     std::vector<bool> selected(count, false);
-    bool haveSelected = false;
     if (second && IsEos(model) && v.size() >= at + words) {
         d.AddNumbers("AFPointsSelected", join(at, words));
         for (size_t i = 0; i < count; ++i) selected[i] = (u(at + i / 16) >> (i % 16)) & 1;
-        haveSelected = true;
         at += words;
     }
     if (!second || !IsEos(model)) {
@@ -341,7 +295,6 @@ void ReadCanonAf(TDecoder& d, const TEntryItem& e, bool second, const std::strin
         areas.push_back({(cx - w / 2) / afw, (cy - h / 2) / afh, w / afw, h / afh,
                          selected[i] ? "selected" : "in-focus"});
     }
-    (void)haveSelected;
     if (!areas.empty()) {
         focus.source = second ? "Canon AFInfo2" : "Canon AFInfo";
         focus.areas = std::move(areas);
@@ -395,7 +348,7 @@ void ReadCanon(TNote& note, TMakerNote& out) {
 // ---- Nikon ----
 
 void ReadNikonLensData(TDecoder& d, const TEntryItem& e) {
-    const std::string b = BytesOf(e);
+    const std::string b = EntryBytes(e);
     if (b.size() < 4) return;
     const std::string version = b.substr(0, 4);
     // Versions 0201 and later are enciphered with the serial number and the shutter count.
@@ -418,8 +371,7 @@ void ReadNikonLensData(TDecoder& d, const TEntryItem& e) {
 }
 
 void ReadNikon(TNote& note, TMakerNote& out) {
-    const std::string_view head(reinterpret_cast<const char*>(note.bytes.Memory()),
-                                static_cast<size_t>(std::min<int64_t>(note.bytes.Size(), 18)));
+    const std::string_view head = Head(note, 18);
     std::unique_ptr<TDirectory> main;
     bool old = false;
     if (head.size() >= 18 && head.substr(0, 6) == std::string_view("Nikon\0", 6) && head[6] == 2) {
@@ -462,7 +414,7 @@ void ReadNikon(TNote& note, TMakerNote& out) {
         }
     }
     if (const TEntryItem* e = main->Find(0x0088)) {
-        const std::string b = BytesOf(*e);
+        const std::string b = EntryBytes(*e);
         if (b.size() >= 4) {
             const auto at = [&](size_t i) { return static_cast<uint8_t>(b[i]); };
             d.Add("AFAreaMode", at(0));
@@ -479,8 +431,7 @@ void ReadNikon(TNote& note, TMakerNote& out) {
 // ---- Sony and Minolta ----
 
 void ReadSony(TNote& note, TMakerNote& out, bool minolta) {
-    const std::string_view head(reinterpret_cast<const char*>(note.bytes.Memory()),
-                                static_cast<size_t>(std::min<int64_t>(note.bytes.Size(), 12)));
+    const std::string_view head = Head(note, 12);
     const int64_t start = head.rfind("SONY", 0) == 0 ? 12 : 0;
     const TDirectory main(note, start, -note.offset, note.tiffOrder);
     if (main.Count() == 0) return;
@@ -541,8 +492,7 @@ void ReadFujifilm(TNote& note, TMakerNote& out, int32_t width, int32_t height) {
 // ---- Olympus and OM System ----
 
 void ReadOlympus(TNote& note, TMakerNote& out) {
-    const std::string_view head(reinterpret_cast<const char*>(note.bytes.Memory()),
-                                static_cast<size_t>(std::min<int64_t>(note.bytes.Size(), 16)));
+    const std::string_view head = Head(note, 16);
     int64_t start = 0, base = -note.offset;
     uint16_t order = note.tiffOrder;
     if (head.size() >= 16 && head.rfind("OM SYSTEM", 0) == 0) {
@@ -665,8 +615,7 @@ void ReadPanasonic(TNote& note, TMakerNote& out) {
 // ---- Pentax ----
 
 void ReadPentax(TNote& note, TMakerNote& out) {
-    const std::string_view head(reinterpret_cast<const char*>(note.bytes.Memory()),
-                                static_cast<size_t>(std::min<int64_t>(note.bytes.Size(), 10)));
+    const std::string_view head = Head(note, 10);
     int64_t start = 0, base = -note.offset;
     uint16_t order = note.tiffOrder;
     if (head.size() >= 6 && head.rfind(std::string_view("AOC\0", 4), 0) == 0) {
@@ -752,7 +701,7 @@ TMakerNote ReadMakerNote(const TExifInfo& info) {
     const TEntryItem* entry = info.Entrys().Find(0x927c, eiExif);
     const auto text = [&](uint16_t tag) {
         const TEntryItem* e = info.Entrys().Find(tag, eiTIFF);
-        return e ? std::string(TextOf(*e)) : std::string();
+        return e ? TextOf(*e) : std::string();
     };
     note.make = Upper(text(0x010f));
     note.model = text(0x0110);
@@ -765,7 +714,7 @@ TMakerNote ReadMakerNote(const TExifInfo& info) {
     const int32_t height = dimension(0xa003, info.JpegHeight());
     if (entry && entry->DataCount() > 0) {
         try {
-            const std::string bytes = BytesOf(*entry);
+            const std::string bytes = EntryBytes(*entry);
             note.bytes.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
             note.offset = entry->Offset();
             note.tiffOrder = info.Entrys().ByteOrder();

@@ -14,7 +14,6 @@
 namespace tarvelo {
 
 class TExifInfo;
-class TEntryItem;
 
 // One decoded tag: exiftool's family-1 group ("Canon", "Nikon", "FujiFilm" ...), its name and
 // its value as `exiftool -n` prints it (numbers joined by spaces, a text as written).
@@ -61,7 +60,5 @@ constexpr int kMostNoteDirectories = 16;
 
 // A number as exiftool (Perl) prints it: integers whole, others to 15 significant digits.
 std::string ExiftoolNumber(double v);
-// An entry's i-th number, signed or not by its type, a rational to exiftool's 10 digits.
-double EntryNumber(const TEntryItem& e, int32_t i);
 
 }  // namespace tarvelo

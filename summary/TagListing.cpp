@@ -211,33 +211,8 @@ const char* GroupOf(TExifIFD ifd, bool thumbnail) {
     return "IFD0";
 }
 
-std::string Number(double v) {
-    return ExiftoolNumber(v);
-}
-
-double ValueAt(const TEntryItem& e, int32_t i) {
-    return EntryNumber(e, i);
-}
-
 bool IsNumeric(uint8_t format) {
     return format != ftAscii && format != ftUndefined && format != ftNone;
-}
-
-// The bytes an entry holds: an ASCII or UNDEFINED block, or BYTE values.
-std::string BytesOf(const TEntryItem& e) {
-    std::string bytes;
-    for (int32_t i = 0; i < e.DataCount(); ++i) {
-        const TEntryValue& v = e.Data(i);
-        if (const auto* text = std::get_if<AnsiString>(&v)) {
-            bytes += *text;
-        } else if (const auto* block = std::get_if<std::unique_ptr<TMemoryStream>>(&v)) {
-            if (*block)
-                bytes.append(reinterpret_cast<const char*>((*block)->Memory()), (*block)->Bytes().size());
-        } else {
-            bytes += static_cast<char>(std::get<uint64_t>(v) & 0xFF);
-        }
-    }
-    return bytes;
 }
 
 // A text written in the block, up to its first zero byte, as the engine reads texts: UTF-8 as it
@@ -284,8 +259,8 @@ std::string Joined(const TEntryItem& e, double (*convert)(double) = nullptr, dou
     std::string out;
     for (int32_t i = 0; i < e.DataCount(); ++i) {
         if (i) out += ' ';
-        const double v = ValueAt(e, i);
-        out += Number((convert ? convert(v) : v) + add);
+        const double v = EntryNumber(e, i);
+        out += ExiftoolNumber((convert ? convert(v) : v) + add);
     }
     return out;
 }
@@ -306,14 +281,14 @@ std::string Binary(size_t size) {
 // Degrees, minutes and seconds as decimal degrees.
 std::string Degrees(const TEntryItem& e) {
     double degrees = 0, scale = 1;
-    for (int32_t i = 0; i < e.DataCount() && i < 3; ++i, scale *= 60) degrees += ValueAt(e, i) / scale;
-    return Number(degrees);
+    for (int32_t i = 0; i < e.DataCount() && i < 3; ++i, scale *= 60) degrees += EntryNumber(e, i) / scale;
+    return ExiftoolNumber(degrees);
 }
 
 // Hours, minutes and seconds as "HH:MM:SS" (seconds with their fraction, trailing zeros off).
 std::string TimeStamp(const TEntryItem& e) {
     double total = 0;
-    for (int32_t i = 0; i < e.DataCount() && i < 3; ++i) total = total * 60 + ValueAt(e, i);
+    for (int32_t i = 0; i < e.DataCount() && i < 3; ++i) total = total * 60 + EntryNumber(e, i);
     for (int32_t i = e.DataCount(); i < 3; ++i) total *= 60;
     if (!std::isfinite(total)) return Joined(e);
     const long hours = static_cast<long>(total / 3600);
@@ -362,7 +337,7 @@ std::string ValueOf(const TEntryItem& e, const char* group, int64_t base) {
                 break;
             case 0x1b:
             case 0x1c:
-                return CodedText(BytesOf(e), order);
+                return CodedText(EntryBytes(e), order);
             default:
                 break;
         }
@@ -377,15 +352,15 @@ std::string ValueOf(const TEntryItem& e, const char* group, int64_t base) {
                 if (IsNumeric(e.Format())) return Joined(e, [](double v) { return std::pow(2.0, v / 2); });
                 break;
             case 0x9286:
-                return CodedText(BytesOf(e), order);
+                return CodedText(EntryBytes(e), order);
             case 0x9c9b:
             case 0x9c9c:
             case 0x9c9d:
             case 0x9c9e:
             case 0x9c9f:
-                return Utf16Text(BytesOf(e));
+                return Utf16Text(EntryBytes(e));
             case 0xa302:
-                if (e.Format() == ftUndefined) return CfaPattern(BytesOf(e), order);
+                if (e.Format() == ftUndefined) return CfaPattern(EntryBytes(e), order);
                 break;
             case 0x0111:  // StripOffsets, ThumbnailOffset: from the file's start, as exiftool gives them
             case 0x0201:
@@ -405,7 +380,7 @@ std::string ValueOf(const TEntryItem& e, const char* group, int64_t base) {
             return text;
         }
         case ftUndefined: {
-            const std::string bytes = BytesOf(e);
+            const std::string bytes = EntryBytes(e);
             // Versions are their text; one or a few bytes are numbers; more are binary data.
             const bool version = (!gps && (tag == 0x9000 || tag == 0xa000)) ||
                                  (std::strcmp(group, "InteropIFD") == 0 && tag == 0x0002);
@@ -454,7 +429,7 @@ std::vector<TTagValue> ListTags(const TExifInfo& info) {
     const TEntryItem* length = info.ThmEntrys().Find(0x0202, eiTIFF);
     if (info.ThmEntrys().Find(0x0201, eiTIFF) && length && length->DataCount() > 0 &&
         IsNumeric(length->Format()))
-        tags.push_back({"IFD1", "ThumbnailImage", Binary(static_cast<size_t>(ValueAt(*length, 0)))});
+        tags.push_back({"IFD1", "ThumbnailImage", Binary(static_cast<size_t>(EntryNumber(*length, 0)))});
     return tags;
 }
 

@@ -397,7 +397,7 @@ TEST(MakerNoteReading, ADamagedNoteGivesWhatItCanAndCostsNothingElse) {
                 EXPECT_LE(a.x + a.w, 1.0001);
             }
         }
-    // The rows of the block are read as before.
+    // A note of nothing but 0xFF bytes: no maker tag, and the block's own rows read in full.
     TiffBuilder b;
     b.ifd0 = {Entry::Ascii(0x010F, "Canon"), Entry::Ascii(0x0110, "Canon EOS 40D")};
     b.exif = {Entry::Rational(0x829A, {{1, 250}}), Entry::Undefined(0x927C, Bytes(37, 0xFF))};

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QSettings>
 #include <QTest>
 #include <functional>
@@ -64,6 +66,15 @@ class Window : public ::testing::Test {
         form = std::make_unique<TForm1>();
         form->show();
         SettleScan(*form);
+    }
+    // The list's context menu, as a right click on the space below the thumbnails opens it (the
+    // viewport hands the event to the scroll area); null when none opened.
+    QMenu* OpenListMenu() const {
+        const QPoint below(5, form->ThumbnailScroll->viewport()->height() - 5);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, below,
+                                     form->ThumbnailScroll->viewport()->mapToGlobal(below));
+        QApplication::sendEvent(form->ThumbnailScroll->viewport(), &rightClick);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
     }
     // The names of every listed picture, in list order.
     QStringList ThumbnailNames() const {

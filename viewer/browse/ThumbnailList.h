@@ -60,9 +60,6 @@ class TThumbnailList : public QObject, public TListedPictures {
     // for them) so that it can be selected, trashed or moved: its cell carries a label named
     // "UnreadableBadge" and no bitmap.
     void InsertUnreadable(int at, const QString& path, const TThumbnail& failed);
-    void AppendUnreadable(const QString& path, const TThumbnail& failed) {
-        InsertUnreadable(Count(), path, failed);
-    }
     bool IsUnreadable(const QString& path) const;
     void Remove(int i);
     void Clear();

@@ -4,9 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QContextMenuEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -204,11 +202,7 @@ TEST_F(Culling, TheFilesThatCannotBeReadAreCountedInTheListsLine) {
     EXPECT_EQ(form->findChild<QLabel*>("ListLine")->text(), QString::fromUtf8("1 枚、2 枚は読めません"));
 
     // The list's menu lists them too, marked, and keeps that for the next start.
-    const QPoint below(5, form->ThumbnailScroll->viewport()->height() - 5);
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, below,
-                                 form->ThumbnailScroll->viewport()->mapToGlobal(below));
-    QApplication::sendEvent(form->ThumbnailScroll->viewport(), &rightClick);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QMenu* menu = OpenListMenu();
     ASSERT_NE(menu, nullptr);
     auto* showThem = menu->findChild<QAction*>("ShowUnreadable");
     ASSERT_NE(showThem, nullptr);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -408,13 +407,8 @@ TEST_F(Window, TheListIsOrderedByDateTakenTimeOrSizeFromItsMenuAndTheOrderIsKept
     Photo(desktop + "/c.jpg", 200, 150, u"", u"", y2022);                    // no EXIF: its file time
     Open();
     ASSERT_EQ(ThumbnailNames(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
-    // From the list's context menu, as a right click on the space below the thumbnails asks it
-    // (the viewport hands the event to the scroll area).
-    const QPoint below(5, form->ThumbnailScroll->viewport()->height() - 5);
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, below,
-                                 form->ThumbnailScroll->viewport()->mapToGlobal(below));
-    QApplication::sendEvent(form->ThumbnailScroll->viewport(), &rightClick);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    // From the list's context menu.
+    QMenu* menu = OpenListMenu();
     ASSERT_NE(menu, nullptr);
     QAction* byDate = nullptr;
     for (QAction* action : menu->actions())
