@@ -301,7 +301,8 @@ void ReadCanonAf(TDecoder& d, const TEntryItem& e, bool second, const std::strin
     }
 }
 
-void ReadCanon(TNote& note, TMakerNote& out) {
+// `focal`: the picture's focal length by its EXIF block (0: not given).
+void ReadCanon(TNote& note, TMakerNote& out, double focal) {
     // One directory at the note's start, its offsets from the TIFF header.
     const TDirectory main(note, 0, -note.offset, note.tiffOrder);
     if (main.Count() == 0) return;
@@ -329,6 +330,33 @@ void ReadCanon(TNote& note, TMakerNote& out) {
         if (const auto v = at(27); v && *v > 0)
             d.Add("MinAperture", std::exp(CanonEv(*v) * std::log(2.0) / 2));
         if (const auto v = at(32); v && *v != -1) d.Add("FocusContinuous", *v);
+        // CameraISO: the speed itself with 0x4000 set, else a code of the early models.
+        if (const auto v = at(16)) {
+            static constexpr int kCodes[] = {50, 100, 200, 400, 800};
+            if (*v & 0x4000)
+                out.iso = *v & 0x3fff;
+            else if (*v >= 16 && *v <= 20)
+                out.iso = kCodes[*v - 16];
+        }
+        // A lens the note does not name, by its focal lengths in whole millimetres (exiftool's
+        // "Unknown 7-21mm"), where the picture's focal length lies within them: a note whose
+        // offsets went wrong gives lengths that do not.
+        if (const auto lo = at(24), hi = at(23); lo && hi && *lo > 0 && *hi >= *lo) {
+            const double a = static_cast<uint16_t>(*lo) / units, b = static_cast<uint16_t>(*hi) / units;
+            if (focal <= 0 || (focal >= a * 0.95 && focal <= b * 1.05))
+                out.lens = std::trunc(a) == std::trunc(b)
+                               ? ExiftoolNumber(std::trunc(a)) + "mm"
+                               : ExiftoolNumber(std::trunc(a)) + "-" + ExiftoolNumber(std::trunc(b)) + "mm";
+        }
+    }
+    // ShotInfo: where CameraISO says "auto", the speed is BaseISO (its word 2) times AutoISO (1).
+    if (const TEntryItem* e = main.Find(0x0004); e && out.iso == 0) {
+        const std::vector<int32_t> s = ShortsOf(*e, true);
+        if (s.size() > 2 && s[2] != 0) {
+            const double autoIso = std::exp(s[1] / 32.0 * std::log(2.0)) * 100;
+            const double baseIso = std::exp(s[2] / 32.0 * std::log(2.0)) * 100 / 32;
+            out.iso = std::round(baseIso * autoIso / 100);
+        }
     }
     d.Rows(main, {{0x0006, "CanonImageType", true},
                   {0x0007, "CanonFirmwareVersion", true},
@@ -337,7 +365,7 @@ void ReadCanon(TNote& note, TMakerNote& out) {
                   {0x0010, "CanonModelID", false},
                   {0x0095, "LensModel", true},
                   {0x0096, "InternalSerialNumber", true}});
-    if (const TEntryItem* e = main.Find(0x0095)) out.lens = TextOf(*e);
+    if (const TEntryItem* e = main.Find(0x0095); e && !TextOf(*e).empty()) out.lens = TextOf(*e);
     if (const TEntryItem* e = main.Find(0x0026))
         ReadCanonAf(d, *e, true, note.model);
     else if (const TEntryItem* e = main.Find(0x0012))
@@ -404,13 +432,20 @@ void ReadNikon(TNote& note, TMakerNote& out) {
                    {0x0083, "LensType", false},
                    {0x0084, "Lens", false},
                    {0x00a7, "ShutterCount", false}});
+    // ISO: its second value (the first is 0 on most models).
+    if (const TEntryItem* e = main->Find(0x0002)) {
+        const std::vector<double> iso = NumbersOf(*e);
+        if (iso.size() >= 2 && iso[1] > 0) out.iso = iso[1];
+    }
     if (const TEntryItem* e = main->Find(0x0084)) {
         const std::vector<double> lens = NumbersOf(*e);
         if (lens.size() == 4 && lens[0] > 0) {
-            char text[96];
-            std::snprintf(text, sizeof text, lens[0] == lens[1] ? "%gmm f/%g" : "%g-%gmm f/%g-%g", lens[0],
-                          lens[0] == lens[1] ? lens[2] : lens[1], lens[2], lens[3]);
-            out.lens = text;
+            // As exiftool prints the Lens tag: "17-35mm f/2.8", "18-105mm f/3.5-5.6", "50mm f/1.4".
+            std::string range = ExiftoolNumber(lens[0]);
+            if (lens[1] != lens[0]) range += "-" + ExiftoolNumber(lens[1]);
+            std::string apertures = ExiftoolNumber(lens[2]);
+            if (lens[3] != lens[2]) apertures += "-" + ExiftoolNumber(lens[3]);
+            out.lens = range + "mm f/" + apertures;
         }
     }
     if (const TEntryItem* e = main->Find(0x0088)) {
@@ -710,6 +745,9 @@ TMakerNote ReadMakerNote(const TExifInfo& info) {
         return e && IsNumber(*e) && EntryNumber(*e, 0) > 0 ? static_cast<int32_t>(EntryNumber(*e, 0))
                                                            : fallback;
     };
+    double focal = 0;
+    if (const TEntryItem* e = info.Entrys().Find(0x920a, eiExif); e && IsNumber(*e) && e->DataCount() > 0)
+        focal = EntryNumber(*e, 0);
     const int32_t width = dimension(0xa002, info.JpegWidth());
     const int32_t height = dimension(0xa003, info.JpegHeight());
     if (entry && entry->DataCount() > 0) {
@@ -721,7 +759,7 @@ TMakerNote ReadMakerNote(const TExifInfo& info) {
             const std::string head = bytes.substr(0, 16);
             const std::string& make = note.make;
             if (StartsWith(make, "CANON"))
-                ReadCanon(note, out);
+                ReadCanon(note, out, focal);
             else if (StartsWith(make, "NIKON"))
                 ReadNikon(note, out);
             else if (StartsWith(make, "SONY"))

@@ -46,6 +46,9 @@ struct TMakerNote {
     std::vector<TMakerTag> tags;
     // The lens as the note names it (empty when it does not), for a line of shooting facts.
     std::string lens;
+    // The ISO speed as the note gives it (0 when it does not), for a camera whose EXIF block has
+    // none: Canon's CameraISO, else its BaseISO times AutoISO; Nikon's ISO.
+    double iso = 0;
     TFocusAreas focus;
 };
 

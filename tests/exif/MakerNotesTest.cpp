@@ -355,11 +355,66 @@ TEST(MakerNoteReading, EachLayoutIsReadByItsOwnRule) {
     }
 }
 
-TEST(MakerNoteReading, TheLensIsNamedForTheShootingFacts) {
-    const std::vector<TCase> cases = Cases();
-    EXPECT_EQ(Read(cases[0].camera).lens, "EF24-70mm f/2.8L II USM");
-    EXPECT_EQ(Read(cases[3].camera).lens, "17-35mm f/2.8-2.8");
-    EXPECT_EQ(Read(cases[5].camera).lens, "OLYMPUS M.12-40mm F2.8");
+// What the shooting-facts line takes from the note where the EXIF block lacks it: the lens (its
+// name, else Canon's focal range) and the ISO speed (Canon's CameraISO, else BaseISO times
+// AutoISO; Nikon's ISO).
+TEST(MakerNoteReading, TheLensAndTheIsoSpeedAreNamedForTheShootingFacts) {
+    const auto canon = [](std::vector<uint64_t> settings, std::vector<Entry> more) {
+        return TCamera{"Canon",
+                       "Canon PowerShot G2",
+                       false,
+                       [=](int64_t at) {
+                           std::vector<Entry> entries = {Shorts(0x0001, settings)};
+                           entries.insert(entries.end(), more.begin(), more.end());
+                           return Note({}, entries, false, at);
+                       },
+                       {}};
+    };
+    const auto settings = [](uint64_t cameraIso) {
+        std::vector<uint64_t> s = CanonSettings();
+        s[16] = cameraIso;
+        return s;
+    };
+    const auto nikon = [](std::vector<Entry> entries) {
+        return TCamera{"NIKON CORPORATION",
+                       "NIKON D1X",
+                       false,
+                       [=](int64_t) {
+                           const Bytes head = Text("Nikon") + Bytes{0, 2, 0x10, 0, 0} + Text("MM") +
+                                              Bytes{0, 42, 0, 0, 0, 8};
+                           return Note(head, entries, true, -10);
+                       },
+                       {}};
+    };
+    struct TFacts {
+        const char* what;
+        TCamera camera;
+        std::string lens;
+        double iso;
+    };
+    const std::vector<TFacts> cases = {
+        {"Canon: the lens by name wins over its focal range", Cases()[0].camera, "EF24-70mm f/2.8L II USM",
+         0},
+        {"Canon: a lens unnamed by its focal range; CameraISO with 0x4000",
+         canon(settings(0x4000 | 3200), {}), "24-70mm", 3200},
+        {"Canon: an early model's ISO code", canon(settings(17), {}), "24-70mm", 100},
+        {"Canon: automatic ISO from BaseISO and AutoISO",
+         canon(settings(15), {Shorts(0x0004, {68, 32, 160, 0})}), "24-70mm", 200},
+        {"Canon: AutoISO 0 is no automatic raise", canon(settings(0), {Shorts(0x0004, {68, 0, 128, 0})}),
+         "24-70mm", 50},
+        {"Nikon: ISO's second value; the lens as exiftool prints it",
+         nikon({Shorts(0x0002, {0, 200}), Shorts(0x0084, {17, 1, 35, 1, 28, 10, 28, 10}, 5)}),
+         "17-35mm f/2.8", 200},
+        {"Nikon: apertures that differ", nikon({Shorts(0x0084, {18, 1, 105, 1, 35, 10, 56, 10}, 5)}),
+         "18-105mm f/3.5-5.6", 0},
+        {"Olympus: the lens from its Equipment directory", Cases()[5].camera, "OLYMPUS M.12-40mm F2.8", 0},
+    };
+    for (const TFacts& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TMakerNote note = Read(c.camera);
+        EXPECT_EQ(note.lens, c.lens);
+        EXPECT_EQ(note.iso, c.iso);
+    }
 }
 
 // Damaged notes: cut short, offsets beyond the note, a directory of absurd size, another maker's
