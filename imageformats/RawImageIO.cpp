@@ -44,7 +44,8 @@ bool IsRaw(QIODevice* device) {
     return !other && IsRawFileName(NativeFileName(name));
 }
 
-// LibRaw's orientation as Qt's transformation.
+}  // namespace
+
 QImageIOHandler::Transformations FlipTransform(int flip) {
     switch (flip) {
         case 3:
@@ -57,6 +58,8 @@ QImageIOHandler::Transformations FlipTransform(int flip) {
             return QImageIOHandler::TransformationNone;
     }
 }
+
+namespace {
 
 class TRawHandler : public QImageIOHandler {
   public:

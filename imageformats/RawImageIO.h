@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImageIOHandler>
 #include <QString>
 
 namespace tarvelo {
@@ -22,5 +23,8 @@ void RegisterRawImageFormat();
 // The format a QImageReader of `fileName` names: "raw" for a file with a RAW extension whose
 // first bytes are a RAW container's or no other picture's, else none (Qt chooses).
 QByteArray ReaderFormatFor(const QString& fileName);
+
+// LibRaw's orientation (its `flip`: 0, 3, 5, 6) as Qt's transformation.
+QImageIOHandler::Transformations FlipTransform(int flip);
 
 }  // namespace tarvelo

@@ -2,6 +2,7 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPluginLoader>
 #include <mutex>
@@ -9,11 +10,13 @@
 #include "codec/JpegRegion.h"
 #include "codec/Orientation.h"
 #include "exif/ExifInfo.h"
+#include "exif/MakerNotes.h"
 #include "imageformats/HeifImageIO.h"
 #include "imageformats/RawImageIO.h"
 #include "raw/RawFile.h"
 #include "rtl/Stream.h"
 #include "summary/PictureFile.h"
+#include "summary/ShootingFacts.h"
 
 namespace tarvelo {
 
@@ -36,6 +39,25 @@ bool ReadExif(const QString& fileName, TExifInfo& info) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// An EXIF Orientation as Qt's transformation.
+QImageIOHandler::Transformations ExifTransform(int orientation) {
+    using T = QImageIOHandler;
+    static constexpr T::Transformations kBy[] = {
+        T::TransformationNone,     T::TransformationNone,
+        T::TransformationMirror,   T::TransformationRotate180,
+        T::TransformationFlip,     T::TransformationFlipAndRotate90,
+        T::TransformationRotate90, T::TransformationMirrorAndRotate90,
+        T::TransformationRotate270};
+    return orientation >= 1 && orientation <= 8 ? kBy[orientation] : T::TransformationNone;
+}
+
+// HEIF and AVIF pictures are decoded upright by libheif (their own rotation and mirroring, which
+// the EXIF orientation repeats), and the decoder says no orientation.
+bool DecodedUpright(const QString& fileName) {
+    static const QStringList kSuffixes = {"heic", "heif", "hif", "avif"};
+    return kSuffixes.contains(QFileInfo(fileName).suffix(), Qt::CaseInsensitive);
 }
 
 bool AdobeRgbByExif(TExifInfo& info) {
@@ -83,6 +105,7 @@ TDecodedPicture DecodeRawPreview(QImageReader& probe, const QString& fileName, Q
         colours.icc = icc;
     }
     out.image = Upright(image, transform);
+    out.orientation = transform;
     out.colour = TransformToDisplay(colours, LayoutOf(out.image));
     ApplyColour(out.image, out.colour.get());
     if (full.isValid() && !full.isEmpty() && full.width() > out.image.width()) {
@@ -121,6 +144,7 @@ void DecodeJpeg(const QString& fileName, QImageIOHandler::Transformations transf
                                          TLoadBounds::kWholeDecodeBytes, out.colour.get());
     if (held.isNull()) return;
     out.image = Upright(held, transform);
+    out.orientation = transform;
     if (denominator > 1) {
         out.source = fileName;
         out.transform = transform;
@@ -156,6 +180,7 @@ TDecodedPicture DecodePicture(const QString& fileName, QSize fit, const TColourD
     if (probe.format() == "jpeg") {
         DecodeJpeg(fileName, probe.transformation(), fit, colours, out);
     } else {
+        out.orientation = probe.transformation();
         out.image = probe.read();
         ApplyColour(out.image, TransformToDisplay(colours, LayoutOf(out.image)).get());
     }
@@ -180,6 +205,17 @@ TPictureFacts Facts(const QString& fileName, bool rows) {
     if (facts.colours.source == TColourDescription::TSource::None && read && AdobeRgbByExif(info))
         facts.colours = AdobeRgbDescription();
     facts.marks = ReadMarks(NativeFileName(fileName), read ? &info : nullptr);
+    if (read) {
+        const TMakerNote note = ReadMakerNote(info);
+        facts.shooting = ReadShootingFacts(info, note);
+        facts.focus = note.focus;
+        // Placed on the picture as its decoder gives it, stored or upright.
+        if (DecodedUpright(fileName))
+            facts.focus =
+                UprightFocus(std::move(facts.focus), ExifTransform(static_cast<int>(info.Orientation())));
+    } else {
+        facts.focus.reason = "no focus record";
+    }
     return facts;
 }
 
@@ -222,6 +258,7 @@ TDecodedPicture DevelopRawPicture(const QString& fileName, bool whole, QSize fit
     out.image =
         QImage(pixels->rgb.data(), pixels->width, pixels->height, pixels->width * 3, QImage::Format_RGB888)
             .convertToFormat(QImage::Format_RGB32);
+    out.orientation = FlipTransform(pixels->flip);
     // Developed into sRGB.
     ApplyColour(out.image, TransformToDisplay(TColourDescription{}, LayoutOf(out.image)).get());
     if (!whole) {
@@ -234,6 +271,17 @@ TDecodedPicture DevelopRawPicture(const QString& fileName, bool whole, QSize fit
 
 TPictureFacts ReadPictureFacts(const QString& fileName) {
     return Facts(fileName, true);
+}
+
+TFocusAreas UprightFocus(TFocusAreas focus, QImageIOHandler::Transformations orientation) {
+    for (TFocusArea& a : focus.areas) {
+        const QRectF r = UprightRect(QRectF(a.x, a.y, a.w, a.h), QSize(1, 1), orientation);
+        a.x = r.x();
+        a.y = r.y();
+        a.w = r.width();
+        a.h = r.height();
+    }
+    return focus;
 }
 
 TColourDescription PictureColoursOf(const QString& fileName) {

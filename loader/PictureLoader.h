@@ -14,8 +14,10 @@
 // NativeFileName: a name as the engine, the summary and the run-time library take it, as bytes.
 #include "codec/DecodedPicture.h"
 #include "codec/FileNames.h"
+#include "exif/MakerNotes.h"
 #include "summary/ExifSummary.h"
 #include "summary/Marks.h"
+#include "summary/ShootingFacts.h"
 
 namespace tarvelo {
 
@@ -31,6 +33,10 @@ struct TPictureFacts {
     // so (ColorSpace "uncalibrated" with the Interoperability index "R03"), else sRGB.
     TColourDescription colours;
     TMarks marks;
+    // The line of shooting facts, and the camera's focus areas on the picture as stored (before
+    // its orientation; TDecodedPicture::orientation turns them upright).
+    TShootingFacts shooting;
+    TFocusAreas focus;
 };
 
 // A picture as the window shows it: the pixels, and what is said of it.
@@ -73,6 +79,10 @@ TDecodedPicture DevelopRawPicture(const QString& fileName, bool whole, QSize fit
 
 // The facts alone (the EXIF pane's rows for a picture not prepared, a thumbnail's colours).
 TPictureFacts ReadPictureFacts(const QString& fileName);
+
+// Focus areas on the picture as stored placed on it turned upright by `orientation`: fractions
+// of the upright picture.
+TFocusAreas UprightFocus(TFocusAreas focus, QImageIOHandler::Transformations orientation);
 
 // A picture's colours, as TPictureFacts says them; the EXIF block is read only when the file
 // names no colour space itself.

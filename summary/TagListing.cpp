@@ -9,10 +9,14 @@
 #include <unordered_map>
 
 #include "exif/ByteOrder.h"
+#include "exif/ExifError.h"
 #include "exif/ExifInfo.h"
 #include "exif/MakerNotes.h"
+#include "rtl/Stream.h"
 #include "rtl/Text.h"
 #include "rtl/WindowsRating.h"
+#include "summary/Marks.h"
+#include "summary/PictureFile.h"
 
 namespace tarvelo {
 
@@ -403,6 +407,28 @@ std::string TagName(const char* group, unsigned tag) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "Tag0x%04x", tag);
     return buf;
+}
+
+TTagRecord ReadFileTags(const std::string& fileName) {
+    TTagRecord record;
+    TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
+    if (PictureKindByContent(stream) == TPictureKind::None) {
+        record.error = "not a picture file";
+        return record;
+    }
+    TExifInfo info;
+    bool partial = false;
+    info.SetOnError([&partial](TExifInfo&, int32_t code, bool& allow) {
+        if (code == EXIF_ERR_INVALID_STREAM) partial = true;
+        allow = false;
+    });
+    if (ReadPictureExif(stream, info)) record.tags = ListTags(info);
+    if (const std::optional<TXmpPacket> packet = ReadPacket(fileName))
+        for (TXmpPacket::TProperty& p : packet->Properties())
+            record.tags.push_back({std::move(p.group), std::move(p.name), std::move(p.value)});
+    if (partial)
+        record.warnings.push_back("the EXIF block is damaged or cut short: only what could be read is shown");
+    return record;
 }
 
 std::vector<TTagValue> ListTags(const TExifInfo& info) {

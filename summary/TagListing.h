@@ -27,6 +27,17 @@ struct TTagValue {
 // thumbnail's IFD1.
 std::vector<TTagValue> ListTags(const TExifInfo& info);
 
+// What a file's tags are: its EXIF block's entries (ListTags) and its XMP properties where the
+// window reads them (the sidecar's, else the file's own), or why it has none ("not a picture
+// file"), and what was read only in part.
+struct TTagRecord {
+    std::vector<TTagValue> tags;
+    std::string error;
+    std::vector<std::string> warnings;
+};
+// Raises what opening or reading the file raises.
+TTagRecord ReadFileTags(const std::string& fileName);
+
 // The name of a tag in a group ("Tag0xNNNN" when it has none here).
 std::string TagName(const char* group, unsigned tag);
 

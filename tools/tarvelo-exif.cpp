@@ -269,39 +269,15 @@ std::string Reason(const std::exception& e, const std::string& file) {
     return text;
 }
 
-// What one file's --tags gives: its entries, or why it gives none, and what was read only in part.
-struct TTagRecord {
-    std::vector<TTagValue> tags;
-    std::string error;
-    std::vector<std::string> warnings;
-};
-
+// What one file's --tags gives: its entries (ReadFileTags), or why it gives none.
 TTagRecord ReadTags(const std::string& file) {
-    TTagRecord record;
     try {
-        TFileStream stream(file, TFileStream::Mode::fmOpenRead);
-        if (PictureKindByContent(stream) == TPictureKind::None) {
-            record.error = "not a picture file";
-            return record;
-        }
-        TExifInfo info;
-        bool partial = false;
-        info.SetOnError([&partial](TExifInfo&, int32_t code, bool& allow) {
-            if (code == EXIF_ERR_INVALID_STREAM) partial = true;
-            allow = false;
-        });
-        if (ReadPictureExif(stream, info)) record.tags = ListTags(info);
-        // The XMP properties where the window reads them: the sidecar's, else the file's own.
-        if (const std::optional<TXmpPacket> packet = ReadPacket(file))
-            for (TXmpPacket::TProperty& p : packet->Properties())
-                record.tags.push_back({std::move(p.group), std::move(p.name), std::move(p.value)});
-        if (partial)
-            record.warnings.push_back(
-                "the EXIF block is damaged or cut short: only what could be read is shown");
+        return ReadFileTags(file);
     } catch (const std::exception& e) {
+        TTagRecord record;
         record.error = Reason(e, file);
+        return record;
     }
-    return record;
 }
 
 // The focus areas the file's maker note (or its EXIF subject) gives, as text lines or as one

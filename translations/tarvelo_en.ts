@@ -360,6 +360,36 @@
     </message>
 </context>
 <context>
+    <name>tarvelo::FocusAreas</name>
+    <message>
+        <source>マニュアルフォーカス: 合焦位置の記録はありません</source>
+        <translation>Manual focus: no focus points recorded</translation>
+    </message>
+    <message>
+        <source>合焦位置の記録がありません</source>
+        <translation>No focus points recorded</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TAllTagsPanel</name>
+    <message>
+        <source>メーカーノート</source>
+        <translation>Maker note</translation>
+    </message>
+    <message>
+        <source>タグを検索</source>
+        <translation>Search the tags</translation>
+    </message>
+    <message>
+        <source>タグ</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Value</translation>
+    </message>
+</context>
+<context>
     <name>tarvelo::TCompareMode</name>
     <message>
         <source>比べる写真: %1（C で並べて表示）</source>
@@ -387,6 +417,14 @@
     <message>
         <source>値</source>
         <translation>Value</translation>
+    </message>
+    <message>
+        <source>Exif</source>
+        <translation>Exif</translation>
+    </message>
+    <message>
+        <source>すべてのタグ</source>
+        <translation>All tags</translation>
     </message>
 </context>
 <context>
@@ -1054,6 +1092,14 @@
     <message>
         <source>行をコピー</source>
         <translation>Copy the rows</translation>
+    </message>
+    <message>
+        <source>合焦位置を表示</source>
+        <translation>Focus points</translation>
+    </message>
+    <message>
+        <source>撮影情報を表示</source>
+        <translation>Shooting facts</translation>
     </message>
 </context>
 <context>

@@ -56,6 +56,8 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
     FSlideshow = new TSlideshow(this, *FPicture, FSession->List(), *FSettings);
     FCompare = new TCompareMode(this, *FPane, *FExif, *FPicture, FSession->List(), *FActing, *FActions,
                                 [this] { return FFullScreen->On(); });
+    FOverlays =
+        new TPictureOverlays(this, *FPane, FCompare->Pane(), *FPicture, *FActing, *FSettings, *FActions);
     FKept = new TSettingsBinding(
         *FSettings,
         {this, ColumnSplitter, FolderSplitter, FPane, FSession.get(), [this] { return SelectedFolderPath(); },
@@ -183,7 +185,7 @@ void TForm1::ConnectPicture() {
     connect(FPicture, &TPictureSession::PictureShown, this,
             [this](const QString& path, const TPreparedPicture& picture) {
                 FPane->ShowDecoded(path, picture.picture);
-                FExif->Show(picture.facts.summary);
+                FExif->Show(picture.facts.summary, path);
                 FSession->List().SetShown(path);
                 FSession->SetShownFile(path, picture.modified);
                 UpdateTitle();
@@ -215,9 +217,9 @@ void TForm1::ConnectPicture() {
 
 void TForm1::RunAction(TWindowAction action) {
     // Each part takes its own keys: the slideshow's first (any move or act stops it), then
-    // compare's while it is on, acting on the picture, the zoom, full screen.
-    if (FSlideshow->Act(action) || FCompare->Act(action) || FActing->Act(action) || FPane->Act(action) ||
-        FFullScreen->Act(action) || FSession->List().Act(action) || FMenus->Act(action))
+    // compare's while it is on, acting on the picture, what is drawn over it, the zoom, full screen.
+    if (FSlideshow->Act(action) || FCompare->Act(action) || FActing->Act(action) || FOverlays->Act(action) ||
+        FPane->Act(action) || FFullScreen->Act(action) || FSession->List().Act(action) || FMenus->Act(action))
         return;
     switch (action) {
         case TWindowAction::Next:
@@ -285,13 +287,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// ---- the folder scan ----
-
+// The folder listed again, and a drop shown.
 void TForm1::ListFolderAgain() {
     FSession->Change(SelectedFolderPath());
 }
-
-// ---- showing a picture ----
 
 void TForm1::MyDropFiles(TDragAcceptPanel& sender) {
     if (!sender.FileNames().empty()) FPicture->Show(QString::fromStdU16String(sender.FileNames().front()));

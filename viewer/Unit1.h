@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QJsonArray>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "viewer/picture/CompareMode.h"
 #include "viewer/picture/ComparePane.h"
 #include "viewer/picture/ExifPane.h"
+#include "viewer/picture/PictureOverlays.h"
 #include "viewer/picture/PicturePane.h"
 #include "viewer/picture/PictureSession.h"
 
@@ -156,6 +158,12 @@ class TForm1 : public QWidget, public TProbedWindow {
     bool ProbedMarksPending() const override { return FActing->MarksPending(); }
     int ProbedUnreadable() const override { return FSession->UnreadableCount(); }
     QString ProbedListLine() const override { return FSession->ListLineText(); }
+    QJsonObject ProbedPictureFacts() const override {
+        QJsonObject facts = FOverlays->Probed();
+        facts["allTagsShown"] = FExif->AllTags->isVisible();
+        facts["allTags"] = QJsonArray::fromStringList(FExif->AllTags->ShownTags());
+        return facts;
+    }
     void ProbeThumbnails(std::function<void()> placed) override {
         connect(this, &TForm1::ThumbnailPlaced, this, std::move(placed));
     }
@@ -182,6 +190,7 @@ class TForm1 : public QWidget, public TProbedWindow {
     TPictureSession* FPicture = nullptr;
     TPicturePane* FPane = nullptr;
     TCompareMode* FCompare = nullptr;
+    TPictureOverlays* FOverlays = nullptr;
     TExifPane* FExif = nullptr;
     TSettings* FSettings = nullptr;
     TDisplayProfileWatch* FDisplay = nullptr;

@@ -19,6 +19,9 @@ enum class TRawNeed { Preview, Half, Whole };
 
 struct TDecodedPicture {
     QImage image;  // upright; a JPEG possibly reduced
+    // How the stored picture was turned upright (its EXIF orientation, a RAW file's), for what
+    // is placed on the picture as stored (the camera's focus areas).
+    QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone;
     // A JPEG held reduced: the file, its orientation and sizes, for the parts a zoom shows beyond
     // the held copy (empty when the image is the whole picture).
     QString source;

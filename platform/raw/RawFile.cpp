@@ -105,6 +105,7 @@ std::optional<TRawPixels> DevelopRaw(const std::string& fileName, bool half) {
         pixels.rgb.assign(made->data, made->data + size_t(made->width) * made->height * 3);
         pixels.fullWidth = fullWidth;
         pixels.fullHeight = fullHeight;
+        pixels.flip = s.flip;
         return pixels;
     } catch (const std::exception&) {
         return std::nullopt;

@@ -41,6 +41,8 @@ struct TRawPixels {
     // The whole developed picture's size, upright (twice the pixels' at half size).
     int fullWidth = 0;
     int fullHeight = 0;
+    // LibRaw's orientation (0, 3, 5 or 6) the pixels were turned upright by.
+    int flip = 0;
 };
 
 // The RAW developed (the camera's white balance, sRGB, 8 bits), at half size (fast: one pixel

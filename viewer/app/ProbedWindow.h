@@ -2,6 +2,7 @@
 // few facts. The window implements it; the probe knows nothing else of the window.
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <functional>
 
@@ -51,6 +52,9 @@ class TProbedWindow {
     // The files of the listed folder that could not be read, and the list's line.
     virtual int ProbedUnreadable() const = 0;
     virtual QString ProbedListLine() const = 0;
+    // What is drawn over the picture (TPictureOverlays::Probed) and the all-tags panel: whether
+    // it is on show ("allTagsShown") and the "group:name" of each tag it lists ("allTags").
+    virtual QJsonObject ProbedPictureFacts() const = 0;
     // Calls `placed` each time a thumbnail is placed in the list.
     virtual void ProbeThumbnails(std::function<void()> placed) = 0;
 };

@@ -25,6 +25,8 @@ constexpr const char* kDescending = "browse/descending";
 constexpr const char* kRawApart = "browse/rawApart";
 constexpr const char* kShowUnreadable = "browse/showUnreadable";
 constexpr const char* kMenuBar = "view/menuBar";
+constexpr const char* kFocusShown = "view/showFocus";
+constexpr const char* kFactsShown = "view/showFacts";
 constexpr const char* kMinimumRating = "view/minimumRating";
 constexpr const char* kLabel = "view/label";
 constexpr const char* kHideRejects = "view/hideRejects";
@@ -136,6 +138,18 @@ bool TSettings::MenuBarShown() const {
 }
 void TSettings::SetMenuBarShown(bool shown) {
     Set(kMenuBar, shown);
+}
+bool TSettings::FocusShown() const {
+    return FStore.value(kFocusShown, false).toBool();
+}
+void TSettings::SetFocusShown(bool shown) {
+    Set(kFocusShown, shown);
+}
+bool TSettings::FactsShown() const {
+    return FStore.value(kFactsShown, false).toBool();
+}
+void TSettings::SetFactsShown(bool shown) {
+    Set(kFactsShown, shown);
 }
 
 double TSettings::SlideshowSeconds() const {

@@ -68,6 +68,11 @@ class TSettings : public QObject {
     // Whether the menu bar is shown (true unless hidden with Ctrl+M).
     bool MenuBarShown() const;
     void SetMenuBarShown(bool shown);
+    // The camera's focus areas over the picture (F), the line of shooting facts (I).
+    bool FocusShown() const;
+    void SetFocusShown(bool shown);
+    bool FactsShown() const;
+    void SetFactsShown(bool shown);
     // How long each picture of a slideshow is shown (4 seconds unless set).
     double SlideshowSeconds() const;
     // Whether thumbnails made here are written to the desktop's shared cache (true unless set).

@@ -52,6 +52,8 @@ enum class TWindowAction {
     Label5,
     LabelNone,
     ZoomAtPointer,
+    ShowFocus,
+    ShowFacts,
     Compare,
     SelectAll,
     ClearSelection,

@@ -167,6 +167,7 @@ void TWindowProbe::WriteStateFile() {
     state["marksPending"] = FWindow.ProbedMarksPending();
     state["unreadableCount"] = FWindow.ProbedUnreadable();
     state["listLine"] = FWindow.ProbedListLine();
+    state["pictureFacts"] = FWindow.ProbedPictureFacts();
     state["selectedCount"] = list.SelectedCount();
     state["title"] = c.window->windowTitle();
     QJsonArray menu;

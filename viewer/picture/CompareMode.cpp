@@ -98,7 +98,8 @@ bool TCompareMode::Act(TWindowAction action) {
         case TWindowAction::ZoomAtPointer: {
             QPoint at = FCompare->mapFromGlobal(QCursor::pos());
             if (!FCompare->rect().contains(at)) at = FCompare->SideRect(0).center();
-            FCompare->ToggleActualSizeAt(at);
+            // With the focus areas drawn, about the chosen area of the picture under the pointer.
+            FCompare->ToggleActualSizeAt(FCompare->FocusPoint(FCompare->SideAt(at)).value_or(at));
             return true;
         }
         case TWindowAction::LeaveFullScreen:

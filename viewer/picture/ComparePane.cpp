@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "viewer/logic/ViewerLogic.h"
+#include "viewer/picture/FocusAreas.h"
 
 namespace tarvelo {
 
@@ -47,6 +48,7 @@ void TComparePane::SetPicture(int side, const QString& path) {
                 s.image = prepared.picture.image;
                 s.full = prepared.picture.fullSize.isEmpty() ? s.image.size() : prepared.picture.fullSize;
                 s.summary = prepared.facts.summary;
+                s.focus = UprightFocus(prepared.facts.focus, prepared.picture.orientation);
                 // Arrived under the pointer (Right put it there): its rows now.
                 if (s.path == self->FHoveredPath) self->FHoveredPath.clear();
                 if (!self->FPointer) {
@@ -70,6 +72,24 @@ void TComparePane::SetCount(int count) {
 bool TComparePane::Ready() const {
     return std::all_of(FSides.begin(), FSides.begin() + FCount,
                        [](const TSide& s) { return s.path.isEmpty() || !s.image.isNull(); });
+}
+
+void TComparePane::SetFocusShown(bool on) {
+    if (FFocusShown == on) return;
+    FFocusShown = on;
+    update();
+}
+
+TFocusAreas TComparePane::FocusShownOn(int side) const {
+    const TSide& s = FSides[static_cast<size_t>(side)];
+    return FFocusShown && !s.image.isNull() ? s.focus : TFocusAreas{};
+}
+
+std::optional<QPoint> TComparePane::FocusPoint(int side) const {
+    const std::optional<QPointF> centre = FocusCentre(FocusShownOn(side));
+    if (!centre) return std::nullopt;
+    const QRect r = PictureRect(side);
+    return QPoint(qRound(r.x() + centre->x() * r.width()), qRound(r.y() + centre->y() * r.height()));
 }
 
 int TComparePane::SideAt(QPoint at) const {
@@ -116,6 +136,7 @@ void TComparePane::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform,
                               dest.width() * devicePixelRatioF() < s.image.width());
         painter.drawImage(dest, s.image);
+        if (FFocusShown) DrawFocusAreas(painter, dest, s.focus);
         painter.restore();
     }
     // The lines between the sides.

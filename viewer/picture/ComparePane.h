@@ -1,7 +1,7 @@
 // Two to four pictures side by side (four as two rows of two), for choosing between similar
 // frames: each fitted to its part of the pane, zoom and pan moving all together (with Shift held,
 // a drag moves the one under the pointer alone, to line them up); Z goes between the fit and
-// 100 % around the pointer in all.
+// 100 % around the pointer in all (around the chosen focus area when the areas are drawn).
 // The pictures are decoded on a worker; the window never waits. The EXIF rows follow the picture
 // under the pointer (Hovered).
 #pragma once
@@ -49,6 +49,11 @@ class TComparePane : public QWidget {
     QRect PictureRect(int side) const;
     // Whether both pictures asked for are decoded and shown.
     bool Ready() const;
+    // The camera's focus areas drawn over each picture, or not; a side's as drawn (upright, none
+    // when they are not shown), and the middle of its chosen area in widget coordinates.
+    void SetFocusShown(bool on);
+    TFocusAreas FocusShownOn(int side) const;
+    std::optional<QPoint> FocusPoint(int side) const;
 
   signals:
     // The pointer is over the picture of `path` (its rows are to be shown).
@@ -68,7 +73,8 @@ class TComparePane : public QWidget {
         QImage image;  // upright, in the display's colours; the fitted copy for a zoom of 0
         QSize full;    // the picture's size in its own pixels
         TExifSummary summary;
-        QPointF offset;  // the picture's centre from its side's centre, in widget pixels
+        TFocusAreas focus;  // upright
+        QPointF offset;     // the picture's centre from its side's centre, in widget pixels
         quint64 asked = 0;
     };
     // Widget pixels per picture pixel on `side` at the zoom on show.
@@ -76,6 +82,7 @@ class TComparePane : public QWidget {
     std::array<TSide, kMostSides> FSides;
     int FCount = 2;
     int FZoom = 0;
+    bool FFocusShown = false;
     quint64 FAsks = 0;
     bool FPanning = false;
     bool FPanAlone = false;

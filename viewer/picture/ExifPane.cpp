@@ -62,7 +62,19 @@ TExifPane::TExifPane(QWidget* parent) : QWidget(parent) {
     ExifTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     ExifTable->setTextElideMode(Qt::ElideRight);
     ExifTable->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    column->addWidget(ExifTable, 1);
+    ExifTabs = new QTabBar(this);
+    ExifTabs->setObjectName("ExifTabs");
+    ExifTabs->addTab(tr("Exif"));
+    ExifTabs->addTab(tr("すべてのタグ"));
+    ExifTabs->setDrawBase(false);
+    ExifTabs->setExpanding(false);
+    column->addWidget(ExifTabs);
+    auto* pages = new QStackedWidget(this);
+    pages->addWidget(ExifTable);
+    AllTags = new TAllTagsPanel(pages);
+    pages->addWidget(AllTags);
+    connect(ExifTabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+    column->addWidget(pages, 1);
     FitLabelColumn();
 }
 
@@ -93,10 +105,12 @@ int TExifPane::InitialWidth() const {
 void TExifPane::Reset() {
     FSummary.Reset();
     ShowRows();
+    AllTags->SetPicture({});
 }
 
-void TExifPane::Show(const TExifSummary& summary) {
+void TExifPane::Show(const TExifSummary& summary, const QString& path) {
     FSummary = summary;
+    if (!path.isEmpty()) AllTags->SetPicture(path);
     ShowRows();
     const TMapLink& link = FSummary.MapLink();
     MapButton->setEnabled(link.enabled);

@@ -8,10 +8,13 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QWidget>
 
 #include "summary/ExifSummary.h"
+#include "viewer/picture/AllTagsPanel.h"
 
 namespace tarvelo {
 
@@ -25,11 +28,16 @@ class TExifPane : public QWidget {
     QLabel* ExifTitle = nullptr;
     QPushButton* MapButton = nullptr;
     QTableWidget* ExifTable = nullptr;
+    // The tabs over the list: the 29 rows (first, and what the pane opens with), and every tag by
+    // name (TAllTagsPanel).
+    QTabBar* ExifTabs = nullptr;
+    TAllTagsPanel* AllTags = nullptr;
 
     // No picture: every row empty, the map button off.
     void Reset();
-    // The rows and the map link of a summary (the loader read it with the picture).
-    void Show(const TExifSummary& summary);
+    // The rows and the map link of a summary (the loader read it with the picture), and the file
+    // whose tags the other tab lists.
+    void Show(const TExifSummary& summary, const QString& path = {});
     void CopyRows();
     void OpenMap();
     const TExifSummary& Summary() const { return FSummary; }

@@ -222,6 +222,18 @@ void TPicturePane::ToggleActualSizeAtPointer() {
     ZoomTo(at, 100);
 }
 
+void TPicturePane::ToggleActualSizeAbout(QPointF point) {
+    if (!FitCheck->isChecked()) {
+        SetAuto();
+        return;
+    }
+    const QRect shown =
+        PictureControl->DestRect().translated(PictureControl->mapTo(DropPanel->viewport(), QPoint(0, 0)));
+    ZoomTo(
+        QPoint(qRound(shown.x() + point.x() * shown.width()), qRound(shown.y() + point.y() * shown.height())),
+        100);
+}
+
 void TPicturePane::ZoomTo(QPoint at, int percent) {
     const QSize picture = PictureControl->PictureSize();
     if (picture.isEmpty()) return;

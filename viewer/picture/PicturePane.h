@@ -61,6 +61,9 @@ class TPicturePane : public QWidget {
     // Z: fitted, the picture at 100 % with the picture's pixel under the pointer kept under it
     // (the picture's middle when the pointer is not over it); zoomed, back to the fit.
     void ToggleActualSizeAtPointer();
+    // The same about a point of the picture (a fraction of its width and height): fitted, 100 %
+    // with that point kept where it is on the screen; zoomed, back to the fit.
+    void ToggleActualSizeAbout(QPointF point);
     // The picture alone on black, fitted and centred; off gives back the zoom as it was.
     void SetFullScreen(bool on);
     // The zoom keys (+, -, 1, Z, 0); true when the action was one of them.

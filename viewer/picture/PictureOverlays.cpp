@@ -1,0 +1,206 @@
+#include "viewer/picture/PictureOverlays.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "dragdrop/DragPanelImage.h"
+#include "viewer/acting/PictureActing.h"
+#include "viewer/app/Settings.h"
+#include "viewer/logic/ViewerLogic.h"
+#include "viewer/picture/ComparePane.h"
+#include "viewer/picture/FocusAreas.h"
+#include "viewer/picture/PicturePane.h"
+#include "viewer/picture/PictureSession.h"
+
+namespace tarvelo {
+
+// The focus areas over the picture control: a child that covers it, so that it moves with every
+// zoom and pan, and lets the mouse through to it.
+class TFocusLayer : public QWidget {
+  public:
+    explicit TFocusLayer(TImage* picture) : QWidget(picture), FPicture(picture) {
+        setObjectName("FocusLayer");
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setGeometry(picture->rect());
+    }
+    void Set(const TFocusAreas& upright) {
+        FFocus = upright;
+        update();
+    }
+    const TFocusAreas& Focus() const { return FFocus; }
+    // Where the picture is drawn, in this layer's (and the control's) coordinates.
+    QRect Picture() const { return FPicture->DestRect(); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (FPicture->Empty()) return;
+        QPainter painter(this);
+        DrawFocusAreas(painter, Picture(), FFocus);
+    }
+
+  private:
+    TImage* FPicture;
+    TFocusAreas FFocus;
+};
+
+namespace {
+
+constexpr const char* kNoteLook =
+    "background: rgba(0, 0, 0, 170); color: white; padding: 3px 8px; border-radius: 3px;";
+constexpr const char* kLineLook = "background: rgba(0, 0, 0, 150); color: white; padding: 3px 8px;";
+
+}  // namespace
+
+TPictureOverlays::TPictureOverlays(QObject* parent, TPicturePane& pane, TComparePane& compare,
+                                   TPictureSession& picture, TPictureActing& acting, TSettings& settings,
+                                   TWindowActions& actions)
+    : QObject(parent),
+      FPane(pane),
+      FCompare(compare),
+      FSettings(settings),
+      FActions(actions),
+      FLayer(new TFocusLayer(pane.PictureControl)),
+      FNote(new QLabel(pane.DropPanel)),
+      FLine(new QLabel(pane.DropPanel)),
+      FFocusShown(settings.FocusShown()),
+      FFactsShown(settings.FactsShown()) {
+    FNote->setObjectName("FocusNote");
+    FLine->setObjectName("ShootingFacts");
+    FNote->setStyleSheet(kNoteLook);
+    FLine->setStyleSheet(kLineLook);
+    for (QLabel* label : {FNote, FLine}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->hide();
+    }
+    FLine->setTextFormat(Qt::PlainText);
+    pane.PictureControl->installEventFilter(this);
+    pane.DropPanel->installEventFilter(this);
+    for (const TWindowAction a : {TWindowAction::ShowFocus, TWindowAction::ShowFacts})
+        actions.Action(a)->setCheckable(true);
+    connect(&picture, &TPictureSession::PictureShown, this,
+            [this](const QString& path, const TPreparedPicture& p) {
+                Shown(path, UprightFocus(p.facts.focus, p.picture.orientation), p.facts.shooting,
+                      p.facts.marks);
+            });
+    connect(&picture, &TPictureSession::NothingShown, this, [this] { Shown({}, {}, {}, {}); });
+    connect(&acting, &TPictureActing::MarksWritten, this, [this](const QString& path, const TMarks& marks) {
+        if (path != FPath) return;
+        FMarks = marks;
+        Update();
+    });
+    Update();
+}
+
+void TPictureOverlays::Shown(const QString& path, const TFocusAreas& upright, const TShootingFacts& facts,
+                             const TMarks& marks) {
+    FPath = path;
+    FFocus = upright;
+    FFacts = facts;
+    FMarks = marks;
+    Update();
+}
+
+bool TPictureOverlays::Act(TWindowAction action) {
+    switch (action) {
+        case TWindowAction::ShowFocus:
+            FFocusShown = !FFocusShown;
+            FSettings.SetFocusShown(FFocusShown);
+            Update();
+            return true;
+        case TWindowAction::ShowFacts:
+            FFactsShown = !FFactsShown;
+            FSettings.SetFactsShown(FFactsShown);
+            Update();
+            return true;
+        case TWindowAction::ZoomAtPointer: {
+            // 100 % about the chosen area, kept where it is on the screen; without areas, the
+            // pane's own Z (about the pointer).
+            const std::optional<QPointF> centre = FocusCentre(FFocus);
+            if (!FFocusShown || !centre || FPane.PictureControl->Empty()) return false;
+            FPane.ToggleActualSizeAbout(*centre);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+QString TPictureOverlays::FactsText() const {
+    std::vector<std::string> parts = FFacts.Parts();
+    if (FMarks.rating) parts.push_back(StarsText(*FMarks.rating));
+    if (FMarks.label) parts.push_back("[" + *FMarks.label + "]");
+    QStringList texts;
+    for (const std::string& p : parts)
+        if (!p.empty()) texts << QString::fromStdString(p);
+    return texts.join(QStringLiteral("   "));
+}
+
+void TPictureOverlays::Update() {
+    FActions.Action(TWindowAction::ShowFocus)->setChecked(FFocusShown);
+    FActions.Action(TWindowAction::ShowFacts)->setChecked(FFactsShown);
+    const bool picture = !FPath.isEmpty();
+    FLayer->Set(FFocusShown ? FFocus : TFocusAreas{});
+    FCompare.SetFocusShown(FFocusShown);
+    const QString reason = FFocusShown && picture ? FocusReasonText(FFocus) : QString();
+    FNote->setText(reason);
+    FNote->setVisible(!reason.isEmpty());
+    const QString line = FFactsShown && picture ? FactsText() : QString();
+    FLine->setText(line);
+    FLine->setVisible(!line.isEmpty());
+    PlaceLabels();
+}
+
+void TPictureOverlays::PlaceLabels() {
+    // The note in the pane's top right corner (the left one says a RAW is being developed), the
+    // line across its foot, over the picture.
+    const QRect view = FPane.DropPanel->viewport()->geometry();
+    FNote->adjustSize();
+    FNote->move(view.right() - FNote->width() - 8, view.top() + 8);
+    const int height = FLine->sizeHint().height();
+    FLine->setGeometry(view.left(), view.bottom() + 1 - height, view.width(), height);
+    FNote->raise();
+    FLine->raise();
+}
+
+bool TPictureOverlays::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == FPane.PictureControl)
+            FLayer->setGeometry(FPane.PictureControl->rect());
+        else
+            PlaceLabels();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QJsonObject TPictureOverlays::Probed() const {
+    QJsonObject o;
+    o["focusShown"] = FFocusShown;
+    o["factsShown"] = FFactsShown;
+    const auto areas = [](const TFocusAreas& focus, const QRect& picture, const QWidget& on) {
+        QJsonArray out;
+        for (const TFocusArea& a : focus.areas) {
+            const QPoint topLeft = on.mapToGlobal(QPoint(qRound(picture.x() + a.x * picture.width()),
+                                                         qRound(picture.y() + a.y * picture.height())));
+            out.append(QJsonArray{topLeft.x(), topLeft.y(), qRound(a.w * picture.width()),
+                                  qRound(a.h * picture.height()), QString::fromStdString(a.role)});
+        }
+        return out;
+    };
+    o["focusAreas"] = areas(FLayer->Focus(), FLayer->Picture(), *FLayer);
+    o["focusSource"] = QString::fromStdString(FFocus.source);
+    o["focusNote"] = FNote->isVisible() ? FNote->text() : QString();
+    o["factsLine"] = FLine->isVisible() ? FLine->text() : QString();
+    QJsonArray compare;
+    for (int side = 0; side < FCompare.Count(); ++side)
+        compare.append(areas(FCompare.FocusShownOn(side), FCompare.PictureRect(side), FCompare));
+    o["compareFocusAreas"] = compare;
+    return o;
+}
+
+}  // namespace tarvelo
