@@ -90,6 +90,9 @@ void TWindowProbe::WriteStateFile() {
     state["pictureY"] = picture.y();
     state["pictureHeight"] = c.picture->DestRect().height();
     state["pictureWidth"] = c.picture->DestRect().width();
+    const QPoint pictureTopLeft = c.picture->mapToGlobal(c.picture->DestRect().topLeft());
+    state["pictureRect"] = QJsonArray{pictureTopLeft.x(), pictureTopLeft.y(), c.picture->DestRect().width(),
+                                      c.picture->DestRect().height()};
     // The pane's centre on the screen, and the picture pixel shown there (upright, full size).
     QWidget* viewport = c.pane->viewport();
     const QPoint paneCentre = viewport->rect().center();

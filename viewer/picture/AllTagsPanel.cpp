@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "codec/FileNames.h"
@@ -100,6 +101,10 @@ void TAllTagsPanel::Read() {
                 // In the listing's order: EXIF, the maker's note (listed after the Exif
                 // directory), XMP.
                 TagTree->expandAll();
+                // The names whole where the pane has room, the values the rest.
+                TagTree->resizeColumnToContents(0);
+                TagTree->setColumnWidth(
+                    0, std::min(TagTree->columnWidth(0), TagTree->viewport()->width() * 3 / 5));
                 FListed = path;
                 Filter();
                 emit Listed();

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "dragdrop/DragPanelImage.h"
 #include "viewer/acting/PictureActing.h"
@@ -79,6 +80,7 @@ TPictureOverlays::TPictureOverlays(QObject* parent, TPicturePane& pane, TCompare
         label->hide();
     }
     FLine->setTextFormat(Qt::PlainText);
+    FLine->setWordWrap(true);
     pane.PictureControl->installEventFilter(this);
     pane.DropPanel->installEventFilter(this);
     for (const TWindowAction a : {TWindowAction::ShowFocus, TWindowAction::ShowFacts})
@@ -104,6 +106,8 @@ void TPictureOverlays::Shown(const QString& path, const TFocusAreas& upright, co
     FFacts = facts;
     FMarks = marks;
     Update();
+    // Once the pane has the picture (it is given it after this): the line on its foot.
+    QTimer::singleShot(0, this, [this] { PlaceLabels(); });
 }
 
 bool TPictureOverlays::Act(TWindowAction action) {
@@ -157,23 +161,29 @@ void TPictureOverlays::Update() {
 }
 
 void TPictureOverlays::PlaceLabels() {
-    // The note in the pane's top right corner (the left one says a RAW is being developed), the
-    // line across its foot, over the picture.
-    const QRect view = FPane.DropPanel->viewport()->geometry();
+    // The note in the pane's top right corner (the left one says a RAW is being developed); the
+    // line across the foot of the picture as much of it as is in view, wrapped where it is
+    // narrow, across the pane's foot when there is no picture to lie on.
+    QWidget* viewport = FPane.DropPanel->viewport();
+    const QRect view = viewport->geometry();
     FNote->adjustSize();
     FNote->move(view.right() - FNote->width() - 8, view.top() + 8);
-    const int height = FLine->sizeHint().height();
-    FLine->setGeometry(view.left(), view.bottom() + 1 - height, view.width(), height);
+    const QRect picture =
+        FPane.PictureControl->DestRect().translated(FPane.PictureControl->mapTo(viewport, QPoint(0, 0)));
+    QRect under = picture.intersected(viewport->rect()).translated(view.topLeft());
+    if (under.width() < 120 || under.height() < 20) under = view;
+    const int height = std::min(FLine->heightForWidth(under.width()), under.height());
+    FLine->setGeometry(under.left(), under.bottom() + 1 - height, under.width(), height);
     FNote->raise();
     FLine->raise();
 }
 
 bool TPictureOverlays::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize) {
-        if (watched == FPane.PictureControl)
-            FLayer->setGeometry(FPane.PictureControl->rect());
-        else
-            PlaceLabels();
+    // The layer covers the control; the labels follow the picture as it moves (a pan, a zoom)
+    // and the pane's size.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+        if (watched == FPane.PictureControl) FLayer->setGeometry(FPane.PictureControl->rect());
+        if (FLine->isVisible() || FNote->isVisible()) PlaceLabels();
     }
     return QObject::eventFilter(watched, event);
 }
