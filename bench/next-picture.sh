@@ -13,6 +13,9 @@
 # With PICTURES=raw the six are DNG files of 24 megapixels whose previews are those JPEGs (made by
 # tests/support/make-raw-fixture.py), for Tarvelo beside geeqie (the viewers that show a RAW by
 # its embedded preview).
+# With OVERLAYS=on or OVERLAYS=off (Tarvelo alone) the six carry a camera's EXIF facts and a
+# subject area away from the polled pixel, and Tarvelo starts with the focus areas (F) and the
+# line of shooting facts (I) on, or off: drawing them must cost the next picture nothing.
 # Writes key=value lines (medians in milliseconds; Tarvelo's peak memory in MiB) to OUT.
 #   bench/next-picture.sh TARVELO OUT      (VIEWERS="tarvelo feh" measures those alone)
 set -uo pipefail
@@ -20,7 +23,7 @@ tarvelo=$(realpath "$1")
 out=$2
 cd "$(dirname "$0")/.."
 missing=()
-for p in libxtst-dev qimgv geeqie feh nsxiv xvfb xdotool imagemagick; do
+for p in libxtst-dev qimgv geeqie feh nsxiv xvfb xdotool imagemagick libimage-exiftool-perl; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -48,6 +51,13 @@ for i in 0 1 2 3 4 5; do
     "$pics/p$((i + 1)).jpg"
 done
 ext=jpg
+if [ -n "${OVERLAYS:-}" ]; then
+  exiftool -q -overwrite_original -IFD0:Make=Canon -IFD0:Model='Canon EOS R5' -ExifIFD:LensModel='RF24-105mm F4 L IS USM' \
+    -ExifIFD:FocalLength=50 -ExifIFD:FNumber=5.6 -ExifIFD:ExposureTime=0.004 -ExifIFD:ISO=400 \
+    -ExifIFD:DateTimeOriginal='2026:05:01 14:03:22' -ExifIFD:SubjectArea='1000 1000 400 300' "$pics"/p*.jpg
+  [ "$OVERLAYS" = on ] && printf '[view]\nshowFocus=true\nshowFacts=true\n' >"$XDG_CONFIG_HOME/tarvelo/tarvelo.conf"
+  VIEWERS=${VIEWERS:-tarvelo}
+fi
 if [ "${PICTURES:-jpeg}" = raw ]; then
   for i in 1 2 3 4 5 6; do
     python3 tests/support/make-raw-fixture.py "$pics/p$i.dng" --raw 6000x4000 --preview-file "$pics/p$i.jpg" || exit 1

@@ -162,6 +162,11 @@ class TForm1 : public QWidget, public TProbedWindow {
         QJsonObject facts = FOverlays->Probed();
         facts["allTagsShown"] = FExif->AllTags->isVisible();
         facts["allTags"] = QJsonArray::fromStringList(FExif->AllTags->ShownTags());
+        const QPoint tab = FExif->ExifTabs->mapToGlobal(FExif->ExifTabs->tabRect(1).center());
+        facts["allTagsTab"] = QJsonArray{tab.x(), tab.y()};
+        const QPoint search =
+            FExif->AllTags->TagSearch->mapToGlobal(FExif->AllTags->TagSearch->rect().center());
+        facts["allTagsSearch"] = QJsonArray{search.x(), search.y()};
         return facts;
     }
     void ProbeThumbnails(std::function<void()> placed) override {

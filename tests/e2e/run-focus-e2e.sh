@@ -6,6 +6,7 @@
 # picture without a record says so; F is kept for the next start. I shows the line of shooting
 # facts over the picture's foot, with the lens and the ISO speed the maker's note gives for the
 # corpus's Canon and Nikon files that have no EXIF LensModel.
+# The panel of every tag lists the maker note's tags and its search keeps those it names.
 #   run-focus-e2e.sh TARVELO [CORPUS]
 set -u
 tarvelo=$1
@@ -158,6 +159,17 @@ if [ -n "$corpus" ] && [ -d "$corpus" ]; then
     echo "$line" | grep -Eq '   [0-9]+(-[0-9]+)?mm( f/[0-9.]+(-[0-9.]+)?)?   .*ISO [0-9]+'
     check "$(basename "$f"): lens and ISO in the line ($line; exiftool's lens: $lens)" $?
   done
+  # The panel of every tag lists the maker's note's, and finds one by name.
+  click_thumbnail "$work/cameras/Nikon_D1X.jpg"
+  wait_state "s['shown'].endswith('Nikon_D1X.jpg')" 20
+  xdotool mousemove $(state "' '.join(map(str, s['pictureFacts']['allTagsTab']))") click 1
+  wait_state "s['pictureFacts']['allTagsShown'] and 'Nikon:Lens' in s['pictureFacts']['allTags'] and 'IFD0:Model' in s['pictureFacts']['allTags']" 20
+  check "the tags panel lists the maker's note's tags beside the EXIF ones" $?
+  xdotool mousemove $(state "' '.join(map(str, s['pictureFacts']['allTagsSearch']))") click 1
+  sleep 0.3
+  xdotool type --delay 50 lens
+  wait_state "'Nikon:LensIDNumber' in s['pictureFacts']['allTags'] and all('lens' in t.lower() for t in s['pictureFacts']['allTags'])" 10
+  check "a search keeps the tags whose name holds it ($(state "s['pictureFacts']['allTags']"))" $?
   # The line's pixels: its dark band over the picture's foot, where the picture is light.
   click_thumbnail "$work/cameras/Canon_PowerShot_S40.jpg"
   wait_state "s['shown'].endswith('Canon_PowerShot_S40.jpg')" 20

@@ -53,7 +53,8 @@ class TProbedWindow {
     virtual int ProbedUnreadable() const = 0;
     virtual QString ProbedListLine() const = 0;
     // What is drawn over the picture (TPictureOverlays::Probed) and the all-tags panel: whether
-    // it is on show ("allTagsShown") and the "group:name" of each tag it lists ("allTags").
+    // it is on show ("allTagsShown"), the "group:name" of each tag it lists ("allTags") and where
+    // its tab and its search field are on the screen ("allTagsTab", "allTagsSearch").
     virtual QJsonObject ProbedPictureFacts() const = 0;
     // Calls `placed` each time a thumbnail is placed in the list.
     virtual void ProbeThumbnails(std::function<void()> placed) = 0;
