@@ -1,13 +1,15 @@
 // Fuzz target: arbitrary bytes as the maker note of a camera's EXIF block. The first byte chooses
 // the maker (and so the layout and its rule for offsets), the second the block's byte order and
 // the model (an EOS or another); the rest is the note. The note is read with its tags and focus
-// areas, and every area must lie on the picture.
+// areas, and every area must have a size and a role; the line of shooting facts is made from the
+// block and the note (its ISO speed a number the note gave, never a NaN or below 0).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "exif/ExifInfo.h"
 #include "exif/MakerNotes.h"
+#include "summary/ShootingFacts.h"
 #include "support/ExifBuilder.h"
 
 using namespace tarvelo;
@@ -43,5 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TMakerNote note = ReadMakerNote(info);
     for (const TFocusArea& a : note.focus.areas)
         if (!(a.w >= 0 && a.h >= 0) || a.role.empty()) std::abort();
+    if (!(note.iso >= 0)) std::abort();
+    const TShootingFacts facts = ReadShootingFacts(info, note);
+    if (facts.iso == "ISO nan" || facts.iso == "ISO -nan") std::abort();
     return 0;
 }
