@@ -303,8 +303,24 @@ void ReadCanonAf(TDecoder& d, const TEntryItem& e, bool second, const std::strin
 
 // `focal`: the picture's focal length by its EXIF block (0: not given).
 void ReadCanon(TNote& note, TMakerNote& out, double focal) {
-    // One directory at the note's start, its offsets from the TIFF header.
-    const TDirectory main(note, 0, -note.offset, note.tiffOrder);
+    // One directory at the note's start, its offsets from the TIFF header; a CR3's note is a TIFF
+    // block of its own, its directory and offsets from its own header.
+    const std::string_view head = Head(note, 8);
+    const bool own = head.size() == 8 && (head.substr(0, 4) == std::string_view("II*\0", 4) ||
+                                          head.substr(0, 4) == std::string_view("MM\0*", 4));
+    uint16_t order = note.tiffOrder;
+    int64_t at = 0, base = -note.offset;
+    if (own) {
+        order = head[0] == 'I' ? kLittleEndian : kBigEndian;
+        note.bytes.SetPosition(4);
+        try {
+            at = ReadULong(note.bytes, order);
+        } catch (const std::exception&) {
+            return;
+        }
+        base = 0;
+    }
+    const TDirectory main(note, at, base, order);
     if (main.Count() == 0) return;
     out.maker = "Canon";
     TDecoder d(out, "Canon");
@@ -398,9 +414,64 @@ void ReadNikonLensData(TDecoder& d, const TEntryItem& e) {
     d.Add("MaxApertureAtMaxFocal", std::pow(2.0, at(id + 5) / 24));
 }
 
+// AFInfo2 (0x00b7), by its version: the 0100 and 0101 form gives the area of the live view's
+// contrast-detect AF at bytes 16-27; 0300 (the first Z bodies) at 42-53 and 0400 on (Z 8, Z 9 and
+// later) at 62-73, where byte 7 says the coordinates are there. Each as the AF image's width and
+// height, then the area's centre and size, 16-bit numbers in the note's order. The phase-detect
+// points of the viewfinder are a bit mask of a grid of the model's own, not placed here.
+void ReadNikonAfInfo2(TDecoder& d, const TEntryItem& e, uint16_t order) {
+    const std::string b = EntryBytes(e);
+    if (b.size() < 8) return;
+    const auto at = [&](size_t i) { return static_cast<uint8_t>(b[i]); };
+    const auto word = [&](size_t i) {
+        return order == kBigEndian ? at(i) << 8 | at(i + 1) : at(i + 1) << 8 | at(i);
+    };
+    const std::string version = b.substr(0, 4);
+    d.Add("AFInfo2Version", version);
+    size_t place = 0;
+    bool coordinates = false;
+    if (version == "0100" || version == "0101") {
+        d.Add("ContrastDetectAF", at(4));
+        d.Add("AFAreaMode", at(5));
+        d.Add("PhaseDetectAF", at(6));
+        d.Add("PrimaryAFPoint", at(7));
+        place = 0x10;
+        coordinates = at(4) != 0;
+    } else if (version.rfind("03", 0) == 0 || version.rfind("04", 0) == 0) {
+        d.Add("AFDetectionMethod", at(4));
+        d.Add("AFAreaMode", at(5));
+        d.Add("FocusPointSchema", at(6));
+        d.Add("AFCoordinatesAvailable", at(7));
+        place = version.rfind("03", 0) == 0 ? 0x2a : 0x3e;
+        coordinates = at(7) != 0;
+    } else {
+        return;
+    }
+    if (!coordinates || b.size() < place + 12) return;
+    const double w = word(place), h = word(place + 2);
+    const double x = word(place + 4), y = word(place + 6);
+    const double aw = word(place + 8), ah = word(place + 10);
+    d.Add("AFImageWidth", w);
+    d.Add("AFImageHeight", h);
+    d.Add("AFAreaXPosition", x);
+    d.Add("AFAreaYPosition", y);
+    d.Add("AFAreaWidth", aw);
+    d.Add("AFAreaHeight", ah);
+    if (w <= 0 || h <= 0 || x > w || y > h) return;
+    TFocusAreas& focus = d.Out().focus;
+    if (aw > 0 && ah > 0 && aw <= w && ah <= h) {
+        focus.source = "Nikon AFInfo2";
+        focus.areas.push_back({std::clamp((x - aw / 2) / w, 0.0, 1.0 - aw / w),
+                               std::clamp((y - ah / 2) / h, 0.0, 1.0 - ah / h), aw / w, ah / h, "selected"});
+    } else {
+        AddPoint(focus, "Nikon AFInfo2", x / w, y / h, 0.04, w / h, "selected");
+    }
+}
+
 void ReadNikon(TNote& note, TMakerNote& out) {
     const std::string_view head = Head(note, 18);
     std::unique_ptr<TDirectory> main;
+    uint16_t innerOrder = note.tiffOrder;
     bool old = false;
     if (head.size() >= 18 && head.substr(0, 6) == std::string_view("Nikon\0", 6) && head[6] == 2) {
         // Its own TIFF header after ten bytes; the offsets count from it.
@@ -413,6 +484,7 @@ void ReadNikon(TNote& note, TMakerNote& out) {
             return;
         }
         main = std::make_unique<TDirectory>(note, 10 + int64_t{ifd}, 10, order);
+        innerOrder = order;
     } else if (head.size() >= 8 && head.substr(0, 6) == std::string_view("Nikon\0", 6)) {
         // The early Coolpix note: eight bytes, then the directory, its offsets from the TIFF header.
         main = std::make_unique<TDirectory>(note, 8, -note.offset, note.tiffOrder);
@@ -459,6 +531,7 @@ void ReadNikon(TNote& note, TMakerNote& out) {
         }
     }
     if (const TEntryItem* e = main->Find(0x0098)) ReadNikonLensData(d, *e);
+    if (const TEntryItem* e = main->Find(0x00b7)) ReadNikonAfInfo2(d, *e, innerOrder);
     if (const TEntryItem* e = main->Find(0x0007); e && TextOf(*e).rfind("MANUAL", 0) == 0)
         out.focus.reason = "manual focus";
 }

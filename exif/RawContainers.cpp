@@ -54,13 +54,15 @@ bool IsType(const TBox& box, const char* type) {
     return std::memcmp(box.type, type, 4) == 0;
 }
 
-// A CR3's IFD0 (CMT1), Exif (CMT2) and GPS (CMT4) blocks.
+// A CR3's IFD0 (CMT1), Exif (CMT2) and GPS (CMT4) blocks, and Canon's maker note (CMT3, a TIFF
+// block of its own), which becomes the Exif directory's maker note as a JPEG holds it.
 bool ReadCr3(TStream& stream, TExifInfo& info) {
     const int64_t start = stream.Position();
     const int64_t size = stream.Size();
     std::vector<TMemoryStream> blocks;
     std::vector<TExifInfo::TTiffPiece> pieces;
     blocks.reserve(3);
+    std::vector<uint8_t> note;
     for (const TBox& moov : Boxes(stream, start, size)) {
         if (!IsType(moov, "moov")) continue;
         for (const TBox& uuid : Boxes(stream, moov.payload, moov.end)) {
@@ -77,7 +79,7 @@ bool ReadCr3(TStream& stream, TExifInfo& info) {
                     ifd = eiExif;
                 } else if (IsType(block, "CMT4")) {
                     ifd = eiGPS;
-                } else {
+                } else if (!IsType(block, "CMT3")) {
                     continue;
                 }
                 const int64_t length = block.end - block.payload;
@@ -85,9 +87,13 @@ bool ReadCr3(TStream& stream, TExifInfo& info) {
                 std::vector<uint8_t> bytes(static_cast<size_t>(length));
                 stream.SetPosition(block.payload);
                 stream.ReadBuffer(bytes.data(), length);
+                if (IsType(block, "CMT3")) {
+                    if (note.empty()) note = std::move(bytes);
+                    continue;
+                }
+                if (blocks.size() == 3) continue;
                 blocks.emplace_back(std::move(bytes));
                 pieces.push_back({&blocks.back(), ifd});
-                if (blocks.size() == 3) break;
             }
             break;
         }
@@ -95,6 +101,11 @@ bool ReadCr3(TStream& stream, TExifInfo& info) {
     }
     if (pieces.empty()) return false;
     info.ReadTiffPieces(pieces);
+    if (!note.empty() && !info.Entrys().Find(0x927c, eiExif)) {
+        TEntryItem& entry = info.Entrys().AddTag(0x927c);
+        entry.SetIFD(eiExif);
+        entry.AddData(std::make_unique<TMemoryStream>(std::move(note)), ftUndefined);
+    }
     return true;
 }
 

@@ -251,6 +251,56 @@ std::vector<TCase> Cases() {
                      "",
                      {},
                      "no focus record"});
+    // AFInfo2 by its version: the live view's area (0100, byte 4 on), a Z body's (0400, byte 7 on,
+    // the fields 62 bytes in), a Z body's phase-detect grid without coordinates (byte 7 off).
+    const auto nikonAf = [](Bytes afInfo2) {
+        return TCamera{"NIKON CORPORATION",
+                       "NIKON Z 8",
+                       false,
+                       [afInfo2](int64_t) {
+                           const Bytes head = Text("Nikon") + Bytes{0, 2, 0x10, 0, 0} + Text("MM") +
+                                              Bytes{0, 42, 0, 0, 0, 8};
+                           return Note(head, {Entry::Undefined(0x00b7, afInfo2)}, true, -10);
+                       },
+                       {}};
+    };
+    const auto be = [](Bytes& b, size_t at, std::vector<uint16_t> words) {
+        if (b.size() < at + 2 * words.size()) b.resize(at + 2 * words.size());
+        for (size_t i = 0; i < words.size(); ++i) {
+            b[at + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
+            b[at + 2 * i + 1] = static_cast<uint8_t>(words[i]);
+        }
+    };
+    {
+        Bytes v0100 = Text("0100") + Bytes{1, 2, 0, 0};
+        be(v0100, 0x10, {6000, 4000, 1500, 1000, 600, 400});
+        cases.push_back({"Nikon AFInfo2 0100: the live view's contrast-detect area, its centre and size",
+                         nikonAf(v0100),
+                         {{"Nikon:AFInfo2Version", "0100"},
+                          {"Nikon:ContrastDetectAF", "1"},
+                          {"Nikon:AFImageWidth", "6000"},
+                          {"Nikon:AFAreaXPosition", "1500"},
+                          {"Nikon:AFAreaHeight", "400"}},
+                         "Nikon AFInfo2",
+                         {(1500 - 300) / 6000.0, (1000 - 200) / 4000.0, 0.1, 0.1, "selected"},
+                         ""});
+        Bytes v0400 = Text("0400") + Bytes{0, 195, 0, 1};
+        be(v0400, 0x3e, {8256, 5504, 4128, 2752, 0, 0});
+        cases.push_back({"Nikon AFInfo2 0400: a Z body's point without a size takes the AF point's",
+                         nikonAf(v0400),
+                         {{"Nikon:AFInfo2Version", "0400"}, {"Nikon:AFCoordinatesAvailable", "1"}},
+                         "Nikon AFInfo2",
+                         {0.5 - 0.02, 0.5 - 0.02 * 8256 / 5504, 0.04, 0.04 * 8256 / 5504, "selected"},
+                         ""});
+        Bytes grid = Text("0400") + Bytes{0, 197, 0, 0};
+        be(grid, 0x3e, {8256, 5504, 4128, 2752, 0, 0});
+        cases.push_back({"Nikon AFInfo2 0400 without coordinates: a grid not placed",
+                         nikonAf(grid),
+                         {{"Nikon:AFAreaMode", "197"}, {"Nikon:AFCoordinatesAvailable", "0"}},
+                         "",
+                         {},
+                         "no focus record"});
+    }
     cases.push_back(
         {"Fujifilm: little-endian in a big-endian block, offsets from the note's start",
          {"FUJIFILM",
@@ -329,6 +379,14 @@ std::vector<TCase> Cases() {
     return cases;
 }
 
+// The camera of the case whose description begins with `what`.
+TCamera CameraOf(const std::string& what) {
+    for (const TCase& c : Cases())
+        if (std::string(c.what).rfind(what, 0) == 0) return c.camera;
+    ADD_FAILURE() << "no case " << what;
+    return {};
+}
+
 TEST(MakerNoteReading, EachLayoutIsReadByItsOwnRule) {
     for (const TCase& c : Cases()) {
         SCOPED_TRACE(c.what);
@@ -393,8 +451,8 @@ TEST(MakerNoteReading, TheLensAndTheIsoSpeedAreNamedForTheShootingFacts) {
         double iso;
     };
     const std::vector<TFacts> cases = {
-        {"Canon: the lens by name wins over its focal range", Cases()[0].camera, "EF24-70mm f/2.8L II USM",
-         0},
+        {"Canon: the lens by name wins over its focal range", CameraOf("Canon EOS:"),
+         "EF24-70mm f/2.8L II USM", 0},
         {"Canon: a lens unnamed by its focal range; CameraISO with 0x4000",
          canon(settings(0x4000 | 3200), {}), "24-70mm", 3200},
         {"Canon: an early model's ISO code", canon(settings(17), {}), "24-70mm", 100},
@@ -407,7 +465,7 @@ TEST(MakerNoteReading, TheLensAndTheIsoSpeedAreNamedForTheShootingFacts) {
          "17-35mm f/2.8", 200},
         {"Nikon: apertures that differ", nikon({Shorts(0x0084, {18, 1, 105, 1, 35, 10, 56, 10}, 5)}),
          "18-105mm f/3.5-5.6", 0},
-        {"Olympus: the lens from its Equipment directory", Cases()[5].camera, "OLYMPUS M.12-40mm F2.8", 0},
+        {"Olympus: the lens from its Equipment directory", CameraOf("Olympus:"), "OLYMPUS M.12-40mm F2.8", 0},
     };
     for (const TFacts& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "exif/ExifInfo.h"
+#include "exif/MakerNotes.h"
 #include "exif/RawContainers.h"
 #include "support/Engine.h"
 #include "support/ExifBuilder.h"
@@ -105,6 +106,28 @@ TEST(RawContainers, Cr3DirectoriesComeFromTheirOwnBlocks) {
     EXPECT_EQ(r.info->ISOSpeedRatings(0), 100);
     EXPECT_EQ(r.info->GPSLatitudeRef(), u'N');
     EXPECT_TRUE(r.info->TagExists(0x0001, eiGPS));
+}
+
+// CMT3 is Canon's maker note as a TIFF block of its own: it becomes the Exif directory's maker
+// note, read from its own header (its values' offsets count from there, not from CMT1's).
+TEST(RawContainers, Cr3MakerNoteIsReadFromItsOwnBlock) {
+    std::vector<uint64_t> settings(46, 0);
+    settings[0] = 92;
+    settings[7] = 3;  // manual focus
+    for (const bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian note" : "little-endian note");
+        TiffBuilder note(big);
+        note.ifd0 = {Entry::Short(0x0001, {}), Entry::Ascii(0x0095, "RF70-200mm F2.8 L IS USM")};
+        note.ifd0[0].numbers = settings;
+        note.ifd0[0].count = static_cast<uint32_t>(settings.size());
+        Read r = ReadRaw(Cr3(Box("CMT1", Camera().Build()) + Box("CMT2", FirstDirectoryOnly({})) +
+                             Box("CMT3", note.Build())));
+        ASSERT_TRUE(r.found);
+        const TMakerNote read = ReadMakerNote(*r.info);
+        EXPECT_EQ(read.maker, "Canon");
+        EXPECT_EQ(read.lens, "RF70-200mm F2.8 L IS USM");
+        EXPECT_EQ(read.focus.reason, "manual focus");
+    }
 }
 
 TEST(RawContainers, OtherContainersReachTheirBlocks) {
