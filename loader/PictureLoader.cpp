@@ -242,6 +242,10 @@ TLoadedPicture LoadPicture(const QString& fileName, QSize fit, const TPixelDecod
     loaded.facts = Facts(fileName, true);
     loaded.picture = decode ? decode(fileName, fit, loaded.facts.colours)
                             : DecodePicture(fileName, fit, loaded.facts.colours);
+    loaded.facts.exposure = MeasurePicture(
+        loaded.picture.image, loaded.picture.rawSource.isEmpty() && !IsRawFileName(NativeFileName(fileName))
+                                  ? "picture"
+                                  : "preview");
     return loaded;
 }
 
@@ -271,6 +275,26 @@ TDecodedPicture DevelopRawPicture(const QString& fileName, bool whole, QSize fit
 
 TPictureFacts ReadPictureFacts(const QString& fileName) {
     return Facts(fileName, true);
+}
+
+TExposure MeasurePicture(const QImage& image, const std::string& source) {
+    if (image.isNull()) return {};
+    switch (image.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            return MeasurePixels(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                                 TExposureLayout::Xrgb32, source, kExposurePixels);
+        case QImage::Format_RGB888:
+            return MeasurePixels(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                                 TExposureLayout::Rgb888, source, kExposurePixels);
+        default: {
+            // Other formats (grey, 16 bits a channel) measured in 8 bits, as they are shown.
+            const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+            return MeasurePixels(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(),
+                                 TExposureLayout::Xrgb32, source, kExposurePixels);
+        }
+    }
 }
 
 TFocusAreas UprightFocus(TFocusAreas focus, QImageIOHandler::Transformations orientation) {

@@ -15,6 +15,7 @@
 #include "codec/DecodedPicture.h"
 #include "codec/FileNames.h"
 #include "exif/MakerNotes.h"
+#include "graphics/Exposure.h"
 #include "summary/ExifSummary.h"
 #include "summary/Marks.h"
 #include "summary/ShootingFacts.h"
@@ -37,7 +38,14 @@ struct TPictureFacts {
     // its orientation; TDecodedPicture::orientation turns them upright).
     TShootingFacts shooting;
     TFocusAreas focus;
+    // How the decoded picture is exposed, in the display's colours as it is shown (LoadPicture;
+    // empty from ReadPictureFacts): "preview" for a RAW file's, "picture" for others.
+    TExposure exposure;
 };
+
+// The figures of a decoded picture, on at most kExposurePixels of its pixels.
+constexpr int64_t kExposurePixels = int64_t{4} << 20;
+TExposure MeasurePicture(const QImage& image, const std::string& source);
 
 // A picture as the window shows it: the pixels, and what is said of it.
 struct TLoadedPicture {

@@ -20,6 +20,7 @@
 #include "rtl/FileSystem.h"
 #include "rtl/NaturalOrder.h"
 #include "summary/ExifSummary.h"
+#include "summary/FileExposure.h"
 #include "summary/Marks.h"
 #include "summary/PictureFile.h"
 #include "summary/SetProperty.h"
@@ -34,6 +35,7 @@ const char* const kUsage =
     "usage: tarvelo-exif [--json] FILE...\n"
     "       tarvelo-exif --tags [--json] FILE...\n"
     "       tarvelo-exif --focus [--json] FILE...\n"
+    "       tarvelo-exif --exposure [--json] FILE...\n"
     "       tarvelo-exif --entries FILE...\n"
     "       tarvelo-exif -r [--json|--tags|--entries] FOLDER...\n"
     "       tarvelo-exif --thumbnail OUT [--force] FILE\n"
@@ -58,6 +60,15 @@ const char* const kUsage =
     "                      Orientation), ROLE selected, in-focus or subject; reason=WHY when\n"
     "                      there are none. With --json an object per file: {\"SourceFile\",\n"
     "                      \"Source\", \"Areas\": [{\"X\", \"Y\", \"W\", \"H\", \"Role\"}], \"Reason\"}\n"
+    "  --exposure [--json] FILE...\n"
+    "                      how the picture is exposed: source=RAW (a RAW file's sensor values\n"
+    "                      between its black and white levels), preview (its embedded picture)\n"
+    "                      or picture (a JPEG's pixels), then over=R G B ANY ALL and\n"
+    "                      under=R G B ANY ALL, the shares in percent of pixels at the top (at\n"
+    "                      the bottom) in each channel, in any channel and in all three. With\n"
+    "                      --json an object per file: {\"SourceFile\", \"Source\", \"Pixels\",\n"
+    "                      \"Over\": {\"Red\", \"Green\", \"Blue\", \"Any\", \"All\"}, \"Under\": {...},\n"
+    "                      \"Histogram\": {\"Red\", \"Green\", \"Blue\", \"Luminance\": 256 counts}}\n"
     "  --tags --json FILE...\n"
     "                      the same as one JSON array, an object per file: {\"SourceFile\",\n"
     "                      \"IFD0\": {...}, ...}, numbers as numbers; \"Error\" when the file\n"
@@ -278,6 +289,51 @@ TTagRecord ReadTags(const std::string& file) {
         record.error = Reason(e, file);
         return record;
     }
+}
+
+// How the file is exposed, as text lines or as one JSON object.
+void AppendExposure(std::string& out, const std::string& file, const TExposure& e, bool json) {
+    using C = TExposureChannel;
+    const auto number = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", v);
+        return std::string(buf);
+    };
+    const C channels[] = {C::Red, C::Green, C::Blue, C::Any, C::All};
+    const char* const names[] = {"Red", "Green", "Blue", "Any", "All"};
+    if (!json) {
+        if (e.Empty()) return;
+        out += "source=" + e.source + "\n";
+        for (const bool over : {true, false}) {
+            out += over ? "over=" : "under=";
+            for (size_t i = 0; i < 5; ++i)
+                out += (i ? " " : "") + number(over ? e.Over(channels[i]) : e.Under(channels[i]));
+            out += "\n";
+        }
+        return;
+    }
+    out += "{\"SourceFile\": " + JsonString(file);
+    if (!e.Empty()) {
+        out += ", \"Source\": " + JsonString(e.source) + ", \"Pixels\": " + std::to_string(e.pixels);
+        for (const bool over : {true, false}) {
+            out += over ? ", \"Over\": {" : ", \"Under\": {";
+            for (size_t i = 0; i < 5; ++i)
+                out += std::string(i ? ", " : "") + "\"" + names[i] +
+                       "\": " + number(over ? e.Over(channels[i]) : e.Under(channels[i]));
+            out += "}";
+        }
+        out += ", \"Histogram\": {";
+        const C shown[] = {C::Red, C::Green, C::Blue, C::Luminance};
+        const char* const shownNames[] = {"Red", "Green", "Blue", "Luminance"};
+        for (size_t c = 0; c < 4; ++c) {
+            out += std::string(c ? ", " : "") + "\"" + shownNames[c] + "\": [";
+            const auto& bins = e.Histogram(shown[c]);
+            for (size_t b = 0; b < bins.size(); ++b) out += (b ? "," : "") + std::to_string(bins[b]);
+            out += "]";
+        }
+        out += "}";
+    }
+    out += "}";
 }
 
 // The focus areas the file's maker note (or its EXIF subject) gives, as text lines or as one
@@ -600,6 +656,18 @@ TReport DescribeFile(const std::string& file, const std::string& mode, bool walk
         ListEntries(file, report);
         return report;
     }
+    if (mode == "exposure" || mode == "exposure-json") {
+        std::string error;
+        TExposure exposure;
+        try {
+            exposure = ReadFileExposure(file, error);
+        } catch (const std::exception& e) {
+            error = Reason(e, file);
+        }
+        if (!error.empty()) report.Error(file, error);
+        AppendExposure(report.out, file, exposure, mode == "exposure-json");
+        return report;
+    }
     if (mode == "focus" || mode == "focus-json") {
         std::string error;
         const TFocusAreas focus = ReadFocus(file, error);
@@ -669,7 +737,7 @@ struct TOptions {
     bool rotate = false, upright = false;
     TJpegTransform turn = TJpegTransform::None;
     bool help = false, version = false, listSettable = false;
-    bool json = false, tags = false, entries = false, focus = false;
+    bool json = false, tags = false, entries = false, focus = false, exposure = false;
     std::vector<std::string> files;
 };
 
@@ -718,6 +786,8 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
             o.tags = true;
         } else if (arg == "--focus") {
             o.focus = true;
+        } else if (arg == "--exposure") {
+            o.exposure = true;
         } else if (arg == "--entries") {
             o.entries = true;
         } else if (arg == "-r" || arg == "--recursive") {
@@ -761,17 +831,21 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
     if (o.entries && (o.json || o.tags)) return Usage("--entries goes without --json and --tags");
     if (o.focus && (o.tags || o.entries)) return Usage("--focus goes without --tags and --entries");
     if (writes == 1 && o.focus) return Usage("--focus reads files; it does not go with a write");
+    if (o.exposure && (o.tags || o.entries || o.focus))
+        return Usage("--exposure goes without --tags, --entries and --focus");
+    if (writes == 1 && o.exposure) return Usage("--exposure reads files; it does not go with a write");
     if (o.force && !o.thumbnail) return Usage("--force goes with --thumbnail");
     if ((o.withoutThumbnail) && o.settings.empty()) return Usage("--without-thumbnail goes with --set");
     if (o.breakLinks && o.settings.empty() && !o.rotate && !o.upright)
         return Usage("--break-links goes with --set, --rotate or --auto-rotate");
     if (o.files.empty()) return Usage(o.recursive ? "no folder given" : "no file given");
     if (o.thumbnail && o.files.size() != 1) return Usage("--thumbnail writes the thumbnail of one file");
-    o.mode = o.entries ? "entries"
-             : o.focus ? (o.json ? "focus-json" : "focus")
-             : o.tags  ? (o.json ? "tags-json" : "tags")
-             : o.json  ? "json"
-                       : "summary";
+    o.mode = o.entries    ? "entries"
+             : o.focus    ? (o.json ? "focus-json" : "focus")
+             : o.exposure ? (o.json ? "exposure-json" : "exposure")
+             : o.tags     ? (o.json ? "tags-json" : "tags")
+             : o.json     ? "json"
+                          : "summary";
     return 0;
 }
 
@@ -794,7 +868,8 @@ int Describe(const TOptions& o) {
             files.push_back(arg);
         }
     }
-    const bool json = o.mode == "json" || o.mode == "tags-json" || o.mode == "focus-json";
+    const bool json =
+        o.mode == "json" || o.mode == "tags-json" || o.mode == "focus-json" || o.mode == "exposure-json";
     const bool headers = o.recursive || files.size() > 1;
     bool first = true;
     if (json) std::fputs("[", stdout);

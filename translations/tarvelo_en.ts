@@ -428,6 +428,25 @@
     </message>
 </context>
 <context>
+    <name>tarvelo::TExposureView</name>
+    <message>
+        <source>クリックで隅を移す</source>
+        <translation>Click to move it to the next corner</translation>
+    </message>
+    <message>
+        <source> ［白飛び %1 %・黒つぶれ %2 %（%3）］</source>
+        <translation> [%1 % over, %2 % under (%3)]</translation>
+    </message>
+    <message>
+        <source>プレビュー</source>
+        <translation>preview</translation>
+    </message>
+    <message>
+        <source>画像</source>
+        <translation>picture</translation>
+    </message>
+</context>
+<context>
     <name>tarvelo::TFolderDialog</name>
     <message>
         <source>最近使ったフォルダ:</source>
@@ -1100,6 +1119,14 @@
     <message>
         <source>撮影情報を表示</source>
         <translation>Shooting facts</translation>
+    </message>
+    <message>
+        <source>ヒストグラムを表示</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>白飛び・黒つぶれを表示</source>
+        <translation>Clipping</translation>
     </message>
 </context>
 <context>

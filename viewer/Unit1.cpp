@@ -159,6 +159,7 @@ void TForm1::ConnectParts() {
     // through the list as the arrows do.
     connect(PictureControl, &TImage::Clicked, FSlideshow, [this] { SetSlideshow(false); });
     connect(FCompare, &TCompareMode::Entered, FSlideshow, [this] { SetSlideshow(false); });
+    connect(FOverlays, &TPictureOverlays::CaptionChanged, this, [this] { UpdateTitle(); });
     connect(FPane, &TPicturePane::StepAsked, this,
             [this](int step) { RunAction(step > 0 ? TWindowAction::Next : TWindowAction::Previous); });
 

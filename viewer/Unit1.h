@@ -188,7 +188,8 @@ class TForm1 : public QWidget, public TProbedWindow {
     void RunAction(TWindowAction action);
     // The caption: the program's name, then the shown picture's name and place in the list.
     void UpdateTitle() {
-        setWindowTitle(CaptionOf(FPicture->Shown(), FSession->List(), FSession->FilterText()));
+        setWindowTitle(CaptionOf(FPicture->Shown(), FSession->List(), FSession->FilterText()) +
+                       FOverlays->CaptionNote());
     }
 
     TFolderColumn* FColumn = nullptr;

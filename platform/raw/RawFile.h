@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/Exposure.h"
+
 namespace tarvelo {
 
 // Whether the name's extension is one of the RAW formats cameras write.
@@ -48,6 +50,22 @@ struct TRawPixels {
 // The RAW developed (the camera's white balance, sRGB, 8 bits), at half size (fast: one pixel
 // per Bayer cell) or whole; none when it cannot be.
 std::optional<TRawPixels> DevelopRaw(const std::string& fileName, bool half);
+
+// How the RAW's sensor values are exposed: each 2 x 2 cell of the mosaic is a pixel (its red and
+// blue sites, the larger of its greens), a value at or over the camera's white level is 255, at
+// or under its black level (per channel) 0, and the values between them are scaled, with a
+// gamma of 2.2 as a histogram is read, to 1-254. Source "RAW". None for a file whose sensor data
+// is not a mosaic of one value per site, or that cannot be unpacked.
+// With `map`, where the cells are clipped: a byte a cell, kClippedOver when a channel is at the
+// white level, kClippedUnder when every channel is at the black level, rows of the sensor as
+// stored (turned upright by `flip`, LibRaw's orientation).
+struct TRawClipMap {
+    static constexpr uint8_t kClippedOver = 1, kClippedUnder = 2;
+    int width = 0, height = 0;
+    int flip = 0;
+    std::vector<uint8_t> cells;
+};
+std::optional<TExposure> MeasureRaw(const std::string& fileName, TRawClipMap* map = nullptr);
 
 // The bounds of one read.
 constexpr unsigned kRawMemoryMB = 1024;                 // LibRaw's own allocation limit

@@ -4,9 +4,12 @@ preview of another colour, so that what is on screen tells which of the two is s
 
     make-raw-fixture.py OUT.dng [--raw WxH] [--preview WxH|none] [--orientation N]
                         [--sensor R,G,B] [--preview-colour NAME] [--preview-file JPEG]
+                        [--white N] [--over SHARE] [--under SHARE]
 
 The sensor's colour is given per channel (0-65535); the preview is made by ImageMagick's convert,
 or is the JPEG given (its size read by identify), as a camera-sized preview for the benchmarks.
+With --over and --under the first rows (that share of them, in whole cells) are at the white
+level (--white, 65535 unless given) and the next ones at the black level 0: known clipped shares.
 EXIF: Make "Tarvelo", Model "Fixture DNG", ExposureTime 1/200, FNumber 5.6, ISO 400.
 """
 import argparse
@@ -69,6 +72,9 @@ def main():
     ap.add_argument("--sensor", default="6000,40000,6000")  # green
     ap.add_argument("--preview-colour", default="red")
     ap.add_argument("--preview-file")
+    ap.add_argument("--white", type=int, default=65535)
+    ap.add_argument("--over", type=float, default=0)
+    ap.add_argument("--under", type=float, default=0)
     a = ap.parse_args()
     rw, rh = (int(v) for v in a.raw.split("x"))
     r, g, b = (int(v) for v in a.sensor.split(","))
@@ -77,7 +83,11 @@ def main():
     # The mosaic: RGGB cells.
     row_rg = struct.pack("<HH", r, g) * (rw // 2)
     row_gb = struct.pack("<HH", g, b) * (rw // 2)
-    mosaic = (row_rg + row_gb) * (rh // 2)
+    cells = rh // 2
+    over_cells, under_cells = round(cells * a.over), round(cells * a.under)
+    white_rows = struct.pack("<H", a.white) * (rw * 2)
+    black_rows = struct.pack("<H", 0) * (rw * 2)
+    mosaic = white_rows * over_cells + black_rows * under_cells + (row_rg + row_gb) * (cells - over_cells - under_cells)
     mosaic_at = t.blob(mosaic)
     preview = []
     if a.preview_file:
@@ -102,7 +112,7 @@ def main():
         (0x00FE, LONG, [0]), (0x0100, LONG, [rw]), (0x0101, LONG, [rh]), (0x0102, SHORT, [16]),
         (0x0103, SHORT, [1]), (0x0106, SHORT, [32803]), (0x0111, LONG, [mosaic_at]), (0x0115, SHORT, [1]),
         (0x0116, LONG, [rh]), (0x0117, LONG, [len(mosaic)]), (0x011C, SHORT, [1]),
-        (0x828D, SHORT, [2, 2]), (0x828E, BYTE, [0, 1, 1, 2]), (0xC61D, LONG, [65535]), (0xC61A, LONG, [0]),
+        (0x828D, SHORT, [2, 2]), (0x828E, BYTE, [0, 1, 1, 2]), (0xC61D, LONG, [a.white]), (0xC61A, LONG, [0]),
     ])
     exif_ifd = t.directory([
         (0x829A, RATIONAL, [(1, 200)]), (0x829D, RATIONAL, [(56, 10)]), (0x8827, SHORT, [400]),

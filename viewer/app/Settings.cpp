@@ -27,6 +27,11 @@ constexpr const char* kShowUnreadable = "browse/showUnreadable";
 constexpr const char* kMenuBar = "view/menuBar";
 constexpr const char* kFocusShown = "view/showFocus";
 constexpr const char* kFactsShown = "view/showFacts";
+constexpr const char* kHistogramShown = "view/showHistogram";
+constexpr const char* kHistogramCorner = "view/histogramCorner";
+constexpr const char* kClippingShown = "view/showClipping";
+constexpr const char* kClipOver = "view/clipOver";
+constexpr const char* kClipUnder = "view/clipUnder";
 constexpr const char* kMinimumRating = "view/minimumRating";
 constexpr const char* kLabel = "view/label";
 constexpr const char* kHideRejects = "view/hideRejects";
@@ -150,6 +155,36 @@ bool TSettings::FactsShown() const {
 }
 void TSettings::SetFactsShown(bool shown) {
     Set(kFactsShown, shown);
+}
+bool TSettings::HistogramShown() const {
+    return FStore.value(kHistogramShown, false).toBool();
+}
+void TSettings::SetHistogramShown(bool shown) {
+    Set(kHistogramShown, shown);
+}
+int TSettings::HistogramCorner() const {
+    bool ok = false;
+    const int corner = FStore.value(kHistogramCorner, 2).toInt(&ok);
+    return ok && corner >= 0 && corner < 4 ? corner : 2;
+}
+void TSettings::SetHistogramCorner(int corner) {
+    Set(kHistogramCorner, corner);
+}
+bool TSettings::ClippingShown() const {
+    return FStore.value(kClippingShown, false).toBool();
+}
+void TSettings::SetClippingShown(bool shown) {
+    Set(kClippingShown, shown);
+}
+int TSettings::ClipOver() const {
+    bool ok = false;
+    const int limit = FStore.value(kClipOver, 255).toInt(&ok);
+    return ok ? std::clamp(limit, 1, 255) : 255;
+}
+int TSettings::ClipUnder() const {
+    bool ok = false;
+    const int limit = FStore.value(kClipUnder, 0).toInt(&ok);
+    return ok ? std::clamp(limit, 0, 254) : 0;
 }
 
 double TSettings::SlideshowSeconds() const {

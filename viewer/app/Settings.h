@@ -73,6 +73,17 @@ class TSettings : public QObject {
     void SetFocusShown(bool shown);
     bool FactsShown() const;
     void SetFactsShown(bool shown);
+    // The histogram (H) and its corner (0 top left, 1 top right, 2 bottom right, 3 bottom left),
+    // the clipped parts (J) and their limits: over at or above ClipOver (1-255), under at or
+    // below ClipUnder (0-254), of 255.
+    bool HistogramShown() const;
+    void SetHistogramShown(bool shown);
+    int HistogramCorner() const;
+    void SetHistogramCorner(int corner);
+    bool ClippingShown() const;
+    void SetClippingShown(bool shown);
+    int ClipOver() const;
+    int ClipUnder() const;
     // How long each picture of a slideshow is shown (4 seconds unless set).
     double SlideshowSeconds() const;
     // Whether thumbnails made here are written to the desktop's shared cache (true unless set).

@@ -54,6 +54,8 @@ enum class TWindowAction {
     ZoomAtPointer,
     ShowFocus,
     ShowFacts,
+    ShowHistogram,
+    ShowClipping,
     Compare,
     SelectAll,
     ClearSelection,

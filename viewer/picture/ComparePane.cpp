@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "viewer/logic/ViewerLogic.h"
+#include "viewer/picture/Clipping.h"
 #include "viewer/picture/FocusAreas.h"
 
 namespace tarvelo {
@@ -49,6 +50,7 @@ void TComparePane::SetPicture(int side, const QString& path) {
                 s.full = prepared.picture.fullSize.isEmpty() ? s.image.size() : prepared.picture.fullSize;
                 s.summary = prepared.facts.summary;
                 s.focus = UprightFocus(prepared.facts.focus, prepared.picture.orientation);
+                s.exposure = prepared.facts.exposure;
                 // Arrived under the pointer (Right put it there): its rows now.
                 if (s.path == self->FHoveredPath) self->FHoveredPath.clear();
                 if (!self->FPointer) {
@@ -72,6 +74,24 @@ void TComparePane::SetCount(int count) {
 bool TComparePane::Ready() const {
     return std::all_of(FSides.begin(), FSides.begin() + FCount,
                        [](const TSide& s) { return s.path.isEmpty() || !s.image.isNull(); });
+}
+
+void TComparePane::SetExposureShown(bool histogram, bool clipping, int over, int under) {
+    if (FHistogramShown == histogram && FClippingShown == clipping && FClipOver == over &&
+        FClipUnder == under)
+        return;
+    if (FClipOver != over || FClipUnder != under)
+        for (TSide& s : FSides) s.mask = {};
+    FHistogramShown = histogram;
+    FClippingShown = clipping;
+    FClipOver = over;
+    FClipUnder = under;
+    update();
+}
+
+QImage TComparePane::MaskOn(int side) const {
+    const TSide& s = FSides[static_cast<size_t>(side)];
+    return FClippingShown ? s.mask : QImage();
 }
 
 void TComparePane::SetFocusShown(bool on) {
@@ -136,7 +156,19 @@ void TComparePane::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform,
                               dest.width() * devicePixelRatioF() < s.image.width());
         painter.drawImage(dest, s.image);
+        if (FClippingShown) {
+            if (s.mask.isNull())
+                FSides[static_cast<size_t>(side)].mask = ClippingMask(s.image, FClipOver, FClipUnder);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.setOpacity(0.75);
+            painter.drawImage(dest, s.mask);
+            painter.setOpacity(1);
+        }
         if (FFocusShown) DrawFocusAreas(painter, dest, s.focus);
+        if (FHistogramShown) {
+            const QRect r = SideRect(side);
+            DrawHistogram(painter, QRectF(r.right() - 170, r.bottom() - 80, 162, 72), s.exposure);
+        }
         painter.restore();
     }
     // The lines between the sides.

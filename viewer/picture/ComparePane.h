@@ -54,6 +54,11 @@ class TComparePane : public QWidget {
     void SetFocusShown(bool on);
     TFocusAreas FocusShownOn(int side) const;
     std::optional<QPoint> FocusPoint(int side) const;
+    // The histograms (in each side's lower corner) and the clipped parts over each picture, with
+    // their limits.
+    void SetExposureShown(bool histogram, bool clipping, int over, int under);
+    // A side's mask as drawn (empty when J is off or the picture not there yet).
+    QImage MaskOn(int side) const;
 
   signals:
     // The pointer is over the picture of `path` (its rows are to be shown).
@@ -74,7 +79,9 @@ class TComparePane : public QWidget {
         QSize full;    // the picture's size in its own pixels
         TExifSummary summary;
         TFocusAreas focus;  // upright
-        QPointF offset;     // the picture's centre from its side's centre, in widget pixels
+        TExposure exposure;
+        QImage mask;     // made when first drawn with J on
+        QPointF offset;  // the picture's centre from its side's centre, in widget pixels
         quint64 asked = 0;
     };
     // Widget pixels per picture pixel on `side` at the zoom on show.
@@ -83,6 +90,9 @@ class TComparePane : public QWidget {
     int FCount = 2;
     int FZoom = 0;
     bool FFocusShown = false;
+    bool FHistogramShown = false;
+    bool FClippingShown = false;
+    int FClipOver = 255, FClipUnder = 0;
     quint64 FAsks = 0;
     bool FPanning = false;
     bool FPanAlone = false;

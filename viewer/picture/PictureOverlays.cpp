@@ -14,6 +14,7 @@
 #include "viewer/app/Settings.h"
 #include "viewer/logic/ViewerLogic.h"
 #include "viewer/picture/ComparePane.h"
+#include "viewer/picture/ExposureView.h"
 #include "viewer/picture/FocusAreas.h"
 #include "viewer/picture/PicturePane.h"
 #include "viewer/picture/PictureSession.h"
@@ -66,11 +67,14 @@ TPictureOverlays::TPictureOverlays(QObject* parent, TPicturePane& pane, TCompare
       FCompare(compare),
       FSettings(settings),
       FActions(actions),
+      FControl(pane.PictureControl),
       FLayer(new TFocusLayer(pane.PictureControl)),
+      FExposure(new TExposureView(this, pane, compare, picture, settings, actions)),
       FNote(new QLabel(pane.DropPanel)),
       FLine(new QLabel(pane.DropPanel)),
       FFocusShown(settings.FocusShown()),
       FFactsShown(settings.FactsShown()) {
+    connect(FExposure, &TExposureView::CaptionChanged, this, &TPictureOverlays::CaptionChanged);
     FNote->setObjectName("FocusNote");
     FLine->setObjectName("ShootingFacts");
     FNote->setStyleSheet(kNoteLook);
@@ -110,7 +114,12 @@ void TPictureOverlays::Shown(const QString& path, const TFocusAreas& upright, co
     QTimer::singleShot(0, this, [this] { PlaceLabels(); });
 }
 
+QString TPictureOverlays::CaptionNote() const {
+    return FExposure->CaptionNote();
+}
+
 bool TPictureOverlays::Act(TWindowAction action) {
+    if (FExposure->Act(action)) return true;
     switch (action) {
         case TWindowAction::ShowFocus:
             FFocusShown = !FFocusShown;
@@ -182,14 +191,14 @@ bool TPictureOverlays::eventFilter(QObject* watched, QEvent* event) {
     // The layer covers the control; the labels follow the picture as it moves (a pan, a zoom)
     // and the pane's size.
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-        if (watched == FPane.PictureControl) FLayer->setGeometry(FPane.PictureControl->rect());
+        if (watched == FControl) FLayer->setGeometry(FControl->rect());
         if (FLine->isVisible() || FNote->isVisible()) PlaceLabels();
     }
     return QObject::eventFilter(watched, event);
 }
 
 QJsonObject TPictureOverlays::Probed() const {
-    QJsonObject o;
+    QJsonObject o = FExposure->Probed();
     o["focusShown"] = FFocusShown;
     o["factsShown"] = FFactsShown;
     const auto areas = [](const TFocusAreas& focus, const QRect& picture, const QWidget& on) {
@@ -210,6 +219,10 @@ QJsonObject TPictureOverlays::Probed() const {
     for (int side = 0; side < FCompare.Count(); ++side)
         compare.append(areas(FCompare.FocusShownOn(side), FCompare.PictureRect(side), FCompare));
     o["compareFocusAreas"] = compare;
+    QJsonArray masks;
+    for (int side = 0; side < FCompare.Count(); ++side)
+        masks.append(QJsonArray{FCompare.MaskOn(side).width(), FCompare.MaskOn(side).height()});
+    o["compareMasks"] = masks;
     return o;
 }
 

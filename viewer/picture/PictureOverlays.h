@@ -3,6 +3,7 @@
 // bias, date taken and the marks). Both stay on while browsing and in full screen, kept as
 // settings; over both pictures in compare. With the focus areas on, Z zooms to 100 % about the
 // chosen area rather than the pointer; where none can be drawn, a note on the picture says why.
+// The histogram (H) and the clipped parts (J) are its TExposureView.
 #pragma once
 
 #include <QJsonObject>
@@ -24,6 +25,7 @@ class TPicturePane;
 class TPictureSession;
 class TSettings;
 class TFocusLayer;
+class TExposureView;
 
 class TPictureOverlays : public QObject {
     Q_OBJECT
@@ -40,6 +42,11 @@ class TPictureOverlays : public QObject {
     // What the tests' probe reads: whether each is on, the focus areas as drawn on the screen
     // ([x, y, w, h, role] in global pixels), the note and the line's text.
     QJsonObject Probed() const;
+    // What the caption says of the picture's exposure (TExposureView::CaptionNote).
+    QString CaptionNote() const;
+
+  signals:
+    void CaptionChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,7 +62,9 @@ class TPictureOverlays : public QObject {
     TComparePane& FCompare;
     TSettings& FSettings;
     TWindowActions& FActions;
+    QWidget* FControl;  // the picture control, whose moves the layer and the labels follow
     TFocusLayer* FLayer;
+    TExposureView* FExposure;
     QLabel* FNote;
     QLabel* FLine;
     bool FFocusShown;
