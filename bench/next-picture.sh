@@ -16,6 +16,8 @@
 # With OVERLAYS=on or OVERLAYS=off (Tarvelo alone) the six carry a camera's EXIF facts and a
 # subject area away from the polled pixel, and Tarvelo starts with the focus areas (F) and the
 # line of shooting facts (I) on, or off: drawing them must cost the next picture nothing.
+# With EXPOSURE=on or EXPOSURE=off (Tarvelo alone) it starts with the histogram (H) and the
+# clipped parts (J) on, or off.
 # Writes key=value lines (medians in milliseconds; Tarvelo's peak memory in MiB) to OUT.
 #   bench/next-picture.sh TARVELO OUT      (VIEWERS="tarvelo feh" measures those alone)
 set -uo pipefail
@@ -56,6 +58,10 @@ if [ -n "${OVERLAYS:-}" ]; then
     -ExifIFD:FocalLength=50 -ExifIFD:FNumber=5.6 -ExifIFD:ExposureTime=0.004 -ExifIFD:ISO=400 \
     -ExifIFD:DateTimeOriginal='2026:05:01 14:03:22' -ExifIFD:SubjectArea='1000 1000 400 300' "$pics"/p*.jpg
   [ "$OVERLAYS" = on ] && printf '[view]\nshowFocus=true\nshowFacts=true\n' >"$XDG_CONFIG_HOME/tarvelo/tarvelo.conf"
+  VIEWERS=${VIEWERS:-tarvelo}
+fi
+if [ -n "${EXPOSURE:-}" ]; then
+  [ "$EXPOSURE" = on ] && printf '[view]\nshowHistogram=true\nshowClipping=true\n' >"$XDG_CONFIG_HOME/tarvelo/tarvelo.conf"
   VIEWERS=${VIEWERS:-tarvelo}
 fi
 if [ "${PICTURES:-jpeg}" = raw ]; then
@@ -156,5 +162,18 @@ for viewer in ${VIEWERS:-tarvelo qimgv geeqie feh nsxiv}; do
   done
   echo "start.$viewer=$(echo $starts | tr ' ' '\n' | median)" >>"$out"
   echo "start.$viewer.all=$(echo $starts)" >>"$out"
+  # RAW files with the histogram and the clipped parts on: how long each file's figures from its
+  # sensor values took after it showed (the window's own measure), the files a few seconds apart.
+  if [ "$viewer" = tarvelo ] && [ "${EXPOSURE:-}" = on ] && [ "$ext" = dng ] && launch tarvelo; then
+    raws=""
+    for i in 2 3 4 5 6; do
+      xdotool key Right
+      sleep 3
+      raws="$raws $(/usr/bin/python3 -c "import json; print(json.load(open('$work/state.json'))['pictureFacts']['rawFiguresMs'])")"
+    done
+    quit
+    echo "rawfigures.tarvelo=$(echo $raws | tr ' ' '\n' | median)" >>"$out"
+    echo "rawfigures.tarvelo.all=$(echo $raws)" >>"$out"
+  fi
 done
 cat "$out"

@@ -44,16 +44,23 @@ QImage ClippingMask(const QImage& source, int over, int under, int64_t mostPixel
     return mask;
 }
 
-QImage ClippingMask(const TRawClipMap& map) {
+QImage ClippingMask(const TRawClipMap& map, int64_t mostPixels) {
     if (map.width <= 0 || map.height <= 0 || map.cells.size() < size_t(map.width) * map.height) return {};
-    QImage mask(map.width, map.height, QImage::Format_ARGB32_Premultiplied);
+    int block = 1;
+    while (int64_t{map.width / block} * (map.height / block) > mostPixels) ++block;
+    QImage mask((map.width + block - 1) / block, (map.height + block - 1) / block,
+                QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
     for (int y = 0; y < map.height; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(mask.scanLine(y / block));
         const uint8_t* cells = map.cells.data() + size_t(y) * map.width;
-        for (int x = 0; x < map.width; ++x)
-            out[x] = cells[x] == TRawClipMap::kClippedOver    ? kOver
-                     : cells[x] == TRawClipMap::kClippedUnder ? kUnder
-                                                              : qRgba(0, 0, 0, 0);
+        for (int x = 0; x < map.width; ++x) {
+            QRgb& m = out[x / block];
+            if (cells[x] == TRawClipMap::kClippedOver)
+                m = kOver;
+            else if (cells[x] == TRawClipMap::kClippedUnder && m != kOver)
+                m = kUnder;
+        }
     }
     return Upright(mask, FlipTransform(map.flip));
 }

@@ -141,7 +141,11 @@ TExposureView::TExposureView(QObject* parent, TPicturePane& pane, TComparePane& 
 
 void TExposureView::Shown(const QString& path, const TPreparedPicture& prepared) {
     const bool again = path == FPath && !path.isEmpty();
-    if (!again) FRawAsked.clear();
+    if (!again) {
+        FRawAsked.clear();
+        FShownAt.start();
+        FRawAfter = -1;
+    }
     FPath = path;
     FImage = prepared.picture.image;
     // A RAW file's figures stay once made (its preview developed, or read again, is the same file).
@@ -187,9 +191,23 @@ void TExposureView::Update() {
 }
 
 void TExposureView::MakeMask() {
-    // From the picture as held; a fraction of a second for a large one, on the window's thread
-    // only when J is turned on (a RAW file's comes from its worker).
-    FMask = ClippingMask(FImage, FSettings.ClipOver(), FSettings.ClipUnder());
+    // From the picture as held, on a worker: the picture shows at once, its mask a moment after.
+    if (FMaskAsked == FImage.cacheKey()) return;
+    FMaskAsked = FImage.cacheKey();
+    QPointer<TExposureView> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, image = FImage, over = FSettings.ClipOver(), under = FSettings.ClipUnder()] {
+            QImage mask = ClippingMask(image, over, under);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, key = image.cacheKey(), mask = std::move(mask)] {
+                    // Still the picture it was made for, and no RAW file's mask in its place.
+                    if (!self || self->FImage.cacheKey() != key || !self->FMask.isNull()) return;
+                    self->FMask = mask;
+                    self->Update();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void TExposureView::MeasureRawLater() {
@@ -206,11 +224,12 @@ void TExposureView::MeasureRawLater() {
             [self, path, exposure = std::move(exposure), mask = std::move(mask)] {
                 if (!self || !exposure) return;
                 // Kept for going back; the last few files only.
-                if (self->FRaw.size() >= 4) self->FRaw.erase(self->FRaw.begin());
+                if (self->FRaw.size() >= 3) self->FRaw.erase(self->FRaw.begin());
                 self->FRaw[path] = {*exposure, mask};
                 if (self->FPath != path) return;
                 self->FExposure = *exposure;
                 self->FMask = mask;
+                self->FRawAfter = self->FShownAt.elapsed();
                 self->Update();
             },
             Qt::QueuedConnection);
@@ -240,6 +259,7 @@ QJsonObject TExposureView::Probed() const {
     const QPoint at = FHistogram->mapToGlobal(QPoint(0, 0));
     o["histogramRect"] = QJsonArray{at.x(), at.y(), FHistogram->width(), FHistogram->height()};
     o["histogramCorner"] = FSettings.HistogramCorner();
+    o["rawFiguresMs"] = FRawAfter;
     o["maskSize"] = QJsonArray{FLayer->Mask().width(), FLayer->Mask().height()};
     return o;
 }

@@ -7,6 +7,7 @@
 // full screen, over each picture in compare too.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonObject>
 #include <QObject>
@@ -38,7 +39,8 @@ class TExposureView : public QObject {
     // What the caption says with J on: the shares and where they come from; empty otherwise.
     QString CaptionNote() const;
     // For the tests' probe: each on or off, the source, the shares, the histogram's place on the
-    // screen and its corner, the mask's size.
+    // screen and its corner, the mask's size, and how long a RAW file's figures took after it
+    // showed.
     QJsonObject Probed() const;
 
   signals:
@@ -62,7 +64,10 @@ class TExposureView : public QObject {
     QImage FImage;        // the picture as held, for its mask
     TExposure FExposure;  // its figures: the picture's, or the RAW file's once known
     QImage FMask;
-    QString FRawAsked;  // the RAW file whose sensor values are being measured or were
+    qint64 FMaskAsked = 0;   // the picture (its cache key) whose mask is being made
+    QElapsedTimer FShownAt;  // since the picture on show was shown
+    qint64 FRawAfter = -1;   // when its RAW figures came, in ms after that; -1 before
+    QString FRawAsked;       // the RAW file whose sensor values are being measured or were
     // The RAW files measured last, with their masks: going back and forth measures once.
     struct TRawFigures {
         TExposure exposure;
