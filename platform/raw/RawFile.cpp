@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -25,6 +26,152 @@ std::unique_ptr<LibRaw> Open(const std::string& fileName) {
     if (s.raw_width == 0 || s.raw_height == 0 || int64_t{s.raw_width} * s.raw_height > kMostRawPixels)
         return nullptr;
     return raw;
+}
+
+// A JPEG stream that is there whole: its start of image first and its end of image last (after
+// the zero or 0xFF bytes some cameras pad it with).
+bool JpegWhole(const std::vector<uint8_t>& b) {
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    size_t end = b.size();
+    while (end > 2 && (b[end - 1] == 0 || b[end - 1] == 0xFF) && !(b[end - 2] == 0xFF && b[end - 1] == 0xD9))
+        --end;
+    return end >= 4 && b[end - 2] == 0xFF && b[end - 1] == 0xD9;
+}
+
+// The size a JPEG's frame header gives; empty when none is found in its first 64 KiB.
+std::pair<int, int> JpegSize(const std::vector<uint8_t>& b) {
+    for (size_t i = 2; i + 9 < b.size() && i < (size_t{64} << 10);) {
+        if (b[i] != 0xFF) return {};
+        const uint8_t marker = b[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        const size_t length = size_t{b[i + 2]} << 8 | b[i + 3];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return {b[i + 7] << 8 | b[i + 8], b[i + 5] << 8 | b[i + 6]};
+        i += 2 + length;
+    }
+    return {};
+}
+
+// The JPEG pictures a TIFF-shaped RAW file (DNG, NEF, CR2, ARW, ORF, RW2, PEF ...) holds in its
+// directories, as their offsets and lengths: each directory's JPEGInterchangeFormat, and a strip
+// that is a JPEG; IFD0's chain, its SubIFDs and the Exif directory, bounded. Read from the file
+// itself, so that a file cut short still gives what lies before the cut.
+struct TPlace {
+    uint64_t offset, length;
+};
+// `flip`: IFD0's Orientation as LibRaw says it (0, 3, 5, 6), for a file LibRaw cannot open.
+std::vector<TPlace> JpegPlaces(std::FILE* f, uint64_t size, int& flip) {
+    std::vector<TPlace> places;
+    uint8_t head[8];
+    if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(head, 1, 8, f) != 8) return places;
+    const bool little = head[0] == 'I' && head[1] == 'I';
+    if (!little && !(head[0] == 'M' && head[1] == 'M')) return places;
+    const auto u16 = [&](const uint8_t* p) { return little ? p[0] | p[1] << 8 : p[0] << 8 | p[1]; };
+    const auto u32 = [&](const uint8_t* p) {
+        return little ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                      : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    };
+    std::vector<uint32_t> todo = {u32(head + 4)};
+    std::vector<uint32_t> seen;
+    while (!todo.empty() && seen.size() < 32) {
+        const uint32_t at = todo.back();
+        todo.pop_back();
+        if (at < 8 || at + 2 > size || std::find(seen.begin(), seen.end(), at) != seen.end()) continue;
+        seen.push_back(at);
+        uint8_t count[2];
+        if (std::fseek(f, long(at), SEEK_SET) != 0 || std::fread(count, 1, 2, f) != 2) continue;
+        const int n = std::min(u16(count), 512);
+        std::vector<uint8_t> entries(size_t(n) * 12 + 4);
+        const size_t got = std::fread(entries.data(), 1, entries.size(), f);
+        uint64_t jpeg = 0, jpegLength = 0, strip = 0, stripLength = 0;
+        int compression = 0, strips = 0;
+        for (int i = 0; i < n && size_t(i) * 12 + 12 <= got; ++i) {
+            const uint8_t* e = entries.data() + size_t(i) * 12;
+            const int tag = u16(e), type = u16(e + 2);
+            const uint32_t values = u32(e + 4);
+            const uint32_t value = type == 3 ? u16(e + 8) : u32(e + 8);
+            switch (tag) {
+                case 0x0103:
+                    compression = int(value);
+                    break;
+                case 0x0112:
+                    if (seen.size() == 1) flip = value == 3 ? 3 : value == 6 ? 6 : value == 8 ? 5 : 0;
+                    break;
+                case 0x0111:
+                    strip = value;
+                    strips = int(values);
+                    break;
+                case 0x0117:
+                    stripLength = value;
+                    break;
+                case 0x0201:
+                    jpeg = value;
+                    break;
+                case 0x0202:
+                    jpegLength = value;
+                    break;
+                case 0x014a:  // SubIFDs: one inline, or a list elsewhere
+                    if (values == 1) {
+                        todo.push_back(value);
+                    } else if (values > 1 && values <= 16 && type == 4) {
+                        uint8_t list[64];
+                        const long back = std::ftell(f);
+                        if (std::fseek(f, long(value), SEEK_SET) == 0 &&
+                            std::fread(list, 4, values, f) == values)
+                            for (uint32_t k = 0; k < values; ++k) todo.push_back(u32(list + 4 * k));
+                        std::fseek(f, back, SEEK_SET);
+                    }
+                    break;
+                case 0x8769:
+                    todo.push_back(value);
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (jpeg && jpegLength) places.push_back({jpeg, jpegLength});
+        if (strips == 1 && strip && stripLength && (compression == 6 || compression == 7))
+            places.push_back({strip, stripLength});
+        if (got >= size_t(n) * 12 + 4) todo.push_back(u32(entries.data() + size_t(n) * 12));
+    }
+    return places;
+}
+
+// The largest JPEG the file holds whole, by its own look at the directories; none when there is
+// none. `flip` as LibRaw says it where it could open the file, else -1 (IFD0's is taken).
+std::optional<TRawPreview> LargestWholeJpeg(const std::string& fileName, int flip, int rawWidth,
+                                            int rawHeight) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(fileName.c_str(), "rb"), &std::fclose);
+    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0) return std::nullopt;
+    const long end = std::ftell(f.get());
+    if (end <= 0) return std::nullopt;
+    const uint64_t size = uint64_t(end);
+    std::optional<TRawPreview> best;
+    int stated = 0;
+    const std::vector<TPlace> places = JpegPlaces(f.get(), size, stated);
+    if (flip < 0) flip = stated;
+    for (const TPlace& p : places) {
+        if (p.offset + p.length > size || p.length > uint64_t(kMostPreviewBytes)) continue;  // cut off
+        TRawPreview preview;
+        preview.bytes.resize(size_t(p.length));
+        if (std::fseek(f.get(), long(p.offset), SEEK_SET) != 0 ||
+            std::fread(preview.bytes.data(), 1, preview.bytes.size(), f.get()) != preview.bytes.size() ||
+            !JpegWhole(preview.bytes))
+            continue;
+        const auto [w, h] = JpegSize(preview.bytes);
+        if (w <= 0 || h <= 0 || (best && int64_t{w} * h <= int64_t{best->width} * best->height)) continue;
+        preview.jpeg = true;
+        preview.width = w;
+        preview.height = h;
+        preview.flip = flip;
+        preview.rawWidth = rawWidth;
+        preview.rawHeight = rawHeight;
+        best = std::move(preview);
+    }
+    return best;
 }
 
 }  // namespace
@@ -49,13 +196,20 @@ bool IsRawFileName(const std::string& name) {
 std::optional<TRawPreview> ReadRawPreview(const std::string& fileName) {
     try {
         std::unique_ptr<LibRaw> raw = Open(fileName);
-        if (!raw) return std::nullopt;
+        // LibRaw gives the largest preview; where it cannot be read, or it is cut short, the
+        // largest that is whole (a smaller preview, the thumbnail) serves.
+        const auto fallback = [&] {
+            return raw ? LargestWholeJpeg(fileName, raw->imgdata.sizes.flip, raw->imgdata.sizes.width,
+                                          raw->imgdata.sizes.height)
+                       : LargestWholeJpeg(fileName, -1, 0, 0);
+        };
+        if (!raw) return fallback();
         const libraw_thumbnail_t& t = raw->imgdata.thumbnail;
-        if (t.tlength == 0 || t.tlength > kMostPreviewBytes) return std::nullopt;
-        if (raw->unpack_thumb() != LIBRAW_SUCCESS) return std::nullopt;
+        if (t.tlength == 0 || t.tlength > kMostPreviewBytes) return fallback();
+        if (raw->unpack_thumb() != LIBRAW_SUCCESS) return fallback();
         int error = 0;
         libraw_processed_image_t* made = raw->dcraw_make_mem_thumb(&error);
-        if (!made) return std::nullopt;
+        if (!made) return fallback();
         TMadeImage image(made, LibRaw::dcraw_clear_mem);
         TRawPreview preview;
         preview.flip = raw->imgdata.sizes.flip;
@@ -66,6 +220,7 @@ std::optional<TRawPreview> ReadRawPreview(const std::string& fileName) {
         if (made->type == LIBRAW_IMAGE_JPEG) {
             preview.jpeg = true;
             preview.bytes.assign(made->data, made->data + made->data_size);
+            if (!JpegWhole(preview.bytes)) return fallback();
         } else if (made->type == LIBRAW_IMAGE_BITMAP && made->colors == 3 && made->bits == 8 &&
                    made->data_size >= size_t(made->width) * made->height * 3) {
             preview.bytes.assign(made->data, made->data + size_t(made->width) * made->height * 3);

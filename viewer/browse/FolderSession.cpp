@@ -493,9 +493,8 @@ QString TFolderSession::FilterText() const {
 QString TFolderSession::ListLineText() const {
     // The pictures are counted apart from the files that could not be read, listed or not.
     int listed = FList->Count();
-    if (FShowUnreadable)
-        for (auto it = FFailed.cbegin(); it != FFailed.cend(); ++it)
-            listed -= FList->IsUnreadable(it.key()) ? 1 : 0;
+    for (auto it = FFailed.cbegin(); it != FFailed.cend(); ++it)
+        listed -= FList->IsUnreadable(it.key()) ? 1 : 0;
     QString text = FFilter.Active() ? tr("%1 枚中 %2 枚を表示: %3")
                                           .arg(listed + FFilteredOut + UnreadableCount())
                                           .arg(listed)
@@ -514,7 +513,9 @@ void TFolderSession::SayListLine() {
 
 void TFolderSession::NoteFailed(const QString& path, const TThumbnail& made, int at) {
     FFailed.insert(path, {made.size, made.modified, 0});
-    if (FShowUnreadable) {
+    // A RAW file is listed, marked, even when nothing of it can be shown: a card read that
+    // stopped halfway is not to look as if the photograph were not there.
+    if (FShowUnreadable || IsRawFileName(NativeFileName(path))) {
         FList->InsertUnreadable(at, path, made);
         emit ListChanged();
     }

@@ -49,8 +49,10 @@ void TPictureSession::Ended(const QString& path) {
         FDeveloping.clear();
         emit Developing(false);
         std::optional<TPreparedPicture> developed = FPreparer->Take(path);
-        // Shown in place of the preview when it is still the file on show, as it was read.
-        if (developed && path == FShown && developed->modified == FShownModified) {
+        // Shown in place of the preview when it is still the file on show, as it was read; a
+        // development that gave nothing (a file cut short) leaves the preview on show.
+        if (developed && !developed->picture.IsNull() && path == FShown &&
+            developed->modified == FShownModified) {
             developed->facts = FShownFacts;
             emit PictureShown(FShown, *developed);
         }

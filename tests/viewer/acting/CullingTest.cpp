@@ -191,7 +191,7 @@ TEST_F(Culling, TheListShowsWhatItsFilterLetsThroughAndMovesThroughThoseAlone) {
 // read.
 TEST_F(Culling, TheFilesThatCannotBeReadAreCountedInTheListsLine) {
     SavePicture(desktop + "/good.jpg", 64, 48, "JPEG");
-    for (const char* bad : {"cut.jpg", "noise.nef"}) {
+    for (const char* bad : {"cut.jpg", "noise.png"}) {
         QFile file(desktop + "/" + bad);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("\xFF\xD8\xFF\xE0") + " not a picture at all");
@@ -212,12 +212,12 @@ TEST_F(Culling, TheFilesThatCannotBeReadAreCountedInTheListsLine) {
     SettleScan(*form);
     form.reset();
     Open();
-    EXPECT_EQ(ThumbnailNames(), (QStringList{"cut.jpg", "good.jpg", "noise.nef"}));
+    EXPECT_EQ(ThumbnailNames(), (QStringList{"cut.jpg", "good.jpg", "noise.png"}));
     EXPECT_EQ(form->ProbedUnreadable(), 2) << "still counted";
     EXPECT_EQ(form->findChild<QLabel*>("ListLine")->text(), QString::fromUtf8("1 枚、2 枚は読めません"))
         << "counted once";
     const TThumbnailList& list = form->ThumbnailList();
-    for (const char* name : {"cut.jpg", "noise.nef"}) {
+    for (const char* name : {"cut.jpg", "noise.png"}) {
         const TDDImage* control = list.Control(list.IndexOf(desktop + "/" + name));
         ASSERT_NE(control, nullptr) << name;
         EXPECT_NE(control->findChild<QLabel*>("UnreadableBadge"), nullptr) << name;
@@ -228,7 +228,7 @@ TEST_F(Culling, TheFilesThatCannotBeReadAreCountedInTheListsLine) {
     // Moving through the list shows each, empty and said in the caption, and goes on past it.
     ShowAndWait(*form, desktop + "/good.jpg");
     Run(TWindowAction::Next);
-    EXPECT_EQ(form->Picture().Shown(), desktop + "/noise.nef");
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/noise.png");
     EXPECT_TRUE(form->windowTitle().contains(QString::fromUtf8("［読めません］")))
         << form->windowTitle().toStdString();
     EXPECT_TRUE(form->PictureControl->Empty());
@@ -242,16 +242,16 @@ TEST_F(Culling, TheFilesThatCannotBeReadAreCountedInTheListsLine) {
     // Selected with the others, it goes to the trash like any picture, and comes back.
     QTest::mouseClick(list.Control(list.IndexOf(desktop + "/cut.jpg")), Qt::LeftButton);
     SettleShown(*form);
-    QTest::mouseClick(list.Control(list.IndexOf(desktop + "/noise.nef")), Qt::LeftButton, Qt::ShiftModifier);
+    QTest::mouseClick(list.Control(list.IndexOf(desktop + "/noise.png")), Qt::LeftButton, Qt::ShiftModifier);
     SettleShown(*form);
     ASSERT_EQ(list.SelectedCount(), 3);
     Run(TWindowAction::Trash);
     EXPECT_FALSE(QFile::exists(desktop + "/cut.jpg"));
-    EXPECT_FALSE(QFile::exists(desktop + "/noise.nef"));
+    EXPECT_FALSE(QFile::exists(desktop + "/noise.png"));
     EXPECT_EQ(QDir(home + "/.local/share/Trash/files").entryList(QDir::Files).size(), 3);
     Run(TWindowAction::Undo);
     EXPECT_TRUE(QFile::exists(desktop + "/cut.jpg"));
-    EXPECT_TRUE(QFile::exists(desktop + "/noise.nef"));
+    EXPECT_TRUE(QFile::exists(desktop + "/noise.png"));
 }
 
 TEST_F(Culling, TwoPicturesAreComparedSideBySideWithZoomAndPanTogether) {

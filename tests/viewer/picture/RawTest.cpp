@@ -119,6 +119,31 @@ TEST_F(Raw, ASmallPreviewIsReplacedByAHalfSizeDevelopmentAndNoPreviewIsDeveloped
     EXPECT_TRUE(Green(Centre())) << Centre().name().toStdString();
 }
 
+// A card read that stopped halfway: the large (red) preview is cut, the small (blue) one whole.
+// The small one shows, and stays when the sensor data it would be developed from is not there.
+TEST_F(Raw, AFileCutShortShowsItsWholePreviewAndKeepsItWhenItCannotBeDeveloped) {
+    const test::RunResult r = test::Run({"python3", TARVELO_SOURCE_DIR "/tests/support/make-raw-fixture.py",
+                                         (desktop + "/cut.dng").toStdString(), "--preview", "1200x800",
+                                         "--small-preview", "120x80", "--camera-layout", "--cut", "large"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Open();
+    ShowAndWait(*form, desktop + "/cut.dng");
+    ASSERT_EQ(form->Picture().Shown(), desktop + "/cut.dng");
+    const auto blue = [&] {
+        const QColor c = Centre();
+        return c.blue() > 180 && c.red() < 60 && c.green() < 60;
+    };
+    EXPECT_TRUE(blue()) << Centre().name().toStdString();
+    // Fitted in the pane, 120 pixels are too few: a development is asked for, and fails.
+    const auto* note = form->findChild<QLabel*>("DevelopingNote");
+    ASSERT_NE(note, nullptr);
+    WaitFor([&] { return note->isVisible(); });
+    ASSERT_TRUE(WaitFor([&] { return !note->isVisible(); }));
+    QApplication::processEvents(QEventLoop::AllEvents, 200);
+    EXPECT_FALSE(form->PictureControl->Empty()) << "the failed development took the preview away";
+    EXPECT_TRUE(blue()) << Centre().name().toStdString();
+}
+
 TEST_F(Raw, APairIsTurnedByItsJpegAloneAndGoesToTheTrashAndBackWhole) {
     SavePicture(desktop + "/b.jpg", 64, 48, "JPEG");
     Dng("b.dng", "300x200");
@@ -160,16 +185,33 @@ TEST_F(Raw, APairIsTurnedByItsJpegAloneAndGoesToTheTrashAndBackWhole) {
     EXPECT_TRUE(WaitFor([&] { return form->ThumbnailList().IsPaired(desktop + "/b.jpg"); }));
 }
 
-TEST_F(Raw, AnUnreadableRawFileIsListedAsNothingAndSaysNothing) {
+// A RAW file of which nothing can be shown is listed all the same, marked, and shown empty with
+// the caption's mark: a photograph on a card read halfway is not to look as if it were not there.
+// Other files that cannot be read stay out of the list unless asked for.
+TEST_F(Raw, AnUnreadableRawFileIsListedMarkedAndShownEmptySayingNothing) {
     QFile bad(desktop + "/broken.nef");
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(200, '\xff'));
     bad.close();
+    QFile badJpeg(desktop + "/damaged.jpg");
+    ASSERT_TRUE(badJpeg.open(QIODevice::WriteOnly));
+    badJpeg.write(QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(200, '\x01'));
+    badJpeg.close();
     SavePicture(desktop + "/ok.jpg", 60, 40);
     Open();
-    EXPECT_EQ(ThumbnailNames(), (QStringList{"ok.jpg"}));
+    ASSERT_TRUE(WaitFor([&] {
+        return ThumbnailNames() == QStringList({"broken.nef", "ok.jpg"});
+    })) << ThumbnailNames().join(",").toStdString();
+    const TThumbnailList& list = form->ThumbnailList();
+    EXPECT_TRUE(list.IsUnreadable(desktop + "/broken.nef"));
+    const TDDImage* cell = list.Control(list.IndexOf(desktop + "/broken.nef"));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_NE(cell->findChild<QLabel*>("UnreadableBadge"), nullptr);
     ShowAndWait(*form, desktop + "/broken.nef");
-    EXPECT_TRUE(form->Picture().Shown().isEmpty() || form->Picture().Shown().endsWith("ok.jpg"));
+    EXPECT_EQ(form->Picture().Shown(), desktop + "/broken.nef");
+    EXPECT_TRUE(form->PictureControl->Empty());
+    EXPECT_TRUE(form->windowTitle().contains(QString::fromUtf8("読めません")))
+        << form->windowTitle().toStdString();
 }
 
 }  // namespace
