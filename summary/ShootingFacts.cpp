@@ -114,6 +114,10 @@ TShootingFacts ReadShootingFacts(const TExifInfo& info, const TMakerNote& note) 
     if (!iso) iso = NumberOf(info, 0x8833, eiExif);
     if (!iso) iso = NumberOf(info, 0x8832, eiExif);
     if (!iso && note.iso > 0) iso = note.iso;
+    // A Panasonic or Leica RAW file read without its JPEG: the ISO speed of its own IFD0.
+    if (const TEntryItem* version = info.Entrys().Find(0x0001, eiTIFF);
+        !iso && version && version->Format() == ftUndefined)
+        iso = NumberOf(info, 0x0017, eiTIFF);
     if (iso && *iso > 0) f.iso = "ISO " + ShortNumber(*iso, 0);
     if (const auto v = NumberOf(info, 0x9204, eiExif); v && std::abs(*v) < 100) {
         const std::string n = ShortNumber(*v, 1);

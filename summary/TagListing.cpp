@@ -431,8 +431,43 @@ TTagRecord ReadFileTags(const std::string& fileName) {
     return record;
 }
 
+namespace {
+
+// A Panasonic or Leica RAW file's own IFD0 (an RW2 or RWL read without its embedded JPEG): its
+// tags below 0x0100 are the camera's, by exiftool's PanasonicRaw names.
+bool IsPanasonicRawDirectory(const TExifInfo& info) {
+    const TEntryItem* version = info.Entrys().Find(0x0001, eiTIFF);
+    return version && version->Format() == ftUndefined && info.Entrys().Find(0x0017, eiTIFF);
+}
+
+const char* PanasonicRawName(unsigned tag) {
+    static const std::unordered_map<unsigned, const char*> kNames = {{0x0001, "PanasonicRawVersion"},
+                                                                     {0x0002, "SensorWidth"},
+                                                                     {0x0003, "SensorHeight"},
+                                                                     {0x0004, "SensorTopBorder"},
+                                                                     {0x0005, "SensorLeftBorder"},
+                                                                     {0x0006, "SensorBottomBorder"},
+                                                                     {0x0007, "SensorRightBorder"},
+                                                                     {0x0017, "ISO"},
+                                                                     {0x001c, "BlackLevelRed"},
+                                                                     {0x001d, "BlackLevelGreen"},
+                                                                     {0x001e, "BlackLevelBlue"},
+                                                                     {0x0024, "WBRedLevel"},
+                                                                     {0x0025, "WBGreenLevel"},
+                                                                     {0x0026, "WBBlueLevel"},
+                                                                     {0x002f, "CropTop"},
+                                                                     {0x0030, "CropLeft"},
+                                                                     {0x0031, "CropBottom"},
+                                                                     {0x0032, "CropRight"}};
+    const auto it = kNames.find(tag);
+    return it == kNames.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
 std::vector<TTagValue> ListTags(const TExifInfo& info) {
     std::vector<TTagValue> tags;
+    const bool panasonicRaw = IsPanasonicRawDirectory(info);
     for (const bool thumbnail : {false, true}) {
         const TEntryItems& items = thumbnail ? info.ThmEntrys() : info.Entrys();
         for (const TExifIFD ifd : {eiTIFF, eiExif, eiGPS, eiInteroperability}) {
@@ -442,8 +477,12 @@ std::vector<TTagValue> ListTags(const TExifInfo& info) {
                 // The maker's note is a world of its own, left out.
                 if (ifd == eiExif && e.Tag() == 0x927c) continue;
                 const char* group = GroupOf(ifd, thumbnail);
-                tags.push_back(
-                    {group, TagName(group, e.Tag()), ValueOf(e, group, info.OffsetCardinalPoint())});
+                const char* own =
+                    panasonicRaw && !thumbnail && ifd == eiTIFF ? PanasonicRawName(e.Tag()) : nullptr;
+                // The version is four characters, as exiftool gives it.
+                tags.push_back({group, own ? std::string(own) : TagName(group, e.Tag()),
+                                own && e.Tag() == 0x0001 ? EntryBytes(e)
+                                                         : ValueOf(e, group, info.OffsetCardinalPoint())});
             }
             // What the maker's note holds, after the Exif directory that holds it.
             if (!thumbnail && ifd == eiExif)

@@ -2,10 +2,15 @@
 // and the ISO speed, and the way each is written.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+
 #include "exif/ExifInfo.h"
 #include "exif/MakerNotes.h"
+#include "exif/RawContainers.h"
 #include "rtl/Stream.h"
 #include "summary/ShootingFacts.h"
+#include "summary/TagListing.h"
 #include "support/ExifBuilder.h"
 
 namespace tarvelo {
@@ -103,6 +108,27 @@ TEST(ShootingFacts, PartsAreTheFactsThereAreInTheirOrder) {
     f.taken = "2025-01-01 10:00";
     EXPECT_EQ(f.Parts(), (std::vector<std::string>{"X100V", "ISO 160", "2025-01-01 10:00"}));
     EXPECT_TRUE(TShootingFacts{}.Parts().empty());
+}
+
+// An RW2 or a Leica RWL without a JPEG: its own IFD0 carries the ISO speed, which the tags by
+// name (exiftool's PanasonicRaw names under IFD0) and the shooting facts give.
+TEST(ShootingFacts, APanasonicRawWithoutItsJpegGivesTheIsoOfItsOwnDirectory) {
+    TiffBuilder own;
+    own.ifd0 = {Entry::Undefined(0x0001, test::FromString("0310")), Entry::Short(0x0002, {5200}),
+                Entry::Short(0x0017, {400}), Entry::Ascii(0x010F, "LEICA"), Entry::Ascii(0x0110, "D-LUX 7")};
+    test::Bytes file = own.Build();
+    std::memcpy(file.data(), "IIU\0", 4);
+    TMemoryStream stream(file);
+    TExifInfo info;
+    info.SetOnError([](TExifInfo&, int32_t, bool& allow) { allow = false; });
+    ASSERT_TRUE(ReadRawExif(stream, info, RawContainerOf(file.data(), file.size())));
+    std::map<std::string, std::string> tags;
+    for (const TTagValue& t : ListTags(info)) tags[t.group + ":" + t.name] = t.value;
+    EXPECT_EQ(tags["IFD0:ISO"], "400");
+    EXPECT_EQ(tags["IFD0:SensorWidth"], "5200");
+    EXPECT_EQ(tags["IFD0:PanasonicRawVersion"], "0310");
+    EXPECT_EQ(ReadShootingFacts(info, ReadMakerNote(info)).iso, "ISO 400");
+    EXPECT_EQ(ReadShootingFacts(info, ReadMakerNote(info)).camera, "LEICA D-LUX 7");
 }
 
 }  // namespace
