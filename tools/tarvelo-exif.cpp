@@ -39,7 +39,8 @@ const char* const kUsage =
     "       tarvelo-exif --entries FILE...\n"
     "       tarvelo-exif -r [--json|--tags|--entries] FOLDER...\n"
     "       tarvelo-exif --thumbnail OUT [--force] FILE\n"
-    "       tarvelo-exif --set NAME=VALUE... [--without-thumbnail] [--break-links] FILE...\n"
+    "       tarvelo-exif --set NAME=VALUE... [--with-thumbnail|--without-thumbnail] [--break-links]\n"
+    "                    FILE...\n"
     "       tarvelo-exif --rotate 90|180|270 [--break-links] FILE...\n"
     "       tarvelo-exif --auto-rotate [--break-links] FILE...\n"
     "\n"
@@ -83,20 +84,20 @@ const char* const kUsage =
     "                      writes the file's thumbnail to OUT as JPEG: the embedded one, or the\n"
     "                      picture reduced to fit 160 x 120. An existing OUT is left alone unless\n"
     "                      --force is given; FILE itself never\n"
-    "  --set NAME=VALUE... [--without-thumbnail] [--break-links] FILE...\n"
+    "  --set NAME=VALUE... [--with-thumbnail|--without-thumbnail] [--break-links] FILE...\n"
     "                      sets properties (Make, Model, Software, Artist, Copyright,\n"
     "                      ImageDescription, DateTimeOriginal, UserComment, XPTitle, XPAuthor, ...;\n"
     "                      --list-settable names them all; --set may be given several times)\n"
     "                      and writes the EXIF block back into each FILE, its thumbnail made\n"
-    "                      again from the written picture (--without-thumbnail removes it).\n"
+    "                      again from the written picture (--with-thumbnail makes one for a\n"
+    "                      file that has none; --without-thumbnail removes it).\n"
     "                      A value that cannot be written as given (a character the text's code\n"
     "                      page lacks, a date that is no date, a number outside its field) is\n"
     "                      refused and the file left as it was. The file is replaced whole by a\n"
     "                      new one (name, permissions and, where allowed, owner and group kept),\n"
     "                      or left as it was when anything fails. A file with other names (hard\n"
     "                      links) is refused: the other names would keep the old content;\n"
-    "                      --break-links writes it all the same; --with-thumbnail, which older\n"
-    "                      scripts give, changes nothing. Rating=N (-1 rejected, 0 none, 1 to 5)\n"
+    "                      --break-links writes it all the same. Rating=N (-1 rejected, 0 none, 1 to 5)\n"
     "                      and Label=NAME (Red, Yellow, Green, Blue, Purple; empty: none) go to\n"
     "                      XMP as the viewer writes them: a JPEG's own packet, every other\n"
     "                      picture's sidecar NAME.EXT.xmp (an existing one updated)\n"
@@ -582,8 +583,8 @@ bool MarksOf(std::vector<std::pair<std::string, std::string>>& settings, TMarksE
 }
 
 int SetProperties(const std::vector<std::string>& files,
-                  std::vector<std::pair<std::string, std::string>> settings, bool withoutThumbnail,
-                  bool breakLinks) {
+                  std::vector<std::pair<std::string, std::string>> settings, bool withThumbnail,
+                  bool withoutThumbnail, bool breakLinks) {
     int status = 0;
     TMarksEdit marks;
     if (!MarksOf(settings, marks)) return 1;
@@ -621,8 +622,9 @@ int SetProperties(const std::vector<std::string>& files,
                 });
                 info.SetImageFileName(file);
                 info.SetOnError(nullptr);
-                // The thumbnail is made again from the written picture, as the viewer's edits do.
-                const bool thumbnail = !withoutThumbnail && info.ThmEntrys().Count() > 0;
+                // The thumbnail is made again from the written picture, as the viewer's edits do;
+                // with --with-thumbnail one is made for a file that had none.
+                const bool thumbnail = withThumbnail || (!withoutThumbnail && info.ThmEntrys().Count() > 0);
                 for (const auto& [name, value] : settings) SetProperty(info, name, value);
                 info.WriteExif(file, thumbnail);
             });
@@ -733,7 +735,7 @@ struct TOptions {
     std::string thumbnailOut;
     bool thumbnail = false, force = false;
     std::vector<std::pair<std::string, std::string>> settings;
-    bool withoutThumbnail = false, breakLinks = false;
+    bool withThumbnail = false, withoutThumbnail = false, breakLinks = false;
     bool rotate = false, upright = false;
     TJpegTransform turn = TJpegTransform::None;
     bool help = false, version = false, listSettable = false;
@@ -802,7 +804,7 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
             if (eq == std::string::npos || eq == 0) return Usage("--set takes NAME=VALUE, not " + value);
             o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
         } else if (arg == "--with-thumbnail") {
-            // The thumbnail is made again anyway; kept for the scripts that ask for it.
+            o.withThumbnail = true;
         } else if (arg == "--without-thumbnail") {
             o.withoutThumbnail = true;
         } else if (arg == "--break-links") {
@@ -835,7 +837,11 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
         return Usage("--exposure goes without --tags, --entries and --focus");
     if (writes == 1 && o.exposure) return Usage("--exposure reads files; it does not go with a write");
     if (o.force && !o.thumbnail) return Usage("--force goes with --thumbnail");
-    if ((o.withoutThumbnail) && o.settings.empty()) return Usage("--without-thumbnail goes with --set");
+    if ((o.withoutThumbnail || o.withThumbnail) && o.settings.empty())
+        return Usage(std::string(o.withThumbnail ? "--with-thumbnail" : "--without-thumbnail") +
+                     " goes with --set");
+    if (o.withoutThumbnail && o.withThumbnail)
+        return Usage("--with-thumbnail and --without-thumbnail exclude each other");
     if (o.breakLinks && o.settings.empty() && !o.rotate && !o.upright)
         return Usage("--break-links goes with --set, --rotate or --auto-rotate");
     if (o.files.empty()) return Usage(o.recursive ? "no folder given" : "no file given");
@@ -940,6 +946,7 @@ int main(int argc, char** argv) {
                      file.c_str());
     if (o.thumbnail) return WriteThumbnail(o.thumbnailOut, o.files.front(), o.force);
     if (o.rotate || o.upright) return TurnFiles(o.files, o.turn, o.upright, o.breakLinks);
-    if (!o.settings.empty()) return SetProperties(o.files, o.settings, o.withoutThumbnail, o.breakLinks);
+    if (!o.settings.empty())
+        return SetProperties(o.files, o.settings, o.withThumbnail, o.withoutThumbnail, o.breakLinks);
     return Describe(o);
 }

@@ -283,6 +283,21 @@ TEST_F(Tool, ThumbnailAndSet) {
         "Tarvelo\nこんにちは\n2012:05:06 07:08:09\n")
         << "a comment beyond ASCII is written as Unicode: exiftool reads it as typed";
     EXPECT_EQ(test::Run({"identify", "-format", "%wx%h", picture}).out, "640x480");
+    // The picture had no thumbnail: --with-thumbnail made one, which exiftool extracts and
+    // ImageMagick reads; a later --set keeps it (made again), --without-thumbnail removes it.
+    const std::string extracted = dir.File("extracted.jpg");
+    const auto extract = [&] {
+        std::remove(extracted.c_str());
+        test::Run({"sh", "-c", "exiftool -b -ThumbnailImage '" + picture + "' > '" + extracted + "'"});
+        return test::Run({"identify", "-format", "%m %wx%h", extracted}).out;
+    };
+    EXPECT_EQ(extract(), "JPEG 160x120");
+    EXPECT_EQ(Exif({"--set", "Artist=x", picture}).status, 0);
+    EXPECT_EQ(extract(), "JPEG 160x120");
+    EXPECT_EQ(Exif({"--set", "Artist=y", "--without-thumbnail", picture}).status, 0);
+    EXPECT_EQ(test::Run({"exiftool", "-s", "-s", "-s", "-ThumbnailLength", picture}).out, "");
+    EXPECT_EQ(Exif({"--set", "Artist=z", "--with-thumbnail", "--without-thumbnail", picture}).status, 2);
+    EXPECT_EQ(Exif({"--with-thumbnail", picture}).status, 2);
 
     const Bytes before = test::ReadFile(picture);
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--set", "Nonsense=1", picture},
