@@ -552,6 +552,18 @@
         <source>読めないファイルも表示</source>
         <translation>Show files that cannot be read</translation>
     </message>
+    <message>
+        <source>白飛び・黒つぶれで絞り込み</source>
+        <translation>Filter by clipping</translation>
+    </message>
+    <message>
+        <source>%1 % を超えるものを隠す</source>
+        <translation>Hide those over %1 %</translation>
+    </message>
+    <message>
+        <source>白飛び・黒つぶれ %1 % 以下</source>
+        <translation>clipped %1 % or less</translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TFolderTreeModel</name>

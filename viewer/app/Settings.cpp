@@ -27,6 +27,7 @@ constexpr const char* kShowUnreadable = "browse/showUnreadable";
 constexpr const char* kMenuBar = "view/menuBar";
 constexpr const char* kFocusShown = "view/showFocus";
 constexpr const char* kFactsShown = "view/showFacts";
+constexpr const char* kMaxClipped = "view/maxClipped";
 constexpr const char* kHistogramShown = "view/showHistogram";
 constexpr const char* kHistogramCorner = "view/histogramCorner";
 constexpr const char* kClippingShown = "view/showClipping";
@@ -118,12 +119,14 @@ TListFilter TSettings::Filter() const {
     filter.minimumRating = std::clamp(FStore.value(kMinimumRating, 0).toInt(), 0, 5);
     filter.label = FStore.value(kLabel).toString().toStdString();
     filter.hideRejects = FStore.value(kHideRejects, false).toBool();
+    filter.maxClipped = std::clamp(FStore.value(kMaxClipped, 0.0).toDouble(), 0.0, 100.0);
     return filter;
 }
 void TSettings::SetFilter(const TListFilter& filter) {
     Set(kMinimumRating, filter.minimumRating);
     Set(kLabel, QString::fromStdString(filter.label));
     Set(kHideRejects, filter.hideRejects);
+    Set(kMaxClipped, filter.maxClipped);
 }
 
 bool TSettings::RawApart() const {

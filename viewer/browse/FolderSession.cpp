@@ -66,7 +66,7 @@ TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilt
         const QString path = prefix + name;
         const TPathFacts facts = PathFacts(path);
         if (!facts.file) continue;  // gone since the folder was read, or no regular file
-        if (filter.Active()) {
+        if (filter.MarksActive()) {
             // A pair's marks are its JPEG's (the window writes them to both).
             const TMarks marks = ReadMarks(NativeFileName(path));
             if (!filter.Passes(marks.rating.value_or(0), marks.label.value_or(""))) {
@@ -266,6 +266,23 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
         filter.hideRejects = on;
         emit FilterAsked(filter);
     });
+    // By the shares clipped: the pictures with more than N % of their pixels blown out or black
+    // hidden.
+    QMenu* clipped = menu->addMenu(tr("白飛び・黒つぶれで絞り込み"));
+    clipped->setObjectName("ClippedFilter");
+    auto* limits = new QActionGroup(clipped);
+    for (const double limit : {0.0, 1.0, 5.0, 10.0, 25.0}) {
+        QAction* action =
+            clipped->addAction(limit == 0 ? tr("すべて") : tr("%1 % を超えるものを隠す").arg(limit));
+        action->setCheckable(true);
+        action->setChecked(FFilter.maxClipped == limit);
+        action->setActionGroup(limits);
+        connect(action, &QAction::triggered, this, [this, limit] {
+            TListFilter filter = FFilter;
+            filter.maxClipped = limit;
+            emit FilterAsked(filter);
+        });
+    }
     menu->addSeparator();
     QAction* apart = menu->addAction(tr("RAW と JPEG を別々に表示"));
     apart->setCheckable(true);
@@ -435,6 +452,12 @@ void TFolderSession::Step(quint64 number) {
         // The list holds what it keeps of the bitmap from here on.
         scan.jobs[scan.next++].reset();
         SubmitJobs();
+        // The clipped shares are known once the thumbnail is made: a picture over the limit
+        // is filtered out here.
+        if (!FFilter.PassesClipping(job->made.over, job->made.under)) {
+            ++FFilteredOut;
+            continue;
+        }
         if (FList->Append(job->path, job->made)) {
             emit ThumbnailPlaced(job->path);
             if (FList->Count() % 50 == 1) SayListLine();  // now and then while it lists
@@ -487,6 +510,7 @@ QString TFolderSession::FilterText() const {
         parts << tr("%1 以上").arg(QString::fromStdString(StarsText(FFilter.minimumRating)));
     if (!FFilter.label.empty()) parts << tr("ラベル %1").arg(QString::fromStdString(FFilter.label));
     if (FFilter.hideRejects) parts << tr("不採用を隠す");
+    if (FFilter.maxClipped > 0) parts << tr("白飛び・黒つぶれ %1 % 以下").arg(FFilter.maxClipped);
     return parts.join(tr("、"));
 }
 
@@ -619,7 +643,9 @@ void TFolderSession::AddPendingThumbnail() {
         // Made here, on the window's thread, one picture a turn of the event loop: nothing can
         // change the list while it is being made.
         const TThumbnail made = FMaker(path, FList->Ratio());
-        if (FFilter.Active() && !FFilter.Passes(made.marks.rating.value_or(0), made.marks.label.value_or("")))
+        if (FFilter.Active() &&
+            (!FFilter.Passes(made.marks.rating.value_or(0), made.marks.label.value_or("")) ||
+             !FFilter.PassesClipping(made.over, made.under)))
             continue;
         if (!FList->Insert(at, path, made)) {
             TThumbnail failed = made;

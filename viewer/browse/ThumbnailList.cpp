@@ -239,6 +239,28 @@ void TThumbnailList::Badge(const TEntry& e) const {
         unreadable->show();
     }
 
+    // Much of it clipped: a mark bottom left, red for blown highlights, blue for black.
+    auto* clip = e.control->findChild<QLabel*>("ClippedBadge", Qt::FindDirectChildrenOnly);
+    const bool over = e.made.over > kClippedMark, under = e.made.under > kClippedMark;
+    if (!over && !under) {
+        delete clip;
+    } else {
+        if (!clip) {
+            clip = new QLabel(e.control);
+            clip->setObjectName("ClippedBadge");
+            clip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+        clip->setText(over && under ? QStringLiteral("▲▼")
+                      : over        ? QStringLiteral("▲")
+                                    : QStringLiteral("▼"));
+        clip->setStyleSheet(QStringLiteral("background: %1; color: white; font-size: 8pt; padding: 0 2px;")
+                                .arg(over ? QStringLiteral("rgba(200, 0, 0, 200)")
+                                          : QStringLiteral("rgba(0, 70, 220, 200)")));
+        clip->adjustSize();
+        clip->move(2, e.control->height() - clip->height() - 2);
+        clip->show();
+    }
+
     // The pair's badge, bottom right.
     auto* badge = e.control->findChild<QLabel*>("RawBadge", Qt::FindDirectChildrenOnly);
     if (!FPaired.contains(e.path)) {

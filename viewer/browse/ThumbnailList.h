@@ -188,6 +188,9 @@ class TThumbnailList : public QObject, public TListedPictures {
     TPairs FPaired;
     qint64 FHeldBytes = 0;
     static constexpr qint64 kHeldBudget = qint64{64} << 20;
+    // The share (in percent) of a thumbnail's pixels over or under beyond which it is marked
+    // ("ClippedBadge": ▲ blown highlights, ▼ black).
+    static constexpr float kClippedMark = 2.0f;
     qint64 FHeldBudget = kHeldBudget;
     // The rows looked at by the last update: entries leaving them are let go.
     TRows FLastHeld;

@@ -204,6 +204,11 @@ bool TListFilter::Passes(int rating, const std::string& pictureLabel) const {
     return label.empty() || label == pictureLabel;
 }
 
+bool TListFilter::PassesClipping(double over, double under) const {
+    if (maxClipped <= 0 || over < 0 || under < 0) return true;
+    return over + under <= maxClipped;
+}
+
 std::vector<int> SortedOrder(std::span<const TSortFacts> facts, TSortKey key, bool descending) {
     std::vector<int> order(facts.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);

@@ -99,8 +99,15 @@ struct TListFilter {
     int minimumRating = 0;
     std::string label;
     bool hideRejects = false;
-    bool Active() const { return minimumRating > 0 || !label.empty() || hideRejects; }
+    // Pictures with more than this share (in percent) of their pixels clipped, over and under
+    // together, are hidden; 0: none is.
+    double maxClipped = 0;
+    bool Active() const { return MarksActive() || maxClipped > 0; }
+    // Whether it filters by the marks (read before any thumbnail is made).
+    bool MarksActive() const { return minimumRating > 0 || !label.empty() || hideRejects; }
     bool Passes(int rating, const std::string& pictureLabel) const;
+    // By the shares clipped (negative: not known, which passes).
+    bool PassesClipping(double over, double under) const;
     bool operator==(const TListFilter&) const = default;
 };
 // How two pictures compare by `key` alone: negative, zero or positive (Name: always zero).

@@ -223,8 +223,9 @@ QImage DecodeReduced(QImageReader& reader, const QString& path, QSize want,
 
 }  // namespace
 
-TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache,
-                              bool fullDecode) {
+namespace {
+
+TThumbnail MakeThumbnail(const QString& path, qreal ratio, const TThumbnailCache* cache, bool fullDecode) {
     RegisterPictureFormats();
     TThumbnail result;
     const TPathFacts info = PathFacts(path);
@@ -312,6 +313,20 @@ TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnail
     result.image = Reduced(made, heldDevice.expandedTo(QSize(1, 1)));
     ApplyColour(result.image, TransformToDisplay(colours, LayoutOf(result.image)).get());
     return result;
+}
+
+}  // namespace
+
+TThumbnail MakeThumbnailImage(const QString& path, qreal ratio, const TThumbnailCache* cache,
+                              bool fullDecode) {
+    TThumbnail made = MakeThumbnail(path, ratio, cache, fullDecode);
+    // The shares clipped by the thumbnail's own pixels, for the list's mark and its filter.
+    if (!made.image.isNull()) {
+        const TExposure e = MeasurePicture(made.image, "picture");
+        made.over = static_cast<float>(e.Over(TExposureChannel::Any));
+        made.under = static_cast<float>(e.Under(TExposureChannel::All));
+    }
+    return made;
 }
 
 QImage DesktopThumbnail(const QString& path, int size, TThumbnailSource* source) {

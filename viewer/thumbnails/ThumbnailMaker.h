@@ -76,6 +76,10 @@ struct TThumbnail {
     TMarks marks;
     // An animation's conversion to the display's colours, for its frames as it plays.
     TColourTransformPtr colour;
+    // The shares in percent of its pixels at the top in a channel (over) and black (under), by
+    // its own pixels; -1 when there is no thumbnail.
+    float over = -1;
+    float under = -1;
 };
 
 // Writes `bytes` to `path` whole: a new file beside it (mode 0600) renamed over it, so a reader

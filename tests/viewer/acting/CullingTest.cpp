@@ -187,6 +187,51 @@ TEST_F(Culling, TheListShowsWhatItsFilterLetsThroughAndMovesThroughThoseAlone) {
     EXPECT_EQ(line->text(), QString::fromUtf8("6 枚中 2 枚を表示: ★★★ 以上"));
 }
 
+// Blown highlights and black at a glance: a thumbnail with much of it clipped is marked (▲ over,
+// ▼ under), and the list's menu hides the pictures with more than a share clipped, kept.
+TEST_F(Culling, MuchClippedPicturesAreMarkedAndCanBeHidden) {
+    const auto banded = [&](const QString& name, QColor band, int rows) {
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(QColor(128, 128, 128));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 200; ++x) image.setPixelColor(x, y, band);
+        ASSERT_TRUE(image.save(desktop + "/" + name, "PNG"));
+    };
+    banded("blown.png", Qt::white, 20);  // 20 % over
+    banded("dark.png", Qt::black, 10);   // 10 % under
+    banded("fine.png", Qt::white, 1);    // 1 %: no mark
+    Open();
+    ASSERT_EQ(ThumbnailNames(), (QStringList{"blown.png", "dark.png", "fine.png"}));
+    const TThumbnailList& list = form->ThumbnailList();
+    const auto mark = [&](const char* name) {
+        const TDDImage* cell = list.Control(list.IndexOf(desktop + "/" + name));
+        const auto* badge = cell ? cell->findChild<QLabel*>("ClippedBadge") : nullptr;
+        return badge ? badge->text() : QString();
+    };
+    EXPECT_EQ(mark("blown.png"), QString::fromUtf8("▲"));
+    EXPECT_EQ(mark("dark.png"), QString::fromUtf8("▼"));
+    EXPECT_EQ(mark("fine.png"), QString());
+
+    QMenu* menu = OpenListMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* clipped = menu->findChild<QMenu*>("ClippedFilter");
+    ASSERT_NE(clipped, nullptr);
+    QAction* hide = nullptr;
+    for (QAction* a : clipped->actions())
+        if (a->text() == QString::fromUtf8("5 % を超えるものを隠す")) hide = a;
+    ASSERT_NE(hide, nullptr);
+    hide->trigger();
+    menu->close();
+    SettleScan(*form);
+    EXPECT_EQ(ThumbnailNames(), QStringList{"fine.png"});
+    EXPECT_EQ(form->findChild<QLabel*>("ListLine")->text(),
+              QString::fromUtf8("3 枚中 1 枚を表示: 白飛び・黒つぶれ 5 % 以下"));
+    // Kept for the next start.
+    form.reset();
+    Open();
+    EXPECT_EQ(ThumbnailNames(), QStringList{"fine.png"});
+}
+
 // A file damaged on the card does not just disappear: the list's line counts what could not be
 // read.
 TEST_F(Culling, TheFilesThatCannotBeReadAreCountedInTheListsLine) {
