@@ -22,7 +22,8 @@ using namespace std::string_literals;
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::filesystem::path out = argv[1];
-    for (const char* sub : {"read", "write", "dropfiles", "texts", "colours", "raw", "xmp", "makernotes"})
+    for (const char* sub :
+         {"read", "write", "dropfiles", "texts", "colours", "raw", "xmp", "makernotes", "rawpreviews"})
         std::filesystem::create_directories(out / sub);
     int n = 0;
     auto put = [&](const char* sub, const Bytes& bytes) {
@@ -190,6 +191,30 @@ int main(int argc, char** argv) {
                 put("makernotes", Bytes{maker, flags} + head +
                                       directory(big, tag, type, 24, static_cast<uint32_t>(head.size() + 30)));
             }
+    // RAW files with their pictures in IFD0 (JPEGInterchangeFormat), in a JPEG strip and after
+    // the end (cut short), in either byte order: the walk that finds whole embedded JPEGs.
+    for (const bool big : {false, true})
+        for (const int form : {0, 1, 2}) {
+            const Bytes jpeg = JpegWithoutExif(64, 48);
+            uint32_t at = 0;
+            Bytes built;
+            for (int pass = 0; pass < 2; ++pass) {
+                TiffBuilder b(big);
+                const uint32_t offset = form == 2 ? at + 4096 : at;
+                if (form == 1)
+                    b.ifd0 = {Entry::Short(0x0103, {7}), Entry::Long(0x0111, {offset}),
+                              Entry::Long(0x0117, {static_cast<uint32_t>(jpeg.size())})};
+                else
+                    b.ifd0 = {Entry::Long(0x0201, {offset}),
+                              Entry::Long(0x0202, {static_cast<uint32_t>(jpeg.size())})};
+                b.ifd1 = {Entry::Long(0x0201, {offset}),
+                          Entry::Long(0x0202, {static_cast<uint32_t>(jpeg.size())})};
+                b.trailer = jpeg;
+                built = b.Build();
+                at = b.TrailerOffset();
+            }
+            put("rawpreviews", built);
+        }
     std::printf("%d seeds in %s\n", n, argv[1]);
     return 0;
 }

@@ -176,6 +176,10 @@ std::optional<TRawPreview> LargestWholeJpeg(const std::string& fileName, int fli
 
 }  // namespace
 
+std::optional<TRawPreview> ReadEmbeddedJpeg(const std::string& fileName) {
+    return LargestWholeJpeg(fileName, -1, 0, 0);
+}
+
 const std::vector<std::string>& RawExtensions() {
     static const std::vector<std::string> extensions = {
         ".3fr", ".arw", ".cr2", ".cr3", ".crw", ".dcr", ".dng", ".erf", ".iiq",

@@ -33,8 +33,15 @@ struct TRawPreview {
     int rawHeight = 0;
 };
 
-// The largest preview; none when the file cannot be read, has none, or it is over the limits.
+// The largest preview that is whole; none when the file cannot be read, has none, or it is over
+// the limits. LibRaw's first; where it is missing or cut short, ReadEmbeddedJpeg's.
 std::optional<TRawPreview> ReadRawPreview(const std::string& fileName);
+
+// The largest JPEG a TIFF-shaped RAW file (DNG, NEF, CR2, ARW, ORF, RW2, PEF ...) holds whole in
+// its directories (each directory's JPEGInterchangeFormat and JPEG strips: IFD0's chain, the
+// SubIFDs, the Exif directory), read from the file itself and bounded, so that a file cut short
+// still gives what lies before the cut; none when there is none.
+std::optional<TRawPreview> ReadEmbeddedJpeg(const std::string& fileName);
 
 struct TRawPixels {
     std::vector<uint8_t> rgb;  // 8-bit sRGB rows without padding, upright

@@ -89,6 +89,14 @@ wait_state "s['selectedCount'] == 2" 10
 xdotool key --window "$id" c
 wait_state "s['comparing'] and s['compareReady'] and all(m[0] > 0 for m in s['pictureFacts']['compareMasks'])" 20
 check "compare: a mask over each picture" $?
+sleep 0.5
+# The second picture's white band (its top fifth) is red on the screen, its grey is not.
+side=$(state "[i for i in range(2) if s['compareRects'][i][3] < s['compareRects'][i][2]][0]")
+cx=$(state "s['compareRects'][$side][0] + s['compareRects'][$side][2] // 2")
+top=$(state "s['compareRects'][$side][1] + s['compareRects'][$side][3] // 10")
+low=$(state "s['compareRects'][$side][1] + s['compareRects'][$side][3] * 6 // 10")
+reddish "$(pixel "$cx" "$top")" && near "$(pixel "$cx" "$low")" 128,128,128 10
+check "in compare the band is red and the grey untouched ($(pixel "$cx" "$top"), $(pixel "$cx" "$low"))" $?
 xdotool key --window "$id" c
 wait_state "not s['comparing']" 10
 

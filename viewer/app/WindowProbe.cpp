@@ -121,12 +121,16 @@ void TWindowProbe::WriteStateFile() {
             state[side == 0 ? "compareLeftX" : "compareRightX"] = middle.x();
             state[side == 0 ? "compareLeftY" : "compareRightY"] = middle.y();
         }
-        QJsonArray sides;
+        QJsonArray sides, rects;
         for (int side = 0; side < compare.Count(); ++side) {
             const QPoint middle = compare.mapToGlobal(compare.PictureRect(side).center());
             sides.append(QJsonArray{middle.x(), middle.y()});
+            const QRect r = compare.PictureRect(side);
+            const QPoint topLeft = compare.mapToGlobal(r.topLeft());
+            rects.append(QJsonArray{topLeft.x(), topLeft.y(), r.width(), r.height()});
         }
         state["compareSides"] = sides;
+        state["compareRects"] = rects;
         state["compareZoom"] = compare.Zoom();
         state["compareReady"] = compare.Ready();
     }
