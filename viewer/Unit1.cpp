@@ -163,8 +163,8 @@ void TForm1::ConnectParts() {
     connect(FPane, &TPicturePane::StepAsked, this,
             [this](int step) { RunAction(step > 0 ? TWindowAction::Next : TWindowAction::Previous); });
 
-    // The keys.
     connect(FActions, &TWindowActions::Triggered, this, &TForm1::RunAction);
+    connect(FOverlays, &TPictureOverlays::RawMeasured, &FSession->List(), &TThumbnailList::SetClipped);
 
     // An EXIF row edited in the pane: written like tarvelo-exif --set; a refused one shows the
     // file's value again (the rows read with the picture on show: the file did not change).

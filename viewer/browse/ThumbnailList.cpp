@@ -186,6 +186,15 @@ void TThumbnailList::SetMarks(const QString& path, const TMarks& marks, const QD
     if (e.control) Badge(e);
 }
 
+void TThumbnailList::SetClipped(const QString& path, float over, float under) {
+    const int i = IndexOf(path);
+    if (i < 0) return;
+    TEntry& e = FEntries[static_cast<size_t>(i)];
+    e.made.over = over;
+    e.made.under = under;
+    if (e.control) Badge(e);
+}
+
 namespace {
 
 // A colour label's colour on the thumbnail.

@@ -124,6 +124,9 @@ class TThumbnailList : public QObject, public TListedPictures {
     // colour (a label named "MarksBadge").
     TMarks Marks(const QString& path) const override;
     void SetMarks(const QString& path, const TMarks& marks, const QDateTime& modified);
+    // A picture's clipped shares as known better than by its thumbnail (a RAW file's sensor
+    // values): its mark follows.
+    void SetClipped(const QString& path, float over, float under);
 
     // The bytes of bitmap held around the view; 64 MiB unless set (tests set less).
     void SetHeldBudget(qint64 bytes);

@@ -226,6 +226,8 @@ void TExposureView::MeasureRawLater() {
                 // Kept for going back; the last few files only.
                 if (self->FRaw.size() >= 3) self->FRaw.erase(self->FRaw.begin());
                 self->FRaw[path] = {*exposure, mask};
+                emit self->RawMeasured(path, static_cast<float>(exposure->Over(TExposureChannel::Any)),
+                                       static_cast<float>(exposure->Under(TExposureChannel::All)));
                 if (self->FPath != path) return;
                 self->FExposure = *exposure;
                 self->FMask = mask;

@@ -45,6 +45,8 @@ class TExposureView : public QObject {
 
   signals:
     void CaptionChanged();
+    // A RAW file's shares from its sensor values (over in any channel, black), for the list's mark.
+    void RawMeasured(const QString& path, float over, float under);
 
   private:
     void Shown(const QString& path, const TPreparedPicture& prepared);

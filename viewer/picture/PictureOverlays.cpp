@@ -75,6 +75,7 @@ TPictureOverlays::TPictureOverlays(QObject* parent, TPicturePane& pane, TCompare
       FFocusShown(settings.FocusShown()),
       FFactsShown(settings.FactsShown()) {
     connect(FExposure, &TExposureView::CaptionChanged, this, &TPictureOverlays::CaptionChanged);
+    connect(FExposure, &TExposureView::RawMeasured, this, &TPictureOverlays::RawMeasured);
     FNote->setObjectName("FocusNote");
     FLine->setObjectName("ShootingFacts");
     FNote->setStyleSheet(kNoteLook);

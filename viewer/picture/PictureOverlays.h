@@ -47,6 +47,8 @@ class TPictureOverlays : public QObject {
 
   signals:
     void CaptionChanged();
+    // A RAW file's clipped shares from its sensor values (TExposureView::RawMeasured).
+    void RawMeasured(const QString& path, float over, float under);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -144,6 +144,29 @@ TEST_F(Raw, AFileCutShortShowsItsWholePreviewAndKeepsItWhenItCannotBeDeveloped) 
     EXPECT_TRUE(blue()) << Centre().name().toStdString();
 }
 
+// With the clipped parts on, a RAW file's shares come from its sensor values once it is shown:
+// its thumbnail, a grey preview with nothing clipped, gets the mark its sensor data calls for.
+TEST_F(Raw, TheSensorValuesMarkAThumbnailWhosePreviewHidTheClipping) {
+    const test::RunResult r = test::Run({"python3", TARVELO_SOURCE_DIR "/tests/support/make-raw-fixture.py",
+                                         (desktop + "/bright.dng").toStdString(), "--preview", "300x200",
+                                         "--preview-colour", "rgb(128,128,128)", "--over", "0.3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "tarvelo", "tarvelo")
+        .setValue("view/showClipping", true);
+    Open();
+    const TThumbnailList& list = form->ThumbnailList();
+    const auto mark = [&] {
+        const TDDImage* cell = list.Control(list.IndexOf(desktop + "/bright.dng"));
+        const auto* badge = cell ? cell->findChild<QLabel*>("ClippedBadge") : nullptr;
+        return badge ? badge->text() : QString();
+    };
+    EXPECT_EQ(mark(), QString()) << "the preview shows nothing clipped";
+    ShowAndWait(*form, desktop + "/bright.dng");
+    ASSERT_TRUE(WaitFor([&] { return !mark().isEmpty(); })) << form->windowTitle().toStdString();
+    EXPECT_EQ(mark(), QString::fromUtf8("▲"));
+    EXPECT_TRUE(form->windowTitle().contains("30.0 %")) << form->windowTitle().toStdString();
+}
+
 TEST_F(Raw, APairIsTurnedByItsJpegAloneAndGoesToTheTrashAndBackWhole) {
     SavePicture(desktop + "/b.jpg", 64, 48, "JPEG");
     Dng("b.dng", "300x200");
