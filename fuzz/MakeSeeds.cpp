@@ -22,8 +22,8 @@ using namespace std::string_literals;
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::filesystem::path out = argv[1];
-    for (const char* sub :
-         {"read", "write", "dropfiles", "texts", "colours", "raw", "xmp", "makernotes", "rawpreviews"})
+    for (const char* sub : {"read", "write", "dropfiles", "texts", "colours", "raw", "xmp", "makernotes",
+                            "rawpreviews", "iptc"})
         std::filesystem::create_directories(out / sub);
     int n = 0;
     auto put = [&](const char* sub, const Bytes& bytes) {
@@ -215,6 +215,26 @@ int main(int argc, char** argv) {
             }
             put("rawpreviews", built);
         }
+    // IPTC IIM in its three faces: datasets, a resource block, a JPEG's APP13 segment.
+    {
+        const auto dataset = [](int record, int number, const std::string& text) {
+            Bytes out = {0x1C, uint8_t(record), uint8_t(number), uint8_t(text.size() >> 8),
+                         uint8_t(text.size())};
+            out.insert(out.end(), text.begin(), text.end());
+            return out;
+        };
+        const Bytes iim = dataset(1, 90, "\x1b%G") + dataset(2, 120, "Caption") + dataset(2, 25, "kw") +
+                          dataset(2, 55, "20240501") + Bytes{0x1C, 2, 105, 0x80, 0x02, 0x00, 0x03} +
+                          FromString("abc");
+        const Bytes resource = FromString("8BIM") + Bytes{0x04, 0x04, 0, 0, 0, 0, 0, uint8_t(iim.size())} +
+                               iim + (iim.size() & 1 ? Bytes{0} : Bytes{});
+        put("iptc", Bytes{0} + iim);
+        put("iptc", Bytes{1} + resource);
+        const Bytes plain = JpegWithoutExif(16, 16);
+        put("iptc", Bytes{2} + Bytes(plain.begin(), plain.begin() + 2) +
+                        Segment(0xFFED, FromString(std::string("Photoshop 3.0\0", 14)) + resource) +
+                        Bytes(plain.begin() + 2, plain.end()));
+    }
     std::printf("%d seeds in %s\n", n, argv[1]);
     return 0;
 }

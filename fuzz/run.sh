@@ -3,7 +3,7 @@
 # at a time (2 unless set), and prints executions per second, coverage and findings. Every input
 # that crashed, leaked, timed out (over FUZZ_TIMEOUT seconds, 1 unless set) or went over its
 # memory limits is copied into fuzz/regressions/TARGET/, which ./test.sh replays. The targets that
-# read whole files (read, summary, colours, raw, xmp, makernotes, rawpreviews) take inputs up to 1 MiB with 512 MiB of RSS and no
+# read whole files (read, summary, colours, raw, xmp, makernotes, rawpreviews, iptc) take inputs up to 1 MiB with 512 MiB of RSS and no
 # single allocation over 256 MiB; the others inputs up to 64 KiB with 2 GiB. Timeouts are wall-clock:
 # run it on an otherwise idle machine.
 #   fuzz/run.sh [SECONDS] [TARGET...]
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(read summary write dropfiles texts colours raw xmp makernotes rawpreviews)
+[ ${#targets[@]} -gt 0 ] || targets=(read summary write dropfiles texts colours raw xmp makernotes rawpreviews iptc)
 
 scripts/deps.sh
 command -v clang++ >/dev/null || { echo "clang++ is needed"; exit 2; }
@@ -40,7 +40,7 @@ run_one() {
   mkdir -p "$corpus" "$artifacts"
   local seeds=$t limits=(-rss_limit_mb=2048 -malloc_limit_mb=2048 -max_len=65536)
   [ "$t" = summary ] && seeds=read
-  case $t in read | summary | colours | raw | xmp | makernotes | rawpreviews) limits=(-rss_limit_mb=512 -malloc_limit_mb=256 -max_len=1048576) ;; esac
+  case $t in read | summary | colours | raw | xmp | makernotes | rawpreviews | iptc) limits=(-rss_limit_mb=512 -malloc_limit_mb=256 -max_len=1048576) ;; esac
   cp -n "$work/seeds/$seeds/"* "$corpus/" 2>/dev/null || true
   cp -n fuzz/regressions/$t/* "$corpus/" 2>/dev/null || true
   rm -f "$corpus/.keep"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "exif/ExifInfo.h"
+#include "exif/IptcIim.h"
 #include "exif/LosslessTurn.h"
 #include "exif/MakerNotes.h"
 #include "rtl/Exceptions.h"
@@ -414,7 +415,9 @@ void AppendJsonTags(std::string& out, const std::string& file, const TTagRecord&
             out += (i ? ", " : "") + JsonString(record.warnings[i]);
         out += ']';
     }
-    // The groups in the order they come; within one, a name given twice keeps its first value.
+    // The groups in the order they come; within one, a name given twice keeps its first value,
+    // but for IPTC's lists (Keywords, By-line ...), which are an array of their values as
+    // exiftool gives them.
     std::vector<std::string> groups;
     for (const TTagValue& t : record.tags)
         if (std::find(groups.begin(), groups.end(), t.group) == groups.end()) groups.push_back(t.group);
@@ -425,7 +428,18 @@ void AppendJsonTags(std::string& out, const std::string& file, const TTagRecord&
             if (t.group != group || std::find(seen.begin(), seen.end(), t.name) != seen.end()) continue;
             out += seen.empty() ? "" : ", ";
             seen.push_back(t.name);
-            out += JsonString(t.name) + ": " + (IsJsonNumber(t.value) ? t.value : JsonString(t.value));
+            const auto json = [](const std::string& v) { return IsJsonNumber(v) ? v : JsonString(v); };
+            std::vector<const TTagValue*> all;
+            if (group == "IPTC" && IsIptcList(t.name))
+                for (const TTagValue& other : record.tags)
+                    if (other.group == group && other.name == t.name) all.push_back(&other);
+            if (all.size() > 1) {
+                out += JsonString(t.name) + ": [";
+                for (size_t i = 0; i < all.size(); ++i) out += (i ? ", " : "") + json(all[i]->value);
+                out += ']';
+            } else {
+                out += JsonString(t.name) + ": " + json(t.value);
+            }
         }
         out += '}';
     }

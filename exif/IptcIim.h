@@ -1,0 +1,49 @@
+// IPTC IIM, the binary form of captions that agencies and editors read: the Photoshop image
+// resource block of a JPEG's APP13 segments ("Photoshop 3.0", resource 0x0404), its records of
+// datasets (0x1C, record, dataset, length, bytes) read into exiftool's names with their values
+// as text. Its character set: UTF-8 when record 1's CodedCharacterSet (1:90) says so (ESC % G);
+// else UTF-8 when every text is valid UTF-8, Shift-JIS when every text is valid Shift-JIS and a
+// third or more of the bytes of its texts beyond ASCII are not ASCII (a Japanese text, which
+// Windows' tools wrote without saying so), else Windows-1252 (Latin-1), as exiftool reads it.
+// Every read is bounded; damaged data gives what came before the damage. No toolkit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvelo {
+
+class TStream;
+
+struct TIptcValue {
+    int record = 0;
+    int dataset = 0;
+    std::string name;   // exiftool's ("Caption-Abstract", "By-line", "Keywords"; "Tag2_NNN" unknown)
+    std::string value;  // UTF-8 text; a number as digits; a date "YYYY:MM:DD", a time "HH:MM:SS+hh:mm"
+};
+
+struct TIptcBlock {
+    std::vector<TIptcValue> values;  // in the block's order; a list dataset once per element
+    std::string charset;             // "UTF-8", "Shift_JIS", "Windows-1252" or "ASCII"
+    bool Empty() const { return values.empty(); }
+    // The values of one dataset (Keywords' every element), by its name.
+    std::vector<std::string> All(const std::string& name) const;
+};
+
+// The IIM bytes of a JPEG's Photoshop resource block (its APP13 segments' 0x0404 resources, which
+// a long block splits over several segments); empty when it has none.
+std::vector<uint8_t> JpegIptcBytes(TStream& stream);
+// The IIM bytes of a Photoshop resource block ("8BIM" resources) as a TIFF's 0x8649 entry or a
+// JPEG's APP13 holds it.
+std::vector<uint8_t> ResourceIptcBytes(const uint8_t* bytes, size_t size);
+// The datasets of IIM bytes (a TIFF's 0x83BB entry holds them as they are).
+TIptcBlock ReadIptc(const std::vector<uint8_t>& iim);
+
+// Whether a dataset (by its name) is a list, repeated once per element (Keywords, By-line ...).
+bool IsIptcList(const std::string& name);
+
+// The most datasets read from a block.
+constexpr int kMostIptcDatasets = 4096;
+
+}  // namespace tarvelo

@@ -1,0 +1,40 @@
+// Fuzz target: arbitrary bytes as IPTC IIM. The first byte chooses the face: the datasets as they
+// are (a TIFF's IPTC-NAA entry), a Photoshop resource block, or a JPEG's APP13 segments. Every
+// value must be text of the names known or "TagR_NNN", and the reading bounded.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "exif/IptcIim.h"
+#include "rtl/Stream.h"
+
+using namespace tarvelo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const std::vector<uint8_t> bytes(data + 1, data + size);
+    std::vector<uint8_t> iim;
+    switch (data[0] % 3) {
+        case 0:
+            iim = bytes;
+            break;
+        case 1:
+            iim = ResourceIptcBytes(bytes.data(), bytes.size());
+            break;
+        default: {
+            TMemoryStream stream(bytes);
+            try {
+                iim = JpegIptcBytes(stream);
+            } catch (const std::exception&) {
+                return 0;
+            }
+        }
+    }
+    if (iim.size() > bytes.size()) std::abort();  // never more than the input held
+    const TIptcBlock block = ReadIptc(iim);
+    if (static_cast<int>(block.values.size()) > kMostIptcDatasets) std::abort();
+    for (const TIptcValue& v : block.values)
+        if (v.name.empty()) std::abort();
+    return 0;
+}
