@@ -208,8 +208,9 @@ std::vector<std::string> TIptcBlock::All(const std::string& name) const {
     return out;
 }
 
-std::vector<uint8_t> ResourceIptcBytes(const uint8_t* b, size_t size) {
+std::vector<uint8_t> ResourceIptcBytes(const uint8_t* b, size_t size, std::vector<uint8_t>* digest) {
     std::vector<uint8_t> out;
+    if (digest) digest->clear();
     size_t at = 0;
     for (int n = 0; n < 1024 && at + 12 <= size; ++n) {
         if (std::memcmp(b + at, "8BIM", 4) != 0) break;
@@ -222,12 +223,13 @@ std::vector<uint8_t> ResourceIptcBytes(const uint8_t* b, size_t size) {
         p += 4;
         if (length > size - p) break;
         if (id == 0x0404) out.insert(out.end(), b + p, b + p + length);
+        if (id == 0x0425 && digest && length == 16) digest->assign(b + p, b + p + length);
         at = p + length + (length & 1);
     }
     return out;
 }
 
-std::vector<uint8_t> JpegIptcBytes(TStream& stream) {
+std::vector<uint8_t> JpegIptcBytes(TStream& stream, std::vector<uint8_t>* digest) {
     const int64_t size = stream.Size();
     const TJpegWalk walk = WalkJpegSegments(
         [&](int64_t offset, uint8_t* out, int64_t count) -> int64_t {
@@ -249,7 +251,7 @@ std::vector<uint8_t> JpegIptcBytes(TStream& stream) {
         if (std::memcmp(bytes.data(), kHead, sizeof kHead) != 0) continue;
         block.insert(block.end(), bytes.begin() + sizeof kHead, bytes.end());
     }
-    return ResourceIptcBytes(block.data(), block.size());
+    return ResourceIptcBytes(block.data(), block.size(), digest);
 }
 
 TIptcBlock ReadIptc(const std::vector<uint8_t>& b) {

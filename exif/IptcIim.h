@@ -33,10 +33,13 @@ struct TIptcBlock {
 
 // The IIM bytes of a JPEG's Photoshop resource block (its APP13 segments' 0x0404 resources, which
 // a long block splits over several segments); empty when it has none.
-std::vector<uint8_t> JpegIptcBytes(TStream& stream);
+// With `digest`, the block's IPTCDigest (resource 0x0425: the MD5 of the IIM as it was when XMP
+// was last written beside it), empty when it has none.
+std::vector<uint8_t> JpegIptcBytes(TStream& stream, std::vector<uint8_t>* digest = nullptr);
 // The IIM bytes of a Photoshop resource block ("8BIM" resources) as a TIFF's 0x8649 entry or a
 // JPEG's APP13 holds it.
-std::vector<uint8_t> ResourceIptcBytes(const uint8_t* bytes, size_t size);
+std::vector<uint8_t> ResourceIptcBytes(const uint8_t* bytes, size_t size,
+                                       std::vector<uint8_t>* digest = nullptr);
 // The datasets of IIM bytes (a TIFF's 0x83BB entry holds them as they are).
 TIptcBlock ReadIptc(const std::vector<uint8_t>& iim);
 
