@@ -205,6 +205,7 @@ TPictureFacts Facts(const QString& fileName, bool rows) {
     if (facts.colours.source == TColourDescription::TSource::None && read && AdobeRgbByExif(info))
         facts.colours = AdobeRgbDescription();
     facts.marks = ReadMarks(NativeFileName(fileName), read ? &info : nullptr);
+    facts.captions = ReadCaptions(NativeFileName(fileName), read ? &info : nullptr);
     if (read) {
         const TMakerNote note = ReadMakerNote(info);
         facts.shooting = ReadShootingFacts(info, note);

@@ -16,6 +16,7 @@
 #include "codec/FileNames.h"
 #include "exif/MakerNotes.h"
 #include "graphics/Exposure.h"
+#include "summary/Captions.h"
 #include "summary/ExifSummary.h"
 #include "summary/Marks.h"
 #include "summary/ShootingFacts.h"
@@ -38,6 +39,8 @@ struct TPictureFacts {
     // its orientation; TDecodedPicture::orientation turns them upright).
     TShootingFacts shooting;
     TFocusAreas focus;
+    // Its title, caption and keywords (EXIF, IPTC and XMP reconciled).
+    TCaptions captions;
     // How the decoded picture is exposed, in the display's colours as it is shown (LoadPicture;
     // empty from ReadPictureFacts): "preview" for a RAW file's, "picture" for others.
     TExposure exposure;

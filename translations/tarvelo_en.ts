@@ -937,6 +937,17 @@
     </message>
 </context>
 <context>
+    <name>tarvelo::TPictureOverlays</name>
+    <message>
+        <source>キーワード: %1</source>
+        <translation>Keywords: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>tarvelo::TPicturePane</name>
     <message>
         <source>RAW を現像しています…</source>

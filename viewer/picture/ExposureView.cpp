@@ -19,6 +19,17 @@
 
 namespace tarvelo {
 
+namespace {
+
+// Where the figures come from, as the window says it.
+QString SourceText(const std::string& source) {
+    if (source == "RAW") return QStringLiteral("RAW");
+    return source == "preview" ? QCoreApplication::translate("tarvelo::TExposureView", "プレビュー")
+                               : QCoreApplication::translate("tarvelo::TExposureView", "画像");
+}
+
+}  // namespace
+
 // The clipped parts over the picture control: a child that covers it (it moves with every zoom
 // and pan) below the focus areas, and lets the mouse through.
 class TClippingLayer : public QWidget {
@@ -95,7 +106,7 @@ class THistogramView : public QWidget {
             small.setPointSizeF(small.pointSizeF() * 0.8);
             painter.setFont(small);
             painter.drawText(rect().adjusted(6, 3, -6, -3), Qt::AlignTop | Qt::AlignRight,
-                             QString::fromStdString(FExposure.source));
+                             SourceText(FExposure.source));
         }
     }
     void mousePressEvent(QMouseEvent* event) override {

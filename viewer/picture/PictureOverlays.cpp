@@ -93,9 +93,9 @@ TPictureOverlays::TPictureOverlays(QObject* parent, TPicturePane& pane, TCompare
     connect(&picture, &TPictureSession::PictureShown, this,
             [this](const QString& path, const TPreparedPicture& p) {
                 Shown(path, UprightFocus(p.facts.focus, p.picture.orientation), p.facts.shooting,
-                      p.facts.marks);
+                      p.facts.marks, p.facts.captions);
             });
-    connect(&picture, &TPictureSession::NothingShown, this, [this] { Shown({}, {}, {}, {}); });
+    connect(&picture, &TPictureSession::NothingShown, this, [this] { Shown({}, {}, {}, {}, {}); });
     connect(&acting, &TPictureActing::MarksWritten, this, [this](const QString& path, const TMarks& marks) {
         if (path != FPath) return;
         FMarks = marks;
@@ -105,7 +105,12 @@ TPictureOverlays::TPictureOverlays(QObject* parent, TPicturePane& pane, TCompare
 }
 
 void TPictureOverlays::Shown(const QString& path, const TFocusAreas& upright, const TShootingFacts& facts,
-                             const TMarks& marks) {
+                             const TMarks& marks, const TCaptions& captions) {
+    FCaptions = captions;
+    // The keywords when the pointer rests on the picture.
+    QStringList keywords;
+    for (const std::string& k : captions.keywords) keywords << QString::fromStdString(k);
+    FControl->setToolTip(keywords.isEmpty() ? QString() : tr("キーワード: %1").arg(keywords.join(tr("、"))));
     FPath = path;
     FFocus = upright;
     FFacts = facts;
@@ -152,7 +157,14 @@ QString TPictureOverlays::FactsText() const {
     QStringList texts;
     for (const std::string& p : parts)
         if (!p.empty()) texts << QString::fromStdString(p);
-    return texts.join(QStringLiteral("   "));
+    QString text = texts.join(QStringLiteral("   "));
+    // The title and the caption, a line below.
+    QStringList words;
+    for (const std::string* w : {&FCaptions.title, &FCaptions.headline, &FCaptions.description})
+        if (!w->empty() && !words.contains(QString::fromStdString(*w))) words << QString::fromStdString(*w);
+    if (!words.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + words.join(QStringLiteral(" — "));
+    return text;
 }
 
 void TPictureOverlays::Update() {

@@ -1,6 +1,7 @@
 // What is drawn over the picture besides it: the camera's focus areas (F), and the line of
 // shooting facts over the pane's foot (I: camera, lens, focal length, f-number, exposure, ISO,
-// bias, date taken and the marks). Both stay on while browsing and in full screen, kept as
+// bias, date taken and the marks; the title and caption below them; the keywords when the pointer
+// rests on the picture). Both stay on while browsing and in full screen, kept as
 // settings; over both pictures in compare. With the focus areas on, Z zooms to 100 % about the
 // chosen area rather than the pointer; where none can be drawn, a note on the picture says why.
 // The histogram (H) and the clipped parts (J) are its TExposureView.
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include "exif/MakerNotes.h"
+#include "summary/Captions.h"
 #include "summary/Marks.h"
 #include "summary/ShootingFacts.h"
 #include "viewer/app/WindowActions.h"
@@ -55,7 +57,7 @@ class TPictureOverlays : public QObject {
 
   private:
     void Shown(const QString& path, const TFocusAreas& upright, const TShootingFacts& facts,
-               const TMarks& marks);
+               const TMarks& marks, const TCaptions& captions);
     void Update();
     void PlaceLabels();
     QString FactsText() const;
@@ -75,6 +77,7 @@ class TPictureOverlays : public QObject {
     TFocusAreas FFocus;  // upright
     TShootingFacts FFacts;
     TMarks FMarks;
+    TCaptions FCaptions;
 };
 
 }  // namespace tarvelo
