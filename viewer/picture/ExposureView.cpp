@@ -255,11 +255,7 @@ QString TExposureView::CaptionNote() const {
     const QString under =
         QString::number(FExposure.Under(TExposureChannel::All, FSettings.ClipUnder()), 'f', 1);
     return QCoreApplication::translate("tarvelo::TExposureView", " ［白飛び %1 %・黒つぶれ %2 %（%3）］")
-        .arg(over, under,
-             FExposure.source == "RAW" ? QStringLiteral("RAW")
-             : FExposure.source == "preview"
-                 ? QCoreApplication::translate("tarvelo::TExposureView", "プレビュー")
-                 : QCoreApplication::translate("tarvelo::TExposureView", "画像"));
+        .arg(over, under, SourceText(FExposure.source));
 }
 
 QJsonObject TExposureView::Probed() const {
