@@ -297,6 +297,7 @@ void ReadCanonAf(TDecoder& d, const TEntryItem& e, bool second, const std::strin
     }
     if (!areas.empty()) {
         focus.source = second ? "Canon AFInfo2" : "Canon AFInfo";
+        focus.frameAspect = afw / afh;
         focus.areas = std::move(areas);
     }
 }
@@ -459,6 +460,7 @@ void ReadNikonAfInfo2(TDecoder& d, const TEntryItem& e, uint16_t order) {
     d.Add("AFAreaHeight", ah);
     if (w <= 0 || h <= 0 || x > w || y > h) return;
     TFocusAreas& focus = d.Out().focus;
+    focus.frameAspect = w / h;
     if (aw > 0 && ah > 0 && aw <= w && ah <= h) {
         focus.source = "Nikon AFInfo2";
         focus.areas.push_back({std::clamp((x - aw / 2) / w, 0.0, 1.0 - aw / w),
@@ -555,8 +557,9 @@ void ReadSony(TNote& note, TMakerNote& out, bool minolta) {
         d.AddNumbers("FocusLocation", v);
         // The picture's width and height, then the point.
         if (v.size() == 4 && v[0] > 0 && v[1] > 0 && (v[2] > 0 || v[3] > 0))
-            AddPoint(out.focus, "Sony FocusLocation", v[2] / v[0], v[3] / v[1], 0.04, v[0] / v[1],
-                     "selected");
+            if (AddPoint(out.focus, "Sony FocusLocation", v[2] / v[0], v[3] / v[1], 0.04, v[0] / v[1],
+                         "selected"))
+                out.focus.frameAspect = v[0] / v[1];
     }
 }
 
@@ -854,6 +857,16 @@ TMakerNote ReadMakerNote(const TExifInfo& info) {
         } catch (const std::exception&) {
             // A note that cannot be read gives what was read before the fault.
         }
+    }
+    // A JPEG whose pixels were turned a quarter after shooting (losslessly, its Orientation set to
+    // 1): the record's places are in the camera's frame, crosswise to the picture as stored now.
+    // Nothing is placed rather than placed wrong; the EXIF subject area went the same way.
+    const double stored = info.JpegHeight() > 0 ? double(info.JpegWidth()) / info.JpegHeight() : 0;
+    if (out.focus.frameAspect > 0 && stored > 0 &&
+        ((out.focus.frameAspect > 1.1 && stored < 0.9) || (out.focus.frameAspect < 0.9 && stored > 1.1))) {
+        out.focus = {};
+        out.focus.reason = "turned after shooting";
+        return out;
     }
     if (out.focus.areas.empty()) {
         const std::string reason = out.focus.reason;

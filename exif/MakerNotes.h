@@ -36,8 +36,12 @@ struct TFocusAreas {
     // The record the areas come from ("Canon AFInfo2", "EXIF SubjectArea" ...); empty when none.
     std::string source;
     std::vector<TFocusArea> areas;
-    // Why there are none: "manual focus", "no focus record".
+    // Why there are none: "manual focus", "no focus record", "turned after shooting" (the
+    // picture's pixels were turned a quarter since, and the record's places no longer fit them).
     std::string reason;
+    // The width over the height of the frame the record's places are in, where the record says
+    // it (Canon's and Nikon's AF image, Sony's picture size); 0 when it does not.
+    double frameAspect = 0;
 };
 
 struct TMakerNote {

@@ -369,6 +369,10 @@
         <source>合焦位置の記録がありません</source>
         <translation>No focus points recorded</translation>
     </message>
+    <message>
+        <source>撮影後に回転された画像です: 合焦位置は合いません</source>
+        <translation>Turned after it was taken: the focus points no longer fit</translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TAllTagsPanel</name>

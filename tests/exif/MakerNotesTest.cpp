@@ -413,6 +413,20 @@ TEST(MakerNoteReading, EachLayoutIsReadByItsOwnRule) {
     }
 }
 
+// A picture whose pixels were turned a quarter after shooting (a lossless turn that sets
+// Orientation 1): the AF image is landscape, the picture as stored portrait. Nothing is placed,
+// and the reason says why; the same picture as the camera stored it is placed as before.
+TEST(MakerNoteReading, AreasOfAPictureTurnedAfterShootingAreNotPlacedWrong) {
+    const TCamera canon = CameraOf("Canon EOS:");
+    const TMakerNote stored = Read(canon, 640, 480);
+    EXPECT_FALSE(stored.focus.areas.empty());
+    EXPECT_DOUBLE_EQ(stored.focus.frameAspect, 1.5);
+    const TMakerNote turned = Read(canon, 480, 640);
+    EXPECT_TRUE(turned.focus.areas.empty());
+    EXPECT_EQ(turned.focus.reason, "turned after shooting");
+    EXPECT_EQ(turned.lens, stored.lens) << "the rest of the note is read as before";
+}
+
 // What the shooting-facts line takes from the note where the EXIF block lacks it: the lens (its
 // name, else Canon's focal range) and the ISO speed (Canon's CameraISO, else BaseISO times
 // AutoISO; Nikon's ISO).

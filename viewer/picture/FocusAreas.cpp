@@ -59,6 +59,9 @@ std::optional<QPointF> FocusCentre(const TFocusAreas& upright) {
 
 QString FocusReasonText(const TFocusAreas& focus) {
     if (!focus.areas.empty()) return {};
+    if (focus.reason == "turned after shooting")
+        return QCoreApplication::translate("tarvelo::FocusAreas",
+                                           "撮影後に回転された画像です: 合焦位置は合いません");
     if (focus.reason == "manual focus")
         return QCoreApplication::translate("tarvelo::FocusAreas",
                                            "マニュアルフォーカス: 合焦位置の記録はありません");
