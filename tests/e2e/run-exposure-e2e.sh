@@ -82,9 +82,7 @@ reddish "$(pixel $(at 0.95 0.5))"; check "turned, the red is on the right ($(pix
 near "$(pixel $(at 0.05 0.5))" 128,128,128 10; check "and the left is grey ($(pixel $(at 0.05 0.5)))" $?
 
 # Compare: a mask over each picture.
-n=$(state "[t['path'] for t in s['thumbnails']].index('$pics/b-bands.jpg')")
-xdotool mousemove "$(state "s['thumbnails'][$n]['screenX']")" "$(state "s['thumbnails'][$n]['screenY']")"
-xdotool keydown shift click 1 keyup shift
+shift_click_thumbnail "$pics/b-bands.jpg"
 wait_state "s['selectedCount'] == 2" 10
 xdotool key --window "$id" c
 wait_state "s['comparing'] and s['compareReady'] and all(m[0] > 0 for m in s['pictureFacts']['compareMasks'])" 20

@@ -107,9 +107,7 @@ check "a picture without a record says so ($(state "s['pictureFacts']['focusNote
 # Compare: the first two side by side, each with its area.
 xdotool key --window "$id" Home
 wait_state "s['shown'] == '$pics/a-stored.jpg'" 20
-n=$(state "[t['path'] for t in s['thumbnails']].index('$pics/b-turned.jpg')")
-xdotool mousemove "$(state "s['thumbnails'][$n]['screenX']")" "$(state "s['thumbnails'][$n]['screenY']")"
-xdotool keydown shift click 1 keyup shift
+shift_click_thumbnail "$pics/b-turned.jpg"
 wait_state "s['selectedCount'] == 2" 10
 xdotool key --window "$id" c
 wait_state "s['comparing'] and s['compareReady'] and all(len(a) == 1 for a in s['pictureFacts']['compareFocusAreas'])" 20

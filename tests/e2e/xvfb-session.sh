@@ -87,6 +87,13 @@ click_thumbnail() {  # path
   n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")
   xdotool mousemove "$(state "s['thumbnails'][$n]['screenX']")" "$(state "s['thumbnails'][$n]['screenY']")" click 1
 }
+# Shift+clicks the listed thumbnail of PATH: the pictures from the shown one to it are selected.
+shift_click_thumbnail() {  # path
+  local n
+  n=$(state "[t['path'] for t in s['thumbnails']].index('$1')")
+  xdotool mousemove "$(state "s['thumbnails'][$n]['screenX']")" "$(state "s['thumbnails'][$n]['screenY']")"
+  xdotool keydown shift click 1 keyup shift
+}
 # Drags with the left button from X Y to TX TY as a hand does: a start past the drag distance,
 # then the way over, a last move on the target, the release.
 drag() {  # x, y, tx, ty

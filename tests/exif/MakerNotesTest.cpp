@@ -415,7 +415,7 @@ TEST(MakerNoteReading, EachLayoutIsReadByItsOwnRule) {
 
 // A picture whose pixels were turned a quarter after shooting (a lossless turn that sets
 // Orientation 1): the AF image is landscape, the picture as stored portrait. Nothing is placed,
-// and the reason says why; the same picture as the camera stored it is placed as before.
+// and the reason says why; the same picture as the camera stored it has its areas placed.
 TEST(MakerNoteReading, AreasOfAPictureTurnedAfterShootingAreNotPlacedWrong) {
     const TCamera canon = CameraOf("Canon EOS:");
     const TMakerNote stored = Read(canon, 640, 480);
