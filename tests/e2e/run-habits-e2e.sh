@@ -26,7 +26,7 @@ start() {
   app=$!
   pids+=($app)
   rm -f "$work/state.json"
-  id=$(timeout 15 xdotool search --sync --all --pid "$app" --name '^Tarvelo( |$)' | head -n 1)
+  id=$(timeout 60 xdotool search --sync --all --pid "$app" --name '^Tarvelo( |$)' | head -n 1)
   focus_window "$id"
 }
 

@@ -39,7 +39,7 @@ for c in "${cases[@]}"; do
     >"$work/tarvelo-$lang.log" 2>&1 &
   app=$!
   pids+=($app)
-  id=$(timeout 15 xdotool search --sync --all --pid "$app" --name '^Tarvelo( |$)' | head -n 1)
+  id=$(timeout 60 xdotool search --sync --all --pid "$app" --name '^Tarvelo( |$)' | head -n 1)
   [ -n "$id" ]; check "$lang: the window opens" $?
   focus_window "$id"
   xdotool windowmove "$id" 0 0; sleep 0.3

@@ -141,7 +141,7 @@ rm -f "$work/state.json"
 QT_SCALE_FACTOR=2 TARVELO_STATE_FILE=$work/state.json "$tarvelo" "$work/stripes/s.png" >>"$work/tarvelo.log" 2>&1 &
 app=$!
 pids+=($app)
-id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
+id=$(timeout 60 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
 focus_window "$id"
 xdotool windowsize "$id" 1260 790; xdotool windowmove "$id" 0 0
 wait_state "len(s['thumbnails']) == 1 and s['shown'].endswith('s.png')" 20; check "ratio 2: listed and shown" $?

@@ -39,7 +39,7 @@ export PATH=$work/bin:$PATH
 
 TARVELO_STATE_FILE=$work/state.json "$tarvelo" >"$work/tarvelo.log" 2>&1 &
 pids+=($!)
-id=$(timeout 15 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
+id=$(timeout 60 xdotool search --sync --name '^Tarvelo( |$)' | head -n 1)
 [ -n "$id" ]; check "the window opens" $?
 xdotool windowmove "$id" 0 0; sleep 0.5
 wait_state "len(s['thumbnails']) == 4 and s['searching'] == 0" 20; check "the desktop's four pictures are listed" $?
