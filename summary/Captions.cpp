@@ -85,16 +85,8 @@ TCaptions ReadCaptions(const std::string& fileName, const TExifInfo* exif) {
     bool changed = false;
     try {
         TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
-        std::vector<uint8_t> bytes, digest;
-        if (PictureKindByContent(stream) == TPictureKind::Jpeg) {
-            stream.SetPosition(0);
-            bytes = JpegIptcBytes(stream, &digest);
-        } else if (exif) {
-            if (const TEntryItem* e = exif->Entrys().Find(0x83bb, eiTIFF)) {
-                const std::string b = EntryBytes(*e);
-                bytes.assign(b.begin(), b.end());
-            }
-        }
+        std::vector<uint8_t> digest;
+        const std::vector<uint8_t> bytes = PictureIptcBytes(stream, exif, &digest);
         iim = ReadIptc(bytes);
         if (!bytes.empty() && digest.size() == 16) {
             const auto md5 = Md5(bytes.data(), bytes.size());

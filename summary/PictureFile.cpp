@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "exif/EntryItem.h"
 #include "exif/ExifInfo.h"
+#include "exif/IptcIim.h"
 #include "exif/RawContainers.h"
 #include "heif/HeifFile.h"
 #include "rtl/Stream.h"
@@ -148,6 +150,21 @@ std::optional<double> DateTakenOf(const std::string& fileName) {
         // Not readable: no date.
     }
     return std::nullopt;
+}
+
+std::vector<uint8_t> PictureIptcBytes(TStream& stream, const TExifInfo* exif, std::vector<uint8_t>* digest) {
+    if (digest) digest->clear();
+    stream.SetPosition(0);
+    if (PictureKindByContent(stream) == TPictureKind::Jpeg) {
+        stream.SetPosition(0);
+        return JpegIptcBytes(stream, digest);
+    }
+    if (exif)
+        if (const TEntryItem* e = exif->Entrys().Find(0x83bb, eiTIFF)) {
+            const std::string bytes = EntryBytes(*e);
+            return std::vector<uint8_t>(bytes.begin(), bytes.end());
+        }
+    return {};
 }
 
 }  // namespace tarvelo

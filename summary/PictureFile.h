@@ -2,8 +2,10 @@
 // the viewer lists files by their extension, IsPictureFileName), and where its EXIF block is.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvelo {
 
@@ -27,6 +29,12 @@ bool ReadPictureExif(TStream& stream, TExifInfo& info);
 // The same, quietly: what the engine would report lets the read go on (a block read in part gives
 // what was read), and a block that cannot be read at all is taken for none.
 bool ReadPictureExifQuietly(TStream& stream, TExifInfo& info);
+
+// The IPTC IIM a picture holds: a JPEG's Photoshop block (with `digest`, its IPTCDigest), a TIFF's
+// IPTC-NAA entry among the entries `exif` read; empty when it has none. The stream is read from
+// its start.
+std::vector<uint8_t> PictureIptcBytes(TStream& stream, const TExifInfo* exif,
+                                      std::vector<uint8_t>* digest = nullptr);
 
 // Whether a picture that names no colour profile is Adobe RGB by its EXIF block: ColorSpace
 // "uncalibrated" (0xFFFF) with the Interoperability index "R03" (the DCF option file). False for

@@ -424,17 +424,7 @@ TTagRecord ReadFileTags(const std::string& fileName) {
         allow = false;
     });
     if (ReadPictureExif(stream, info)) record.tags = ListTags(info);
-    // IPTC IIM: a JPEG's Photoshop block, a TIFF's IPTC-NAA entry.
-    std::vector<uint8_t> iim;
-    stream.SetPosition(0);
-    if (PictureKindByContent(stream) == TPictureKind::Jpeg) {
-        stream.SetPosition(0);
-        iim = JpegIptcBytes(stream);
-    } else if (const TEntryItem* e = info.Entrys().Find(0x83bb, eiTIFF)) {
-        const std::string bytes = EntryBytes(*e);
-        iim.assign(bytes.begin(), bytes.end());
-    }
-    for (TIptcValue& v : ReadIptc(iim).values)
+    for (TIptcValue& v : ReadIptc(PictureIptcBytes(stream, &info)).values)
         record.tags.push_back({"IPTC", std::move(v.name), std::move(v.value)});
     if (const std::optional<TXmpPacket> packet = ReadPacket(fileName))
         for (TXmpPacket::TProperty& p : packet->Properties())
