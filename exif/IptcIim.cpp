@@ -6,6 +6,7 @@
 #include <map>
 
 #include "graphics/JpegSegments.h"
+#include "rtl/Exceptions.h"
 #include "rtl/Stream.h"
 #include "rtl/Text.h"
 
@@ -179,7 +180,182 @@ std::string Decoded(const std::string& bytes, const std::string& charset) {
     return ToUtf8(CodePageToUnicode(bytes, charset == "Shift_JIS" ? CP_SHIFT_JIS : CP_WINDOWS_1252));
 }
 
+// The datasets of IIM bytes, up to damage or kMostIptcDatasets; `end` is where the reading stopped.
+std::vector<TRaw> Datasets(const std::vector<uint8_t>& b, size_t* end = nullptr) {
+    std::vector<TRaw> raws;
+    size_t at = 0;
+    while (at + 5 <= b.size() && static_cast<int>(raws.size()) < kMostIptcDatasets) {
+        if (b[at] != 0x1C) break;  // no tag marker: the data ends (or is damaged) here
+        const int record = b[at + 1], dataset = b[at + 2];
+        size_t length = size_t(b[at + 3]) << 8 | b[at + 4];
+        size_t p = at + 5;
+        if (length & 0x8000) {
+            // An extended length: its next (length & 0x7fff) bytes give it, at most 4 of them.
+            const size_t count = length & 0x7FFF;
+            if (count == 0 || count > 4 || p + count > b.size()) break;
+            length = 0;
+            for (size_t i = 0; i < count; ++i) length = length << 8 | b[p + i];
+            p += count;
+        }
+        if (length > b.size() - p) break;
+        raws.push_back({record, dataset, std::string(reinterpret_cast<const char*>(b.data() + p), length)});
+        at = p + length;
+    }
+    if (end) *end = at;
+    return raws;
+}
+
+bool IsText(int record, int dataset) {
+    const auto known = DatasetNames().find(record * 1000 + dataset);
+    return known != DatasetNames().end() && !known->second.number && !(record == 1 && dataset == 90);
+}
+
+// The most bytes a dataset holds by the standard (exiftool keeps to them too); none: no limit.
+size_t MostBytes(int dataset) {
+    switch (dataset) {
+        case 5:
+        case 7:
+        case 25:
+        case 101:
+            return 64;  // ObjectName, EditStatus, Keywords, Country
+        case 80:
+        case 85:
+        case 90:
+        case 92:
+        case 95:
+        case 110:
+        case 115:
+        case 122:
+            return 32;
+        case 105:
+            return 256;  // Headline
+        case 116:
+            return 128;  // CopyrightNotice
+        case 120:
+            return 2000;  // Caption-Abstract
+        default:
+            return 0;
+    }
+}
+
+// `text` cut to at most `most` bytes, at a character's boundary.
+std::string CutUtf8(const std::string& text, size_t most) {
+    if (most == 0 || text.size() <= most) return text;
+    size_t n = most;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return text.substr(0, n);
+}
+
+void PutDataset(std::vector<uint8_t>& out, int record, int dataset, const std::string& bytes) {
+    out.push_back(0x1C);
+    out.push_back(static_cast<uint8_t>(record));
+    out.push_back(static_cast<uint8_t>(dataset));
+    if (bytes.size() < 0x8000) {
+        out.push_back(static_cast<uint8_t>(bytes.size() >> 8));
+        out.push_back(static_cast<uint8_t>(bytes.size() & 0xFF));
+    } else {
+        // An extended length in four bytes.
+        out.insert(out.end(), {0x80, 0x04});
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(bytes.size() >> shift));
+    }
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
 }  // namespace
+
+std::vector<uint8_t> IptcWithChanges(const std::vector<uint8_t>& iim,
+                                     const std::vector<TIptcChange>& changes) {
+    size_t end = 0;
+    std::vector<TRaw> raws = Datasets(iim, &end);
+    // What follows the datasets may only be padding: other bytes are damage, and a block read
+    // only in part is not written back (what lies past the damage would be lost).
+    if (std::any_of(iim.begin() + static_cast<std::ptrdiff_t>(end), iim.end(),
+                    [](uint8_t c) { return c != 0; }))
+        throw EWriteError("the IPTC block cannot be read whole: left as it is");
+    // Every text in UTF-8, which record 1 then says; the texts of another character set are
+    // converted first, so that no text changes its meaning with the record.
+    const std::string charset = Charset(raws);
+    for (TRaw& r : raws)
+        if (charset != "UTF-8" && charset != "ASCII" && IsText(r.record, r.dataset))
+            r.bytes = Decoded(r.bytes, charset);
+    std::vector<TRaw> kept;
+    for (TRaw& r : raws) {
+        if (r.record == 1 && (r.dataset == 0 || r.dataset == 90)) continue;
+        if (r.record == 2 && r.dataset == 0) continue;
+        const bool changed =
+            r.record == 2 && std::any_of(changes.begin(), changes.end(),
+                                         [&](const TIptcChange& c) { return c.dataset == r.dataset; });
+        if (!changed) kept.push_back(std::move(r));
+    }
+    for (const TIptcChange& c : changes)
+        for (const std::string& value : c.values)
+            if (!value.empty()) kept.push_back({2, c.dataset, CutUtf8(value, MostBytes(c.dataset))});
+    // Records in order, and their datasets in the order of their numbers (a repeated one in the
+    // order of its elements), as the standard asks.
+    std::stable_sort(kept.begin(), kept.end(), [](const TRaw& a, const TRaw& b) {
+        const int ra = a.record <= 2 ? a.record : 3, rb = b.record <= 2 ? b.record : 3;
+        if (ra != rb) return ra < rb;
+        return ra <= 2 && a.dataset < b.dataset;
+    });
+    std::vector<uint8_t> out;
+    PutDataset(out, 1, 0, std::string("\x00\x04", 2));
+    PutDataset(out, 1, 90, "\x1b%G");
+    bool record2 = false;
+    for (const TRaw& r : kept) {
+        if (r.record >= 2 && !record2) {
+            PutDataset(out, 2, 0, std::string("\x00\x04", 2));
+            record2 = true;
+        }
+        PutDataset(out, r.record, r.dataset, r.bytes);
+    }
+    if (!record2) PutDataset(out, 2, 0, std::string("\x00\x04", 2));
+    return out;
+}
+
+std::vector<uint8_t> ResourcesWithIptc(const uint8_t* b, size_t size, const std::vector<uint8_t>& iim,
+                                       const std::vector<uint8_t>& digest) {
+    auto resource = [](std::vector<uint8_t>& out, unsigned id, const std::vector<uint8_t>& data) {
+        out.insert(out.end(), {'8', 'B', 'I', 'M', uint8_t(id >> 8), uint8_t(id & 0xFF), 0, 0});
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(data.size() >> shift));
+        out.insert(out.end(), data.begin(), data.end());
+        if (data.size() & 1) out.push_back(0);
+    };
+    std::vector<uint8_t> out;
+    bool placed = false;
+    size_t at = 0;
+    for (int n = 0; n < 1024 && at < size; ++n) {
+        if (at + 12 > size || std::memcmp(b + at, "8BIM", 4) != 0)
+            throw EWriteError("the Photoshop block cannot be read whole: left as it is");
+        const unsigned id = unsigned(b[at + 4]) << 8 | b[at + 5];
+        const size_t nameLength = b[at + 6];
+        size_t p = at + 6 + ((nameLength + 2) & ~size_t{1});
+        if (p + 4 > size) throw EWriteError("the Photoshop block cannot be read whole: left as it is");
+        const size_t length = size_t(b[p]) << 24 | size_t(b[p + 1]) << 16 | size_t(b[p + 2]) << 8 | b[p + 3];
+        p += 4;
+        if (length > size - p) throw EWriteError("the Photoshop block cannot be read whole: left as it is");
+        const size_t next = std::min(size, p + length + (length & 1));
+        if (id == 0x0404 || id == 0x0425) {
+            // The IIM and its digest go where the IIM was; every other resource stays as it is.
+            if (!placed) {
+                resource(out, 0x0404, iim);
+                resource(out, 0x0425, digest);
+                placed = true;
+            }
+        } else {
+            out.insert(out.end(), b + at, b + next);
+            if ((next - at) & 1) out.push_back(0);
+        }
+        at = next;
+    }
+    if (at < size) throw EWriteError("the Photoshop block cannot be read whole: left as it is");
+    if (!placed) {
+        resource(out, 0x0404, iim);
+        resource(out, 0x0425, digest);
+    }
+    return out;
+}
 
 bool IsIptcList(const std::string& name) {
     static const char* const kLists[] = {"Destination",
@@ -256,25 +432,7 @@ std::vector<uint8_t> JpegIptcBytes(TStream& stream, std::vector<uint8_t>* digest
 
 TIptcBlock ReadIptc(const std::vector<uint8_t>& b) {
     TIptcBlock out;
-    std::vector<TRaw> raws;
-    size_t at = 0;
-    while (at + 5 <= b.size() && static_cast<int>(raws.size()) < kMostIptcDatasets) {
-        if (b[at] != 0x1C) break;  // no tag marker: the data ends (or is damaged) here
-        const int record = b[at + 1], dataset = b[at + 2];
-        size_t length = size_t(b[at + 3]) << 8 | b[at + 4];
-        at += 5;
-        if (length & 0x8000) {
-            // An extended length: its next (length & 0x7fff) bytes give it, at most 4 of them.
-            const size_t count = length & 0x7FFF;
-            if (count == 0 || count > 4 || at + count > b.size()) break;
-            length = 0;
-            for (size_t i = 0; i < count; ++i) length = length << 8 | b[at + i];
-            at += count;
-        }
-        if (length > b.size() - at) break;
-        raws.push_back({record, dataset, std::string(reinterpret_cast<const char*>(b.data() + at), length)});
-        at += length;
-    }
+    const std::vector<TRaw> raws = Datasets(b);
     out.charset = Charset(raws);
     for (const TRaw& r : raws) {
         TIptcValue v;

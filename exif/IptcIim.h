@@ -43,6 +43,26 @@ std::vector<uint8_t> ResourceIptcBytes(const uint8_t* bytes, size_t size,
 // The datasets of IIM bytes (a TIFF's 0x83BB entry holds them as they are).
 TIptcBlock ReadIptc(const std::vector<uint8_t>& iim);
 
+// A change of record 2: every dataset `dataset` (25: Keywords) replaced by `values`, UTF-8 texts,
+// in their order (none, or only empty ones: the dataset removed).
+struct TIptcChange {
+    int dataset = 0;
+    std::vector<std::string> values;
+};
+// The IIM with the changes made, written as the standard and exiftool write it: record 1's
+// versions and its character set (1:90, UTF-8), record 2's version, the datasets in the order of
+// their numbers, every other dataset as it was; the texts of another character set converted to
+// UTF-8 first; a text beyond its dataset's limit in bytes (64 for a keyword, 2000 for a caption)
+// cut at a character's boundary. EWriteError when the IIM cannot be read whole (damage before its
+// end): nothing past it would survive.
+std::vector<uint8_t> IptcWithChanges(const std::vector<uint8_t>& iim,
+                                     const std::vector<TIptcChange>& changes);
+// A Photoshop resource block with its IIM (0x0404) and IIM digest (0x0425) replaced, in the place
+// of the first of them (else at its end), every other resource as it was. EWriteError when the
+// block cannot be walked to its end.
+std::vector<uint8_t> ResourcesWithIptc(const uint8_t* bytes, size_t size, const std::vector<uint8_t>& iim,
+                                       const std::vector<uint8_t>& digest);
+
 // Whether a dataset (by its name) is a list, repeated once per element (Keywords, By-line ...).
 bool IsIptcList(const std::string& name);
 

@@ -136,6 +136,93 @@ std::vector<uint8_t> WithXmpPacket(const std::vector<uint8_t>& jpeg,
     return out;
 }
 
+namespace {
+
+constexpr char kPhotoshopName[] = "Photoshop 3.0";  // and its zero byte: 14 bytes
+constexpr size_t kPhotoshopNameBytes = sizeof kPhotoshopName;
+
+bool IsPhotoshop(const std::vector<uint8_t>& j, const TSegment& s) {
+    return s.marker == 0xED && s.at + s.length >= s.body + kPhotoshopNameBytes &&
+           std::memcmp(j.data() + s.body, kPhotoshopName, kPhotoshopNameBytes) == 0;
+}
+
+}  // namespace
+
+TJpegPhotoshop FindJpegPhotoshop(const std::vector<uint8_t>& jpeg) {
+    TJpegPhotoshop p;
+    std::vector<TSegment> segments;
+    p.walked = Segments(jpeg, segments);
+    for (const TSegment& s : segments) {
+        if (!IsPhotoshop(jpeg, s)) continue;
+        ++p.count;
+        p.block.insert(p.block.end(),
+                       jpeg.begin() + static_cast<std::ptrdiff_t>(s.body + kPhotoshopNameBytes),
+                       jpeg.begin() + static_cast<std::ptrdiff_t>(s.at + s.length));
+    }
+    return p;
+}
+
+std::vector<uint8_t> WithPhotoshopBlock(const std::vector<uint8_t>& jpeg,
+                                        const std::optional<std::vector<uint8_t>>& block) {
+    std::vector<TSegment> segments;
+    if (!Segments(jpeg, segments)) throw EWriteError("the JPEG's segments cannot be walked");
+    std::vector<uint8_t> made;
+    if (block) {
+        constexpr size_t kMostPart = 65535 - 2 - kPhotoshopNameBytes;
+        for (size_t at = 0; at < block->size() || at == 0; at += kMostPart) {
+            const size_t part = std::min(kMostPart, block->size() - at);
+            const size_t length = 2 + kPhotoshopNameBytes + part;
+            made.insert(made.end(), {0xFF, 0xED, uint8_t(length >> 8), uint8_t(length & 0xFF)});
+            made.insert(made.end(), kPhotoshopName, kPhotoshopName + kPhotoshopNameBytes);
+            made.insert(made.end(), block->begin() + static_cast<std::ptrdiff_t>(at),
+                        block->begin() + static_cast<std::ptrdiff_t>(at + part));
+            if (block->empty()) break;
+        }
+    }
+    // Where the first of the old segments was, else after the JFIF, EXIF and XMP segments at the
+    // start; the old ones left out, every other byte as it was.
+    size_t place = 0;
+    for (const TSegment& s : segments)
+        if (IsPhotoshop(jpeg, s)) {
+            place = s.at;
+            break;
+        }
+    if (place == 0) {
+        place = 2;
+        for (const TSegment& s : segments) {
+            if (s.marker != 0xE0 && !IsExif(jpeg, s) && !IsXmp(jpeg, s)) break;
+            place = s.at + s.length;
+        }
+    }
+    std::vector<uint8_t> out;
+    out.reserve(jpeg.size() + made.size());
+    size_t copied = 0;
+    auto copyTo = [&](size_t end) {
+        if (end <= copied) return;
+        out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(copied),
+                   jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+        copied = end;
+    };
+    bool put = made.empty();
+    for (const TSegment& s : segments) {
+        if (!put && s.at >= place) {
+            copyTo(place);
+            out.insert(out.end(), made.begin(), made.end());
+            put = true;
+        }
+        if (IsPhotoshop(jpeg, s)) {
+            copyTo(s.at);
+            copied = s.at + s.length;
+        }
+    }
+    if (!put) {
+        copyTo(place);
+        out.insert(out.end(), made.begin(), made.end());
+    }
+    copyTo(jpeg.size());
+    return out;
+}
+
 std::optional<int> ExifStars(const std::vector<uint8_t>& jpeg) {
     const TStarFields f = FindStarFields(jpeg);
     auto value = [&](size_t p) {

@@ -11,6 +11,13 @@ _tarvelo_exif() {
             COMPREPLY=($(compgen -W "$names" -- "$cur"))
             return
             ;;
+        --template)
+            local names
+            names=$(sed -n 's/^\[\(.*\)\]$/\1/p' "${XDG_CONFIG_HOME:-$HOME/.config}/tarvelo/caption-templates" 2>/dev/null)
+            local IFS=$'\n'
+            COMPREPLY=($(compgen -W "$names" -- "$cur"))
+            return
+            ;;
         --rotate)
             COMPREPLY=($(compgen -W "90 180 270" -- "$cur"))
             return
@@ -22,7 +29,7 @@ _tarvelo_exif() {
             ;;
     esac
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "--json --tags --entries -r --recursive --thumbnail --force --set
+        COMPREPLY=($(compgen -W "--json --tags --entries -r --recursive --thumbnail --force --set --template
                                  --with-thumbnail --without-thumbnail --break-links --rotate
                                  --auto-rotate --list-settable --version --help -h" -- "$cur"))
         return

@@ -1,5 +1,7 @@
 #include "summary/Captions.h"
 
+#include <algorithm>
+
 #include "exif/EntryItem.h"
 #include "exif/ExifInfo.h"
 #include "rtl/Md5.h"
@@ -104,6 +106,226 @@ TCaptions ReadCaptions(const std::string& fileName, const TExifInfo* exif) {
         // Nor an XMP packet.
     }
     return ReconcileCaptions(exif, iim, changed, xmp);
+}
+
+namespace {
+
+struct TFieldPlace {
+    TCaptionField field;
+    const char* name;
+    const char* ns;
+    const char* property;
+    TXmpPacket::TShape shape;
+    int dataset;  // record 2's
+};
+
+const TFieldPlace kFields[] = {
+    {TCaptionField::Title, "Title", TXmpPacket::kDublinCore, "title", TXmpPacket::TShape::LanguageAlternative,
+     5},
+    {TCaptionField::Description, "Caption", TXmpPacket::kDublinCore, "description",
+     TXmpPacket::TShape::LanguageAlternative, 120},
+    {TCaptionField::Headline, "Headline", TXmpPacket::kPhotoshop, "Headline", TXmpPacket::TShape::Simple,
+     105},
+    {TCaptionField::Creator, "Creator", TXmpPacket::kDublinCore, "creator", TXmpPacket::TShape::Ordered, 80},
+    {TCaptionField::Rights, "Rights", TXmpPacket::kDublinCore, "rights",
+     TXmpPacket::TShape::LanguageAlternative, 116},
+    {TCaptionField::City, "City", TXmpPacket::kPhotoshop, "City", TXmpPacket::TShape::Simple, 90},
+    {TCaptionField::State, "State", TXmpPacket::kPhotoshop, "State", TXmpPacket::TShape::Simple, 95},
+    {TCaptionField::Country, "Country", TXmpPacket::kPhotoshop, "Country", TXmpPacket::TShape::Simple, 101},
+    {TCaptionField::Location, "Location", TXmpPacket::kIptcCore, "Location", TXmpPacket::TShape::Simple, 92},
+};
+
+const TFieldPlace& PlaceOf(TCaptionField field) {
+    for (const TFieldPlace& p : kFields)
+        if (p.field == field) return p;
+    return kFields[0];
+}
+
+std::string TrimmedSpaces(const std::string& text) {
+    const size_t from = text.find_first_not_of(" \t");
+    if (from == std::string::npos) return {};
+    return text.substr(from, text.find_last_not_of(" \t") - from + 1);
+}
+
+// Keywords typed as one text: split at commas (and the Japanese "、"), trimmed, the empty ones left out.
+std::vector<std::string> KeywordList(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    auto flush = [&] {
+        std::string k = TrimmedSpaces(current);
+        if (!k.empty() && std::find(out.begin(), out.end(), k) == out.end()) out.push_back(std::move(k));
+        current.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ',') {
+            flush();
+        } else if (text.compare(i, 3, "\xe3\x80\x81") == 0) {
+            flush();
+            i += 2;
+        } else {
+            current += text[i];
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string JoinedKeywords(const std::vector<std::string>& keywords) {
+    std::string out;
+    for (size_t i = 0; i < keywords.size(); ++i) out += (i ? ", " : "") + keywords[i];
+    return out;
+}
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const char n = text[++i];
+            out += n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string LeafOf(const std::string& keyword) {
+    const size_t bar = keyword.rfind('|');
+    return TrimmedSpaces(bar == std::string::npos ? keyword : keyword.substr(bar + 1));
+}
+
+template <class T>
+void AddOnce(std::vector<T>& list, const T& item) {
+    if (!item.empty() && std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+}  // namespace
+
+std::optional<TCaptionField> CaptionFieldNamed(const std::string& name) {
+    for (const TFieldPlace& p : kFields)
+        if (name == p.name) return p.field;
+    if (name == "Description") return TCaptionField::Description;
+    if (name == "CopyrightNotice") return TCaptionField::Rights;
+    return std::nullopt;
+}
+
+std::string CaptionFieldName(TCaptionField field) {
+    return PlaceOf(field).name;
+}
+
+bool TakeCaptionAssignment(const std::string& name, const std::string& value, TCaptionsEdit& edit) {
+    if (name == "Keywords") {
+        edit.setKeywords = true;
+        edit.keywords = KeywordList(value);
+        edit.add.clear();
+        edit.remove.clear();
+        return true;
+    }
+    if (name == "Keywords+" || name == "Keywords-") {
+        for (const std::string& k : KeywordList(value)) {
+            std::vector<std::string>& to = name.back() == '+' ? edit.add : edit.remove;
+            std::vector<std::string>& from = name.back() == '+' ? edit.remove : edit.add;
+            from.erase(std::remove(from.begin(), from.end(), k), from.end());
+            AddOnce(to, k);
+        }
+        return true;
+    }
+    const std::optional<TCaptionField> field = CaptionFieldNamed(name);
+    if (!field) return false;
+    edit.set[*field] = value;
+    return true;
+}
+
+std::string CaptionsEditLines(const TCaptionsEdit& edit) {
+    std::string lines;
+    for (const auto& [field, value] : edit.set)
+        lines += CaptionFieldName(field) + "=" + Escaped(value) + "\n";
+    if (edit.setKeywords) lines += "Keywords=" + Escaped(JoinedKeywords(edit.keywords)) + "\n";
+    // One keyword a line: a keyword may hold a comma only where it is not split again.
+    for (const std::string& k : edit.add) lines += "Keywords+=" + Escaped(k) + "\n";
+    for (const std::string& k : edit.remove) lines += "Keywords-=" + Escaped(k) + "\n";
+    return lines;
+}
+
+TCaptionsEdit CaptionsEditFromLines(const std::string& lines) {
+    TCaptionsEdit edit;
+    size_t at = 0;
+    while (at < lines.size()) {
+        size_t end = lines.find('\n', at);
+        if (end == std::string::npos) end = lines.size();
+        const std::string line = lines.substr(at, end - at);
+        at = end + 1;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) continue;
+        TakeCaptionAssignment(line.substr(0, eq), Unescaped(line.substr(eq + 1)), edit);
+    }
+    return edit;
+}
+
+void ApplyKeywords(const TCaptionsEdit& edit, std::vector<std::string>& keywords,
+                   std::vector<std::string>& hierarchical) {
+    if (edit.setKeywords) {
+        keywords.clear();
+        hierarchical.clear();
+    }
+    const auto add = [&](const std::string& k) {
+        if (k.find('|') != std::string::npos) AddOnce(hierarchical, k);
+        AddOnce(keywords, LeafOf(k));
+    };
+    for (const std::string& k : edit.keywords) add(k);
+    for (const std::string& k : edit.remove) {
+        const std::string leaf = LeafOf(k);
+        if (k.find('|') != std::string::npos) {
+            hierarchical.erase(std::remove(hierarchical.begin(), hierarchical.end(), k), hierarchical.end());
+        } else {
+            // A plain keyword takes its paths with it: they would bring it back in an editor.
+            hierarchical.erase(std::remove_if(hierarchical.begin(), hierarchical.end(),
+                                              [&](const std::string& h) { return LeafOf(h) == leaf; }),
+                               hierarchical.end());
+        }
+        // The leaf stays while another path still ends in it.
+        if (std::none_of(hierarchical.begin(), hierarchical.end(),
+                         [&](const std::string& h) { return LeafOf(h) == leaf; }))
+            keywords.erase(std::remove(keywords.begin(), keywords.end(), leaf), keywords.end());
+    }
+    for (const std::string& k : edit.add) add(k);
+}
+
+std::vector<TIptcChange> ApplyCaptions(const TCaptionsEdit& edit, TXmpPacket& packet, const TIptcBlock& iim,
+                                       bool iimChanged) {
+    std::vector<TIptcChange> changes;
+    for (const auto& [field, value] : edit.set) {
+        const TFieldPlace& place = PlaceOf(field);
+        packet.SetItems(place.ns, place.property, place.shape, {value});
+        changes.push_back({place.dataset, {value}});
+    }
+    if (edit.setKeywords || !edit.add.empty() || !edit.remove.empty()) {
+        const std::vector<std::string> fromXmp = packet.Items(TXmpPacket::kDublinCore, "subject");
+        const std::vector<std::string> fromIim = iim.All("Keywords");
+        std::vector<std::string> keywords =
+            !fromXmp.empty() && (fromIim.empty() || !iimChanged) ? fromXmp : fromIim;
+        std::vector<std::string> hierarchical = packet.Items(TXmpPacket::kLightroom, "hierarchicalSubject");
+        ApplyKeywords(edit, keywords, hierarchical);
+        packet.SetItems(TXmpPacket::kDublinCore, "subject", TXmpPacket::TShape::Bag, keywords);
+        packet.SetItems(TXmpPacket::kLightroom, "hierarchicalSubject", TXmpPacket::TShape::Bag, hierarchical);
+        changes.push_back({25, keywords});
+    }
+    return changes;
 }
 
 }  // namespace tarvelo

@@ -5,10 +5,13 @@
 // writer of both stored) shows the IIM was changed after it; else the IIM. No toolkit.
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "exif/IptcIim.h"
+#include "xmp/XmpPacket.h"
 
 namespace tarvelo {
 
@@ -37,5 +40,48 @@ TCaptions ReconcileCaptions(const TExifInfo* exif, const TIptcBlock& iim, bool i
 // A file's captions: its EXIF block, the IIM of a JPEG's Photoshop block (or a TIFF's entry) with
 // its digest checked, the XMP where the window reads it (a sidecar's, else the file's own).
 TCaptions ReadCaptions(const std::string& fileName, const TExifInfo* exif);
+
+// The fields a caption edit sets, each written to its XMP property and its IIM dataset.
+enum class TCaptionField { Title, Description, Headline, Creator, Rights, City, State, Country, Location };
+
+// What a caption edit changes: fields set (an empty text clears one), the keywords replaced
+// (`setKeywords`), or keywords added and removed, each touching no other keyword. A keyword with
+// "|" ("Places|Japan|Kyoto") is hierarchical: written to lr:hierarchicalSubject, its leaf ("Kyoto")
+// to dc:subject and the IIM. A text may hold variables ("{Model}", "{DateTimeOriginal:%Y-%m-%d}"),
+// filled from each picture's own metadata when it is written (CaptionTemplates.h).
+struct TCaptionsEdit {
+    std::map<TCaptionField, std::string> set;
+    bool setKeywords = false;
+    std::vector<std::string> keywords;
+    std::vector<std::string> add, remove;
+    bool Empty() const { return set.empty() && !setKeywords && add.empty() && remove.empty(); }
+    bool operator==(const TCaptionsEdit&) const = default;
+};
+
+// A field's name as scripts give it ("Title", "Caption", "Headline", "Creator", "Rights", "City",
+// "State", "Country", "Location"; "Description" and "CopyrightNotice" are taken too); none for
+// another name.
+std::optional<TCaptionField> CaptionFieldNamed(const std::string& name);
+std::string CaptionFieldName(TCaptionField field);
+// Takes one assignment of a script's or a template's ("Title=...", "Keywords=a, b",
+// "Keywords+=x", "Keywords-=y"; the name with its sign, the value) into the edit; false when the
+// name is no caption field's. Keywords are split at commas.
+bool TakeCaptionAssignment(const std::string& name, const std::string& value, TCaptionsEdit& edit);
+
+// The edit as lines ("Title=...", "Keywords+=x"; a new line in a text as "\n", a backslash as
+// "\\"), as records and templates keep it, and back.
+std::string CaptionsEditLines(const TCaptionsEdit& edit);
+TCaptionsEdit CaptionsEditFromLines(const std::string& lines);
+
+// A picture's keywords after the edit: `keywords` (dc:subject) and `hierarchical`
+// (lr:hierarchicalSubject) as they are, changed as the edit says.
+void ApplyKeywords(const TCaptionsEdit& edit, std::vector<std::string>& keywords,
+                   std::vector<std::string>& hierarchical);
+
+// Writes an edit (its variables filled) into a packet, and gives the IIM changes that keep the
+// IIM in step with it: the same texts, and the keywords as the packet has them after it. The
+// keywords it starts from are read as ReconcileCaptions reads them (`iimChanged` as there).
+std::vector<TIptcChange> ApplyCaptions(const TCaptionsEdit& edit, TXmpPacket& packet, const TIptcBlock& iim,
+                                       bool iimChanged);
 
 }  // namespace tarvelo

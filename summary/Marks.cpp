@@ -7,10 +7,13 @@
 #include <memory>
 
 #include "exif/ExifInfo.h"
+#include "exif/IptcIim.h"
 #include "exif/XmpSegment.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
+#include "rtl/Md5.h"
 #include "rtl/WindowsRating.h"
+#include "summary/CaptionTemplates.h"
 #include "summary/PictureFile.h"
 
 namespace tarvelo {
@@ -155,12 +158,51 @@ TMarks ReadMarks(const std::string& fileName) {
     return ReadMarks(fileName, ReadBlock(fileName).get());
 }
 
+namespace {
+
+// The IIM of a JPEG's Photoshop block, and whether its digest says it changed after the XMP.
+struct TJpegIim {
+    TJpegPhotoshop photoshop;
+    std::vector<uint8_t> bytes;
+    TIptcBlock block;
+    bool changed = false;
+};
+
+TJpegIim ReadJpegIim(const std::vector<uint8_t>& jpeg) {
+    TJpegIim iim;
+    iim.photoshop = FindJpegPhotoshop(jpeg);
+    std::vector<uint8_t> digest;
+    iim.bytes = ResourceIptcBytes(iim.photoshop.block.data(), iim.photoshop.block.size(), &digest);
+    iim.block = ReadIptc(iim.bytes);
+    if (!iim.bytes.empty() && digest.size() == 16) {
+        const auto md5 = Md5(iim.bytes.data(), iim.bytes.size());
+        iim.changed = !std::equal(md5.begin(), md5.end(), digest.begin());
+    }
+    return iim;
+}
+
+// The Photoshop block with the IIM changed and its digest made again, so that readers of both
+// (exiftool's MWG tags, Lightroom) take the two as written together.
+std::vector<uint8_t> PhotoshopWithChanges(const TJpegIim& iim, const std::vector<TIptcChange>& changes) {
+    const std::vector<uint8_t> written = IptcWithChanges(iim.bytes, changes);
+    const auto md5 = Md5(written.data(), written.size());
+    return ResourcesWithIptc(iim.photoshop.block.data(), iim.photoshop.block.size(), written,
+                             std::vector<uint8_t>(md5.begin(), md5.end()));
+}
+
+}  // namespace
+
 TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, bool breakLinks) {
     if (edit.setRating && edit.rating && (*edit.rating < -1 || *edit.rating > 5))
         throw EWriteError("a rating is -1 (rejected) or 0 to 5");
-    auto apply = [&](TXmpPacket& packet) {
+    // The captions' variables are this file's values, read once before it is written.
+    const TCaptionsEdit captions =
+        HasVariables(edit.captions) ? FilledEdit(edit.captions, ReadVariableSource(fileName)) : edit.captions;
+    auto apply = [&](TXmpPacket& packet, const TIptcBlock& iim, bool iimChanged) {
         if (edit.setRating) packet.SetRating(edit.rating && *edit.rating != 0 ? edit.rating : std::nullopt);
         if (edit.setLabel) packet.SetLabel(edit.label);
+        return captions.Empty() ? std::vector<TIptcChange>{}
+                                : ApplyCaptions(captions, packet, iim, iimChanged);
     };
     const std::string sidecar = ExistingSidecarOf(fileName);
     if (sidecar.empty() && IsJpeg(fileName)) {
@@ -181,7 +223,8 @@ TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, boo
                 packet.emplace();
             }
             before.marks = {packet->Rating(), packet->Label()};
-            apply(*packet);
+            const TJpegIim iim = captions.Empty() ? TJpegIim{} : ReadJpegIim(bytes);
+            const std::vector<TIptcChange> changes = apply(*packet, iim.block, iim.changed);
             before.target = fileName;
             before.jpeg = true;
             if (found.count > 0) before.packet = found.packet;
@@ -190,6 +233,12 @@ TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, boo
             if (!xml)
                 throw EWriteError("the file's XMP packet cannot be written back as it reads: left as it is");
             std::vector<uint8_t> out = WithXmpPacket(bytes, *xml);
+            if (!captions.Empty()) {
+                // The IIM in step with the packet, in the same write.
+                out = WithPhotoshopBlock(out, PhotoshopWithChanges(iim, changes));
+                before.photoshopWritten = true;
+                if (iim.photoshop.count > 0) before.photoshop = iim.photoshop.block;
+            }
             if (edit.setRating) SetExifStarsInPlace(out, edit.rating.value_or(0));
             ReplaceFile(fileName, TMemoryStream(std::move(out)));
             return before;
@@ -211,7 +260,7 @@ TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, boo
             packet.emplace();
         }
         before.marks = {packet->Rating(), packet->Label()};
-        apply(*packet);
+        apply(*packet, TIptcBlock{}, false);
         const std::optional<std::string> xml = packet->SerializeFaithfully(false);
         if (!xml)
             throw EWriteError("the sidecar " + target + " cannot be written back as it reads: left as it is");
@@ -224,6 +273,7 @@ void RestoreMarks(const TMarksBefore& before) {
     if (before.jpeg) {
         WriteOnLatest(before.target, [&] {
             std::vector<uint8_t> out = WithXmpPacket(ReadAll(before.target), before.packet);
+            if (before.photoshopWritten) out = WithPhotoshopBlock(out, before.photoshop);
             if (before.exifStars) SetExifStarsInPlace(out, *before.exifStars);
             ReplaceFile(before.target, TMemoryStream(std::move(out)));
         });
@@ -246,11 +296,16 @@ std::string MarksEditText(const TMarksEdit& edit) {
     if (edit.setRating)
         text += "rating=" + (edit.rating ? std::to_string(*edit.rating) : std::string()) + "\n";
     if (edit.setLabel) text += "label=" + edit.label.value_or("") + "\n";
+    // The captions' lines, each marked as theirs.
+    const std::string captions = CaptionsEditLines(edit.captions);
+    for (size_t at = 0, end; (end = captions.find('\n', at)) != std::string::npos; at = end + 1)
+        text += "caption:" + captions.substr(at, end - at + 1);
     return text;
 }
 
 TMarksEdit MarksEditFromText(const std::string& text) {
     TMarksEdit edit;
+    std::string captions;
     for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
         const std::string line = text.substr(at, end - at);
         if (line.rfind("rating=", 0) == 0) {
@@ -260,8 +315,11 @@ TMarksEdit MarksEditFromText(const std::string& text) {
         } else if (line.rfind("label=", 0) == 0) {
             edit.setLabel = true;
             if (line.size() > 6) edit.label = line.substr(6);
+        } else if (line.rfind("caption:", 0) == 0) {
+            captions += line.substr(8) + "\n";
         }
     }
+    edit.captions = CaptionsEditFromLines(captions);
     return edit;
 }
 

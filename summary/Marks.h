@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rtl/Journal.h"
+#include "summary/Captions.h"
 #include "xmp/XmpPacket.h"
 
 namespace tarvelo {
@@ -37,23 +38,30 @@ TMarks ReadMarks(const std::string& fileName, TExifInfo* block);
 // there is none; `from` says which file holds it.
 std::optional<TXmpPacket> ReadPacket(const std::string& fileName, std::string* from = nullptr);
 
-// What is to change: the rating, the label, or both (a value of none clears it).
+// What is to change: the rating, the label, or both (a value of none clears it); and the
+// captions, which a JPEG gets in its XMP packet and its IPTC IIM alike (UTF-8, the IIM's digest
+// updated), every other file in its sidecar. Their variables are filled from each file's own
+// metadata when it is written.
 struct TMarksEdit {
     bool setRating = false;
     std::optional<int> rating;
     bool setLabel = false;
-    std::optional<std::string> label;
+    std::optional<std::string> label = std::nullopt;
+    TCaptionsEdit captions;
+    bool Marks() const { return setRating || setLabel; }
 };
 
 // What a write replaced: the file written (the JPEG, or the sidecar) and what it held before.
 struct TMarksBefore {
     std::string target;
     bool jpeg = false;
-    bool existed = true;                // a sidecar: false when the write made it
-    std::optional<std::string> packet;  // a JPEG: its packet before (none: it had none)
-    std::vector<uint8_t> bytes;         // a sidecar: its bytes before
-    std::optional<int> exifStars;       // a JPEG: Windows' rating before, where it has one
-    TMarks marks;                       // the marks the written packet held before
+    bool existed = true;                            // a sidecar: false when the write made it
+    std::optional<std::string> packet;              // a JPEG: its packet before (none: it had none)
+    std::vector<uint8_t> bytes;                     // a sidecar: its bytes before
+    std::optional<int> exifStars;                   // a JPEG: Windows' rating before, where it has one
+    bool photoshopWritten = false;                  // a JPEG: its Photoshop block was written (captions)
+    std::optional<std::vector<uint8_t>> photoshop;  // and what it was before (none: it had none)
+    TMarks marks;                                   // the marks the written packet held before
 };
 
 // Writes the edit at once. EWriteError (or EFOpenError) with the reason, and nothing changed,

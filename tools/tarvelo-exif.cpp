@@ -20,6 +20,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 #include "rtl/NaturalOrder.h"
+#include "summary/CaptionTemplates.h"
 #include "summary/ExifSummary.h"
 #include "summary/FileExposure.h"
 #include "summary/Marks.h"
@@ -42,6 +43,7 @@ const char* const kUsage =
     "       tarvelo-exif --thumbnail OUT [--force] FILE\n"
     "       tarvelo-exif --set NAME=VALUE... [--with-thumbnail|--without-thumbnail] [--break-links]\n"
     "                    FILE...\n"
+    "       tarvelo-exif --template NAME [--set NAME=VALUE...] FILE...\n"
     "       tarvelo-exif --rotate 90|180|270 [--break-links] FILE...\n"
     "       tarvelo-exif --auto-rotate [--break-links] FILE...\n"
     "\n"
@@ -103,7 +105,19 @@ const char* const kUsage =
     "                      --break-links writes it all the same. Rating=N (-1 rejected, 0 none, 1 to 5)\n"
     "                      and Label=NAME (Red, Yellow, Green, Blue, Purple; empty: none) go to\n"
     "                      XMP as the viewer writes them: a JPEG's own packet, every other\n"
-    "                      picture's sidecar NAME.EXT.xmp (an existing one updated)\n"
+    "                      picture's sidecar NAME.EXT.xmp (an existing one updated).\n"
+    "                      The captions go there too: Title=, Caption=, Headline=, Creator=,\n"
+    "                      Rights=, City=, State=, Country=, Location= (empty: removed),\n"
+    "                      Keywords=a, b (all replaced), Keywords+=x and Keywords-=y (one added\n"
+    "                      or removed, no other touched; \"Places|Japan|Kyoto\" is hierarchical,\n"
+    "                      lr:hierarchicalSubject with its leaf among the keywords). A JPEG's\n"
+    "                      IPTC IIM is kept in step with its XMP (UTF-8, its digest updated).\n"
+    "                      A value may hold variables filled from each file: {Model}, {Lens},\n"
+    "                      {City}, {FileName}, {DateTimeOriginal:%Y-%m-%d}, any tag's name\n"
+    "  --template NAME [--set NAME=VALUE...] FILE...\n"
+    "                      applies the caption template NAME the viewer keeps (in\n"
+    "                      ~/.config/tarvelo/caption-templates), its variables filled from each\n"
+    "                      file, as --set writes captions; --set given with it goes on top\n"
     "  --rotate 90|180|270 [--break-links] FILE...\n"
     "                      turns JPEG pictures clockwise as they are shown, without loss (the\n"
     "                      picture's blocks moved, not decoded again), Orientation set to 1, the\n"
@@ -573,11 +587,14 @@ int TurnFiles(const std::vector<std::string>& files, TJpegTransform turn, bool u
 }
 
 // Rating=N and Label=NAME go to XMP as the window writes them (a JPEG's own packet, every other
-// format's sidecar); the other names to the EXIF block. Splits them; false (said) for a value that
-// is no rating.
+// format's sidecar), and so do the captions (Title, Caption, Keywords+= ..., a JPEG's IIM kept in
+// step); the other names to the EXIF block. Splits them; false (said) for a value that is no
+// rating.
 bool MarksOf(std::vector<std::pair<std::string, std::string>>& settings, TMarksEdit& edit) {
     for (auto it = settings.begin(); it != settings.end();) {
-        if (it->first == "Rating") {
+        if (TakeCaptionAssignment(it->first, it->second, edit.captions)) {
+            // A caption field.
+        } else if (it->first == "Rating") {
             edit.setRating = true;
             char* end = nullptr;
             const long stars = std::strtol(it->second.c_str(), &end, 10);
@@ -598,13 +615,27 @@ bool MarksOf(std::vector<std::pair<std::string, std::string>>& settings, TMarksE
     return true;
 }
 
+// The fields of the template named `name` in the templates the window keeps; false (said) when
+// there is none of that name.
+bool TemplateEdit(const std::string& name, TCaptionsEdit& edit) {
+    for (const TCaptionTemplate& t : ReadCaptionTemplates(CaptionTemplatesFile()))
+        if (t.name == name) {
+            edit = t.edit;
+            return true;
+        }
+    Error("--template", "no template named \"" + name + "\" in " + CaptionTemplatesFile());
+    return false;
+}
+
 int SetProperties(const std::vector<std::string>& files,
-                  std::vector<std::pair<std::string, std::string>> settings, bool withThumbnail,
-                  bool withoutThumbnail, bool breakLinks) {
+                  std::vector<std::pair<std::string, std::string>> settings, const std::string& templateName,
+                  bool withThumbnail, bool withoutThumbnail, bool breakLinks) {
     int status = 0;
     TMarksEdit marks;
+    // A template's fields first, then what --set says on top of them.
+    if (!templateName.empty() && !TemplateEdit(templateName, marks.captions)) return 1;
     if (!MarksOf(settings, marks)) return 1;
-    const bool withMarks = marks.setRating || marks.setLabel;
+    const bool withMarks = marks.Marks() || !marks.captions.Empty();
     for (const std::string& file : files) {
         if (withMarks) {
             try {
@@ -751,6 +782,7 @@ struct TOptions {
     std::string thumbnailOut;
     bool thumbnail = false, force = false;
     std::vector<std::pair<std::string, std::string>> settings;
+    std::string templateName;
     bool withThumbnail = false, withoutThumbnail = false, breakLinks = false;
     bool rotate = false, upright = false;
     TJpegTransform turn = TJpegTransform::None;
@@ -785,7 +817,8 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
             arg.resize(eq);
             inlineValue = true;
         }
-        const bool takesValue = arg == "--set" || arg == "--rotate" || arg == "--thumbnail";
+        const bool takesValue =
+            arg == "--set" || arg == "--rotate" || arg == "--thumbnail" || arg == "--template";
         if (takesValue && !inlineValue) {
             if (i + 1 >= args.size()) return Usage(arg + " needs a value");
             value = args[++i];
@@ -819,6 +852,10 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
             const size_t eq = value.find('=');
             if (eq == std::string::npos || eq == 0) return Usage("--set takes NAME=VALUE, not " + value);
             o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (arg == "--template") {
+            if (!o.templateName.empty()) return Usage("--template is given twice");
+            if (value.empty()) return Usage("--template needs a template's name");
+            o.templateName = value;
         } else if (arg == "--with-thumbnail") {
             o.withThumbnail = true;
         } else if (arg == "--without-thumbnail") {
@@ -841,8 +878,8 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
     }
     if (o.help || o.version || o.listSettable) return 0;
     // One thing to do.
-    const int writes =
-        (o.thumbnail ? 1 : 0) + (o.settings.empty() ? 0 : 1) + (o.rotate ? 1 : 0) + (o.upright ? 1 : 0);
+    const bool sets = !o.settings.empty() || !o.templateName.empty();
+    const int writes = (o.thumbnail ? 1 : 0) + (sets ? 1 : 0) + (o.rotate ? 1 : 0) + (o.upright ? 1 : 0);
     if (writes > 1) return Usage("--thumbnail, --set, --rotate and --auto-rotate go one at a time");
     if (writes == 1 && (o.json || o.tags || o.entries || o.recursive))
         return Usage("--json, --tags, --entries and -r read files; they do not go with a write");
@@ -853,12 +890,12 @@ int ParseOptions(const std::vector<std::string>& args, TOptions& o) {
         return Usage("--exposure goes without --tags, --entries and --focus");
     if (writes == 1 && o.exposure) return Usage("--exposure reads files; it does not go with a write");
     if (o.force && !o.thumbnail) return Usage("--force goes with --thumbnail");
-    if ((o.withoutThumbnail || o.withThumbnail) && o.settings.empty())
+    if ((o.withoutThumbnail || o.withThumbnail) && !sets)
         return Usage(std::string(o.withThumbnail ? "--with-thumbnail" : "--without-thumbnail") +
                      " goes with --set");
     if (o.withoutThumbnail && o.withThumbnail)
         return Usage("--with-thumbnail and --without-thumbnail exclude each other");
-    if (o.breakLinks && o.settings.empty() && !o.rotate && !o.upright)
+    if (o.breakLinks && !sets && !o.rotate && !o.upright)
         return Usage("--break-links goes with --set, --rotate or --auto-rotate");
     if (o.files.empty()) return Usage(o.recursive ? "no folder given" : "no file given");
     if (o.thumbnail && o.files.size() != 1) return Usage("--thumbnail writes the thumbnail of one file");
@@ -951,6 +988,9 @@ int main(int argc, char** argv) {
     if (o.listSettable) {
         for (const std::string& name : SettableProperties()) std::printf("%s\n", name.c_str());
         std::printf("Rating\nLabel\n");
+        for (const char* name : {"Title", "Caption", "Headline", "Keywords", "Keywords+", "Keywords-",
+                                 "Creator", "Rights", "City", "State", "Country", "Location"})
+            std::printf("%s\n", name);
         return OutputWritten() ? 0 : 1;
     }
     // An operation a kill cut short (here or in the window) is finished or taken back first.
@@ -962,7 +1002,8 @@ int main(int argc, char** argv) {
                      file.c_str());
     if (o.thumbnail) return WriteThumbnail(o.thumbnailOut, o.files.front(), o.force);
     if (o.rotate || o.upright) return TurnFiles(o.files, o.turn, o.upright, o.breakLinks);
-    if (!o.settings.empty())
-        return SetProperties(o.files, o.settings, o.withThumbnail, o.withoutThumbnail, o.breakLinks);
+    if (!o.settings.empty() || !o.templateName.empty())
+        return SetProperties(o.files, o.settings, o.templateName, o.withThumbnail, o.withoutThumbnail,
+                             o.breakLinks);
     return Describe(o);
 }

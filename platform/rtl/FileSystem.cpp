@@ -173,6 +173,13 @@ TWriteBasis::~TWriteBasis() {
     tBases.pop_back();
 }
 
+void MakeFolders(const std::string& folder) {
+    struct stat st {};
+    if (folder.empty() || folder == "." || folder == "/" || ::lstat(folder.c_str(), &st) == 0) return;
+    MakeFolders(FolderOf(folder));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw EFOpenError(folder, errno);
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";

@@ -119,6 +119,9 @@ bool SameContent(const std::string& a, const std::string& b);
 
 // Puts a folder's entries (a rename, a new or removed name) on disk.
 void SyncFolder(const std::string& folder);
+// Makes a folder and the folders above it that are not there (mode 0700); EFOpenError when one
+// cannot be made.
+void MakeFolders(const std::string& folder);
 // The folder a path is in ("." for a bare name).
 std::string FolderOf(const std::string& path);
 

@@ -58,12 +58,6 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-void MakeFolders(const std::string& folder) {
-    if (folder.empty() || Exists(folder)) return;
-    MakeFolders(FolderOf(folder));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) throw EFOpenError(folder, errno);
-}
-
 std::atomic<unsigned> gRecordCount{0};
 
 // Takes one first-half step back; false when what stands in the way leaves it undone (nothing is

@@ -28,6 +28,9 @@ void InitOnce() {
         XmpStringPtr prefix = xmp_string_new();
         xmp_register_namespace(kMicrosoftPhoto, "MicrosoftPhoto", prefix);
         xmp_register_namespace(kMicrosoftPhotoBare, "MicrosoftPhoto", prefix);
+        // Lightroom's and IPTC Core's, which captions use.
+        xmp_register_namespace(NS_LIGHTROOM, "lr", prefix);
+        xmp_register_namespace(NS_IPTC4XMP, "Iptc4xmpCore", prefix);
         xmp_string_free(prefix);
     });
 }
@@ -44,6 +47,8 @@ struct TString {
 // exiftool's group names for the prefixes that differ from it.
 std::string GroupOf(const std::string& prefix) {
     if (prefix == "MicrosoftPhoto") return "XMP-microsoft";
+    if (prefix == "Iptc4xmpCore") return "XMP-iptcCore";
+    if (prefix == "Iptc4xmpExt") return "XMP-iptcExt";
     return "XMP-" + prefix;
 }
 
@@ -148,6 +153,59 @@ void TXmpPacket::SetLabel(const std::optional<std::string>& label) {
         return;
     }
     xmp_set_property(FImpl->xmp, NS_XAP, "Label", label->c_str(), 0);
+}
+
+const char* const TXmpPacket::kDublinCore = NS_DC;
+const char* const TXmpPacket::kPhotoshop = NS_PHOTOSHOP;
+const char* const TXmpPacket::kIptcCore = NS_IPTC4XMP;
+const char* const TXmpPacket::kLightroom = NS_LIGHTROOM;
+
+std::vector<std::string> TXmpPacket::Items(const char* ns, const char* name) const {
+    std::vector<std::string> out;
+    TString value;
+    uint32_t options = 0;
+    if (!xmp_get_property(FImpl->xmp, ns, name, value.p, &options)) return out;
+    if (XMP_IS_ARRAY_ALTTEXT(options)) {
+        TString language;
+        if (xmp_get_localized_text(FImpl->xmp, ns, name, "", "x-default", language.p, value.p, nullptr))
+            out.push_back(value.str());
+        return out;
+    }
+    if (!XMP_IS_PROP_ARRAY(options)) {
+        if ((options & XMP_PROP_COMPOSITE_MASK) == 0) out.push_back(value.str());
+        return out;
+    }
+    // At most as many items as a packet of kMostPacketBytes could hold.
+    for (int32_t i = 1; i <= 65536; ++i) {
+        uint32_t itemOptions = 0;
+        if (!xmp_get_array_item(FImpl->xmp, ns, name, i, value.p, &itemOptions)) break;
+        if ((itemOptions & XMP_PROP_COMPOSITE_MASK) == 0) out.push_back(value.str());
+    }
+    return out;
+}
+
+void TXmpPacket::SetItems(const char* ns, const char* name, TShape shape,
+                          const std::vector<std::string>& items) {
+    const bool none = items.empty() || (items.size() == 1 && items.front().empty());
+    if (shape == TShape::LanguageAlternative && !none) {
+        TString value;
+        uint32_t options = 0;
+        // A property of another shape is made again as the standard's.
+        if (xmp_get_property(FImpl->xmp, ns, name, value.p, &options) && !XMP_IS_ARRAY_ALTTEXT(options))
+            xmp_delete_property(FImpl->xmp, ns, name);
+        xmp_set_localized_text(FImpl->xmp, ns, name, "", "x-default", items.front().c_str(), 0);
+        return;
+    }
+    xmp_delete_property(FImpl->xmp, ns, name);
+    if (none) return;
+    if (shape == TShape::Simple) {
+        xmp_set_property(FImpl->xmp, ns, name, items.front().c_str(), 0);
+        return;
+    }
+    const uint32_t arrayOptions =
+        shape == TShape::Ordered ? uint32_t{XMP_PROP_ARRAY_IS_ORDERED} : uint32_t{XMP_PROP_VALUE_IS_ARRAY};
+    for (const std::string& item : items)
+        xmp_append_array_item(FImpl->xmp, ns, name, arrayOptions, item.c_str(), 0);
 }
 
 std::string TXmpPacket::Serialize(bool wrapped, uint32_t padding) const {

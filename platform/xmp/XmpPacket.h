@@ -38,6 +38,22 @@ class TXmpPacket {
     void SetRating(std::optional<int> rating);
     void SetLabel(const std::optional<std::string>& label);
 
+    // The namespaces of the properties that carry captions.
+    static const char* const kDublinCore;  // dc: title, description, subject, creator, rights
+    static const char* const kPhotoshop;   // photoshop: Headline, City, State, Country
+    static const char* const kIptcCore;    // Iptc4xmpCore: Location
+    static const char* const kLightroom;   // lr: hierarchicalSubject
+
+    // How a property holds its value: a simple text, a language alternative (its default,
+    // "x-default", is the text), an ordered array (dc:creator) or a bag (dc:subject).
+    enum class TShape { Simple, LanguageAlternative, Ordered, Bag };
+    // A property's texts: an array's items in their order, a language alternative's default (else
+    // its first), a simple value; none when it is not there.
+    std::vector<std::string> Items(const char* ns, const char* name) const;
+    // Sets it to `items` in `shape` (none, or one empty text: removed). A language alternative's
+    // default is set and its other languages kept.
+    void SetItems(const char* ns, const char* name, TShape shape, const std::vector<std::string>& items);
+
     // The packet as XML. For a file's own packet (`wrapped`): with its <?xpacket?> wrapper and
     // `padding` bytes of white space for editors that write in place; for a sidecar: an XML
     // document without the wrapper.

@@ -45,7 +45,7 @@ TEST_F(Marks, AJpegsRatingAndLabelGoIntoItsOwnPacketAndEverythingElseStaysByteFo
     edit.setRating = true;
     edit.rating = 4;
     edit.setLabel = true;
-    edit.label = "Red";
+    edit.label.emplace("Red");
     const TMarksBefore before = WriteMarks(file, edit);
     EXPECT_EQ(Exiftool("XMP-xmp:Rating", file), "4");
     EXPECT_EQ(Exiftool("XMP-xmp:Label", file), "Red");
@@ -96,7 +96,7 @@ TEST_F(Marks, OtherFormatsGetASidecarThatTheUndoRemovesAndAnExistingOneIsUpdated
     edit.setRating = true;
     edit.rating = 3;
     edit.setLabel = true;
-    edit.label = "Green";
+    edit.label.emplace("Green");
     TMarksBefore before = WriteMarks(raw, edit);
     EXPECT_EQ(before.target, raw + ".xmp");
     EXPECT_EQ(Exiftool("XMP-xmp:Rating", raw + ".xmp"), "3");

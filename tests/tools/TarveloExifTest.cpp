@@ -345,6 +345,55 @@ TEST_F(Tool, RatingsAndLabelsAreSetAndListedAsXmp) {
     EXPECT_EQ(test::Run({"exiftool", "-s3", "-XMP-xmp:Rating", "-XMP-xmp:Label", png + ".xmp"}).out, "");
 }
 
+// Captions by --set and by a template the window keeps: a JPEG's IPTC and XMP in step, another
+// format's sidecar; the template's variables filled from each file.
+TEST_F(Tool, CaptionsAreSetByNameAndByTemplate) {
+    if (!test::HaveProgram("convert") || !test::HaveProgram("exiftool"))
+        GTEST_SKIP() << "ImageMagick and exiftool are needed (scripts/deps.sh installs them)";
+    const std::string a = dir.File("a.jpg"), b = dir.File("b.jpg"), png = dir.File("c.png");
+    for (const std::string& file : {a, b, png})
+        ASSERT_EQ(test::Run({"convert", "-size", "64x48", "gradient:red-blue", file}).status, 0);
+    ASSERT_EQ(test::Run({"exiftool", "-q", "-overwrite_original", "-Model=EOS R5",
+                         "-DateTimeOriginal=2026:05:01 14:03:00", "-IPTC:Keywords=keep", a})
+                  .status,
+              0);
+    const test::RunResult set = Exif({"--set", "Title=祇園祭", "--set", "Caption=山鉾巡行", "--set",
+                                      "Keywords+=京都, 祭", "--set", "Creator=山田", a, png});
+    ASSERT_EQ(set.status, 0) << set.err;
+    const auto tags = [](const std::string& file) {
+        return test::Run({"exiftool", "-s3", "-sep", ";", "-IPTC:ObjectName", "-XMP-dc:Title",
+                          "-IPTC:Keywords", "-XMP-dc:Subject", "-IPTC:By-line", file})
+            .out;
+    };
+    EXPECT_EQ(tags(a), "祇園祭\n祇園祭\nkeep;京都;祭\nkeep;京都;祭\n山田\n");
+    EXPECT_EQ(tags(png + ".xmp"), "祇園祭\n京都;祭\n");
+    EXPECT_EQ(Exif({"--set", "Keywords-=京都", a}).status, 0);
+    EXPECT_EQ(test::Run({"exiftool", "-s3", "-sep", ";", "-MWG:Keywords", a}).out, "keep;祭\n");
+
+    // A template of the window's, with variables.
+    const std::string config = dir.File("config");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::mkdir(config.c_str(), 0700);
+    ::mkdir((config + "/tarvelo").c_str(), 0700);
+    test::WriteFile(config + "/tarvelo/caption-templates",
+                    test::FromString("[Gion]\nTitle={Model} {DateTimeOriginal:%Y-%m-%d}\nKeywords+=Gion\n"));
+    const test::RunResult applied = Exif({"--template", "Gion", "--set", "Creator=Other", a, b});
+    ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(applied.status, 0) << applied.err;
+    EXPECT_EQ(test::Run({"exiftool", "-s3", "-XMP-dc:Title", "-IPTC:By-line", a}).out,
+              "EOS R5 2026-05-01\nOther\n");
+    EXPECT_EQ(test::Run({"exiftool", "-s3", "-sep", ";", "-IPTC:Keywords", b}).out, "Gion\n");
+    // An unknown template and a missing name.
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const Bytes before = test::ReadFile(a);
+    const test::RunResult unknown = Exif({"--template", "Nara", a});
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.err.find("no template named \"Nara\""), std::string::npos) << unknown.err;
+    EXPECT_EQ(test::ReadFile(a), before);
+    EXPECT_EQ(Exif({"--template", a}).status, 2);
+}
+
 // HEIF, AVIF, WebP and TIFF files made by their own encoders, tagged by exiftool: the rows and
 // the map come from their EXIF blocks, and writing is refused with the file left as it was.
 TEST_F(Tool, OtherKindsOfPictureShowTheirRowsAndAreNotWritten) {
