@@ -82,6 +82,18 @@ TCaptions ReconcileCaptions(const TExifInfo* exif, const TIptcBlock& iim, bool i
     return c;
 }
 
+TCaptions ReadCaptions(const std::string& fileName) {
+    TExifInfo info;
+    bool read = false;
+    try {
+        TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
+        read = ReadPictureExifQuietly(stream, info);
+    } catch (const std::exception&) {
+        // No block: the IIM and the XMP are read all the same.
+    }
+    return ReadCaptions(fileName, read ? &info : nullptr);
+}
+
 TCaptions ReadCaptions(const std::string& fileName, const TExifInfo* exif) {
     TIptcBlock iim;
     bool changed = false;

@@ -40,6 +40,8 @@ TCaptions ReconcileCaptions(const TExifInfo* exif, const TIptcBlock& iim, bool i
 // A file's captions: its EXIF block, the IIM of a JPEG's Photoshop block (or a TIFF's entry) with
 // its digest checked, the XMP where the window reads it (a sidecar's, else the file's own).
 TCaptions ReadCaptions(const std::string& fileName, const TExifInfo* exif);
+// The same with the file's EXIF block read here.
+TCaptions ReadCaptions(const std::string& fileName);
 
 // The fields a caption edit sets, each written to its XMP property and its IIM dataset.
 enum class TCaptionField { Title, Description, Headline, Creator, Rights, City, State, Country, Location };

@@ -394,6 +394,104 @@
     </message>
 </context>
 <context>
+    <name>tarvelo::TCaptionPanel</name>
+    <message>
+        <source>（複数の値）</source>
+        <translation>(several values)</translation>
+    </message>
+    <message>
+        <source>キャプションとキーワード</source>
+        <translation>Captions and keywords</translation>
+    </message>
+    <message>
+        <source>カンマで区切る（階層は 場所|日本|京都）</source>
+        <translation>separated by commas (a hierarchy as Places|Japan|Kyoto)</translation>
+    </message>
+    <message>
+        <source>タイトル</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>キャプション</source>
+        <translation>Caption</translation>
+    </message>
+    <message>
+        <source>キーワード</source>
+        <translation>Keywords</translation>
+    </message>
+    <message>
+        <source>作成者</source>
+        <translation>Creator</translation>
+    </message>
+    <message>
+        <source>著作権</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>市区町村</source>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>国</source>
+        <translation>Country</translation>
+    </message>
+    <message>
+        <source>テンプレート</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>名前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>適用</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>テンプレートを選択中の写真に書き込みます（変数は写真ごとに埋めます）</source>
+        <translation>Writes the template to the selected pictures (its variables filled from each picture)</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>入力した欄をこの名前のテンプレートとして保存します</source>
+        <translation>Saves the fields typed in as a template of this name</translation>
+    </message>
+    <message>
+        <source>書き込む（Ctrl+Enter）</source>
+        <translation>Write (Ctrl+Enter)</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>写真が選ばれていません</source>
+        <translation>No picture is chosen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 枚の写真</source>
+        <translation>
+            <numerusform>%n picture</numerusform>
+            <numerusform>%n pictures</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>一部の写真のみ: %1</source>
+        <translation>Only some of the pictures: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>テンプレートを保存できません: %1</source>
+        <translation>The template cannot be saved: %1</translation>
+    </message>
+</context>
+<context>
     <name>tarvelo::TCompareMode</name>
     <message>
         <source>比べる写真: %1（C で並べて表示）</source>
@@ -448,6 +546,13 @@
     <message>
         <source>画像</source>
         <translation>picture</translation>
+    </message>
+</context>
+<context>
+    <name>tarvelo::TFolderColumn</name>
+    <message>
+        <source>検索（タイトル・キャプション・キーワード・名前）</source>
+        <translation>Search (titles, captions, keywords, names)</translation>
     </message>
 </context>
 <context>
@@ -567,6 +672,18 @@
     <message>
         <source>白飛び・黒つぶれ %1 % 以下</source>
         <translation>clipped %1 % or less</translation>
+    </message>
+    <message>
+        <source>キーワードで絞り込み</source>
+        <translation>Filter by keyword</translation>
+    </message>
+    <message>
+        <source>キーワード「%1」</source>
+        <translation>keyword &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>検索「%1」</source>
+        <translation>search &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -784,6 +901,10 @@
     <message>
         <source>コピー</source>
         <translation>Copy</translation>
+    </message>
+    <message>
+        <source>キャプションを書き込みました</source>
+        <translation>captions written</translation>
     </message>
 </context>
 <context>
@@ -1154,6 +1275,14 @@
     <message>
         <source>白飛び・黒つぶれを表示</source>
         <translation>Clipping</translation>
+    </message>
+    <message>
+        <source>キャプションとキーワード…</source>
+        <translation>Captions and keywords…</translation>
+    </message>
+    <message>
+        <source>リストを検索…</source>
+        <translation>Search the list…</translation>
     </message>
 </context>
 <context>

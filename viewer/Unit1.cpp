@@ -41,8 +41,7 @@ TForm1::TForm1(QWidget* parent, const QString& firstPicture) : QWidget(parent) {
                              TSettingsBinding::FirstFitBox(*FSettings));
     FActing = new TPictureActing(this, *FSettings, WriteSharedCache(*FSettings), *FPicture);
     BuildLayout();
-    FSession =
-        std::make_unique<TFolderSession>(ThumbnailScroll, WriteSharedCache(*FSettings), FColumn->ListLine);
+    FSession = std::make_unique<TFolderSession>(*FColumn, WriteSharedCache(*FSettings));
     ScanTimer = FSession->SearchTimer();
     FPicture->SetList(&FSession->List());
     FActing->SetListed(&FSession->List());

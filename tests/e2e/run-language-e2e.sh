@@ -25,8 +25,8 @@ exiftool -q -overwrite_original -Make=NIKON "-Model=COOLPIX P6000" -ExposureTime
 # language, the list menu's orders and filters (below its acting entries, the first of them the
 # ratings' submenu, "marks"), the status line after Ctrl+3.
 cases=(
-  "en_US.UTF-8|Make=NIKON|Camera Model Name=COOLPIX P6000|Exposure Time (s)=1/250|Light Source=Daylight|Open in (C)Google Maps|en|By name,By date taken,By date modified,By size,By rating,Ascending,Descending,Filter by rating,Filter by label,Hide rejects,Filter by clipping,Show RAW and JPEG apart,Show files that cannot be read|Ratings and labels|Rated ★★★ (Ctrl+Z to undo)"
-  "ja_JP.UTF-8|メーカー=NIKON|モデル=COOLPIX P6000|露出時間(秒)=1/250|光源=昼光|(C)Google Mapで開く|ja|名前順,撮影日時順,更新日時順,サイズ順,評価順,昇順,降順,評価で絞り込み,ラベルで絞り込み,不採用を隠す,白飛び・黒つぶれで絞り込み,RAW と JPEG を別々に表示,読めないファイルも表示|評価とラベル|★★★ をつけました（Ctrl+Z で元に戻せます）"
+  "en_US.UTF-8|Make=NIKON|Camera Model Name=COOLPIX P6000|Exposure Time (s)=1/250|Light Source=Daylight|Open in (C)Google Maps|en|By name,By date taken,By date modified,By size,By rating,Ascending,Descending,Filter by rating,Filter by label,Hide rejects,Filter by keyword,Filter by clipping,Show RAW and JPEG apart,Show files that cannot be read|Ratings and labels|Rated ★★★ (Ctrl+Z to undo)"
+  "ja_JP.UTF-8|メーカー=NIKON|モデル=COOLPIX P6000|露出時間(秒)=1/250|光源=昼光|(C)Google Mapで開く|ja|名前順,撮影日時順,更新日時順,サイズ順,評価順,昇順,降順,評価で絞り込み,ラベルで絞り込み,不採用を隠す,キーワードで絞り込み,白飛び・黒つぶれで絞り込み,RAW と JPEG を別々に表示,読めないファイルも表示|評価とラベル|★★★ をつけました（Ctrl+Z で元に戻せます）"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r lang row1 row2 row12 row20 map hl menu marks status <<<"$c"

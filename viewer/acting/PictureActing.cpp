@@ -29,8 +29,16 @@ TPictureActing::TPictureActing(QWidget* window, TSettings& settings, bool writeS
       FOperations(&FSharedCache),
       FStatus(new QLabel(window)),
       FStatusClear(new QTimer(this)),
-      FMarksPool(new QThreadPool(this)) {
+      FMarksPool(new QThreadPool(this)),
+      FCaptions(new TCaptionPanel(window, settings)) {
     FMarksPool->setMaxThreadCount(1);
+    FCaptions->SetChosen([this] { return Chosen(); });
+    FCaptions->SetKnownKeywords([this] { return FList ? FList->KnownKeywords() : QStringList{}; });
+    FCaptions->SetWrite(
+        [this](const QStringList& pictures, const TCaptionsEdit& edit) { Caption(pictures, edit); });
+    // The panel follows the picture on show and what is written.
+    connect(&FSession, &TPictureSession::PictureShown, FCaptions, &TCaptionPanel::ChosenChanged);
+    connect(this, &TPictureActing::MarksWritten, FCaptions, &TCaptionPanel::ChosenChanged);
     FStatus->setObjectName("StatusLine");
     FStatus->setContentsMargins(6, 2, 6, 2);
     FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // one line; the columns keep the rest
@@ -126,6 +134,7 @@ bool TPictureActing::ActsOn(TWindowAction action) {
         case TWindowAction::CopyTo:
         case TWindowAction::MoveTo:
         case TWindowAction::Undo:
+        case TWindowAction::EditCaptions:
             return true;
         default:
             return MarksEditOf(action).has_value();
@@ -176,6 +185,9 @@ bool TPictureActing::Act(TWindowAction action) {
             return true;
         case TWindowAction::Undo:
             Undo();
+            return true;
+        case TWindowAction::EditCaptions:
+            FCaptions->Open();
             return true;
         default:
             if (const std::optional<TMarksEdit> edit = MarksEditOf(action)) {
@@ -252,8 +264,33 @@ QString TPictureActing::NeighbourOutside(const QStringList& leaving) const {
     return {};
 }
 
+void TPictureActing::SetListed(const TListedPictures* list) {
+    FList = list;
+    // The panel follows the selection (the list says when it changes).
+    if (const auto* listObject = dynamic_cast<const QObject*>(list))
+        connect(listObject, SIGNAL(SelectionChanged(int)), FCaptions, SLOT(ChosenChanged()));
+}
+
+void TPictureActing::Caption(const QStringList& pictures, const TCaptionsEdit& edit) {
+    TMarksEdit marks;
+    marks.captions = edit;
+    Mark(marks, pictures, tr("キャプションを書き込みました"));
+}
+
 void TPictureActing::Mark(const TMarksEdit& edit) {
-    const QStringList chosen = Chosen();
+    QString done;
+    if (edit.setRating)
+        done = !edit.rating ? tr("評価を外しました")
+               : *edit.rating < 0
+                   ? tr("不採用にしました")
+                   : tr("%1 をつけました").arg(QString::fromStdString(StarsText(*edit.rating)));
+    else
+        done = edit.label ? tr("ラベルを %1 にしました").arg(QString::fromStdString(*edit.label))
+                          : tr("ラベルを外しました");
+    Mark(edit, Chosen(), done);
+}
+
+void TPictureActing::Mark(const TMarksEdit& edit, const QStringList& chosen, const QString& what) {
     if (chosen.isEmpty()) return;
     // Each picture with what goes with it: a pair's RAW files get the same marks, in their
     // sidecars. The list knows them (a picture shown from elsewhere, a drop, has its folder read
@@ -275,16 +312,7 @@ void TPictureActing::Mark(const TMarksEdit& edit) {
         }
         jobs.push_back(std::move(job));
     }
-    QString done;
-    if (edit.setRating)
-        done = !edit.rating ? tr("評価を外しました")
-               : *edit.rating < 0
-                   ? tr("不採用にしました")
-                   : tr("%1 をつけました").arg(QString::fromStdString(StarsText(*edit.rating)));
-    else
-        done = edit.label ? tr("ラベルを %1 にしました").arg(QString::fromStdString(*edit.label))
-                          : tr("ラベルを外しました");
-    done = Counted(static_cast<int>(jobs.size())) + done + tr("（Ctrl+Z で元に戻せます）");
+    const QString done = Counted(static_cast<int>(jobs.size())) + what + tr("（Ctrl+Z で元に戻せます）");
     ++FPendingMarks;
     // Every picture's files on the worker, one after another; the window takes the whole step
     // into one undo once they are written.

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "viewer/acting/CaptionPanel.h"
 #include "viewer/acting/PictureOperations.h"
 #include "viewer/app/Settings.h"
 #include "viewer/app/WindowActions.h"
@@ -59,6 +60,10 @@ class TPictureActing : public QObject {
     void Say(const QString& text);
     // Sets the shown picture's rating or colour label (and its RAW twin's).
     void Mark(const TMarksEdit& edit);
+    // The caption panel (Ctrl+K), and writing captions to pictures (each with its RAW twin), one
+    // step that one undo takes back.
+    TCaptionPanel* CaptionPanel() const { return FCaptions; }
+    void Caption(const QStringList& pictures, const TCaptionsEdit& edit);
     // The marks an action sets; none for any other action.
     static std::optional<TMarksEdit> MarksEditOf(TWindowAction action);
 
@@ -92,7 +97,7 @@ class TPictureActing : public QObject {
     // The list: what it knows of a listed picture (its marks, the RAW files paired with it: a mark
     // is written to those twins and the marks it leaves are told from the edit, without reading
     // the files again), and its selection, which every action takes.
-    void SetListed(const TListedPictures* list) { FList = list; }
+    void SetListed(const TListedPictures* list);
 
   signals:
     // An EXIF edit was refused: the rows are to show what the file has.
@@ -102,6 +107,8 @@ class TPictureActing : public QObject {
     void MarksWritten(const QString& path, const TMarks& marks);
 
   private:
+    // Writes the edit to the pictures, each with its RAW twins; `done` is said once written.
+    void Mark(const TMarksEdit& edit, const QStringList& chosen, const QString& done);
     void Report(const TOperationResult& result, const QString& done);
     // Ends what a killed run left half done, and says so.
     void PutRightWhatWasInterrupted();
@@ -130,6 +137,7 @@ class TPictureActing : public QObject {
     // so that a key press never waits for a file to reach the disk; an undo asked meanwhile waits
     // for them.
     QThreadPool* FMarksPool;
+    TCaptionPanel* FCaptions;
     int FPendingMarks = 0;
     bool FUndoAfterMarks = false;
     std::function<QString(const QString&)> FAskName;

@@ -17,6 +17,7 @@ constexpr const char* kFolder = "browse/folder";
 constexpr const char* kWriteCache = "thumbnails/writeSharedCache";
 constexpr const char* kColourManaged = "view/colourManaged";
 constexpr const char* kRecentFolders = "acting/recentFolders";
+constexpr const char* kKeptKeywords = "captions/keywords";
 constexpr int kRecentFolderCount = 5;
 constexpr const char* kSlideshowSeconds = "view/slideshowSeconds";
 constexpr double kDefaultSlideshowSeconds = 4;
@@ -206,6 +207,17 @@ void TSettings::AddRecentFolder(const QString& folder) {
     folders.removeAll(folder);
     folders.prepend(folder);
     Set(kRecentFolders, folders.mid(0, kRecentFolderCount));
+}
+QStringList TSettings::KeptKeywords() const {
+    return FStore.value(kKeptKeywords).toStringList();
+}
+void TSettings::KeepKeywords(const QStringList& keywords) {
+    QStringList kept = KeptKeywords();
+    for (const QString& k : keywords) {
+        kept.removeAll(k);
+        kept.prepend(k);
+    }
+    Set(kKeptKeywords, kept.mid(0, kKeptKeywordCount));
 }
 bool TSettings::ColourManaged() const {
     return FStore.value(kColourManaged, true).toBool();

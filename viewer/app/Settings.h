@@ -91,6 +91,11 @@ class TSettings : public QObject {
     // The folders pictures were last copied or moved to, the latest first (at most five).
     QStringList RecentFolders() const;
     void AddRecentFolder(const QString& folder);
+    // The keywords the person keeps for completion: every keyword written, the latest first (at
+    // most kKeptKeywordCount).
+    QStringList KeptKeywords() const;
+    void KeepKeywords(const QStringList& keywords);
+    static constexpr int kKeptKeywordCount = 5000;
     // Whether pictures are converted from their colour profiles to the display's (true unless
     // set); off, their values are shown as they are stored.
     bool ColourManaged() const;

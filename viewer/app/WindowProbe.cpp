@@ -7,7 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -175,6 +178,34 @@ void TWindowProbe::WriteStateFile() {
     state["unreadableCount"] = FWindow.ProbedUnreadable();
     state["listLine"] = FWindow.ProbedListLine();
     state["pictureFacts"] = FWindow.ProbedPictureFacts();
+    // The list's search field and the caption panel, by their names: where their fields are on
+    // the screen and what they hold.
+    const auto field = [](const QWidget* w) {
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        QJsonObject f;
+        f["rect"] = QJsonArray{at.x(), at.y(), w->width(), w->height()};
+        if (const auto* line = qobject_cast<const QLineEdit*>(w)) {
+            f["text"] = line->text();
+            f["placeholder"] = line->placeholderText();
+        } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(w)) {
+            f["text"] = text->toPlainText();
+            f["placeholder"] = text->placeholderText();
+        } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            f["text"] = label->text();
+        }
+        return f;
+    };
+    if (const auto* search = c.window->findChild<QLineEdit*>("ListSearch"))
+        state["listSearch"] = field(search);
+    QJsonObject panel;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != "CaptionPanel") continue;
+        panel["shown"] = top->isVisible();
+        panel["active"] = top->isActiveWindow();
+        for (const QWidget* w : top->findChildren<QWidget*>())
+            if (w->objectName().startsWith("Caption") && w->isVisible()) panel[w->objectName()] = field(w);
+    }
+    state["captionPanel"] = panel;
     state["selectedCount"] = list.SelectedCount();
     state["title"] = c.window->windowTitle();
     QJsonArray menu;

@@ -1,5 +1,6 @@
 #include "viewer/browse/FolderColumn.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -15,7 +16,8 @@ constexpr int kListHeight = 275;
 constexpr int kSplitterHandle = 3;
 }  // namespace
 
-TFolderColumn::TFolderColumn(QWidget* parent) : QWidget(parent), FChangeDelay(new QTimer(this)) {
+TFolderColumn::TFolderColumn(QWidget* parent)
+    : QWidget(parent), FChangeDelay(new QTimer(this)), FSearchDelay(new QTimer(this)) {
     setObjectName("FolderColumn");
     setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
@@ -38,7 +40,22 @@ TFolderColumn::TFolderColumn(QWidget* parent) : QWidget(parent), FChangeDelay(ne
     FolderTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
     folders = new TFolderTreeModel(this);
     FolderTreeView->setModel(folders);
-    ThumbnailScroll = new QScrollArea(FolderSplitter);
+    // The list below its search field, one pane of the splitter.
+    auto* listPane = new QWidget(FolderSplitter);
+    listPane->setObjectName("ListPane");
+    auto* listColumn = new QVBoxLayout(listPane);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(1);
+    ListSearch = new QLineEdit(listPane);
+    ListSearch->setObjectName("ListSearch");
+    ListSearch->setPlaceholderText(tr("検索（タイトル・キャプション・キーワード・名前）"));
+    ListSearch->setClearButtonEnabled(true);
+    ListSearch->installEventFilter(this);
+    // Shown when asked for (Ctrl+F) and while it holds words: the list keeps its height otherwise.
+    ListSearch->hide();
+    listColumn->addWidget(ListSearch);
+    ThumbnailScroll = new QScrollArea(listPane);
+    listColumn->addWidget(ThumbnailScroll, 1);
     ThumbnailScroll->setObjectName("ThumbnailScroll");
     auto* holder = new QWidget;
     holder->resize(245, ThumbnailListHeight(0));
@@ -58,6 +75,11 @@ TFolderColumn::TFolderColumn(QWidget* parent) : QWidget(parent), FChangeDelay(ne
     FolderTreeView->setCurrentIndex(root);
     FolderTreeView->selectionModel()->blockSignals(false);
 
+    FSearchDelay->setSingleShot(true);
+    FSearchDelay->setInterval(kSearchDelayMs);
+    connect(ListSearch, &QLineEdit::textChanged, FSearchDelay, qOverload<>(&QTimer::start));
+    connect(FSearchDelay, &QTimer::timeout, this,
+            [this] { emit SearchChanged(ListSearch->text().trimmed()); });
     FChangeDelay->setSingleShot(true);
     FChangeDelay->setInterval(kChangeDelayMs);
     connect(FChangeDelay, &QTimer::timeout, this, &TFolderColumn::Chosen);
@@ -70,6 +92,26 @@ TFolderColumn::TFolderColumn(QWidget* parent) : QWidget(parent), FChangeDelay(ne
         const QModelIndex i = FolderTreeView->indexAt(p);
         if (i.isValid()) FolderTreeView->setCurrentIndex(i);
     });
+}
+
+void TFolderColumn::ShowSearch() {
+    ListSearch->show();
+    ListSearch->setFocus();
+    ListSearch->selectAll();
+}
+
+bool TFolderColumn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListSearch) {
+        // Esc ends the search: its words gone, the field put away, the list's keys back.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            ListSearch->clear();
+            ListSearch->hide();
+            ThumbnailScroll->setFocus();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut && ListSearch->text().isEmpty()) ListSearch->hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString TFolderColumn::SelectedFolderPath() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
@@ -27,6 +28,8 @@ class TFolderColumn : public QWidget {
     QSplitter* FolderSplitter = nullptr;
     QTreeView* FolderTreeView = nullptr;
     QScrollArea* ThumbnailScroll = nullptr;
+    // Above the list: a search of the listed pictures' titles, captions, keywords and names.
+    QLineEdit* ListSearch = nullptr;
     TFolderTreeModel* folders = nullptr;
     // One line below the list: how many it lists, the filter that is on, the files it could not
     // read. Always there, so that its text coming and going moves nothing.
@@ -38,13 +41,22 @@ class TFolderColumn : public QWidget {
     bool SelectFolder(const QString& path);
     // The same, told by no Chosen: the program lists the folder itself.
     bool SelectQuietly(const QString& path);
+    // Shows the search field and puts the keys in it.
+    void ShowSearch();
+    static constexpr int kSearchDelayMs = 300;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   signals:
     // The person chose another folder in the tree.
     void Chosen();
+    // The search's words, once typing has paused (kSearchDelayMs).
+    void SearchChanged(const QString& words);
 
   private:
     QTimer* FChangeDelay;
+    QTimer* FSearchDelay;
 };
 
 }  // namespace tarvelo

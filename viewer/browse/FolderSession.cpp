@@ -45,6 +45,15 @@ QString BaseName(const QString& name) {
     const qsizetype dot = name.lastIndexOf('.');
     return dot > 0 ? name.left(dot) : name;
 }
+// Whether a picture's captions pass the filter's keyword and search.
+bool PassesCaptionsOf(const QString& path, const TListFilter& filter) {
+    const TCaptions c = ReadCaptions(NativeFileName(path));
+    std::vector<std::string> keywords = c.keywords;
+    keywords.insert(keywords.end(), c.hierarchical.begin(), c.hierarchical.end());
+    return filter.PassesCaptions(
+        keywords, {c.title, c.description, c.headline, QFileInfo(path).fileName().toStdString()});
+}
+
 TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilter& filter) {
     // Read by the names' bytes, so that a name that is no UTF-8 is listed and opened too.
     const QStringList names = InFileManagerOrder(FileNamesIn(folder));
@@ -73,6 +82,11 @@ TFolderPictures PicturesIn(const QString& folder, bool rawApart, const TListFilt
                 ++out.filteredOut;
                 continue;
             }
+        }
+        if (filter.CaptionsActive() && !PassesCaptionsOf(path, filter)) {
+            // So are its captions.
+            ++out.filteredOut;
+            continue;
         }
         out.pictures.push_back({path, facts});
         if (!twinsByBase.isEmpty() && !IsRawFileName(files[i]))
@@ -125,6 +139,7 @@ TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QLabel*
     FMaker = [cache = FCache, this](const QString& path, qreal ratio) {
         TThumbnail made = MakeThumbnailImage(path, ratio, cache.get(), FFullDecode.load());
         made.marks = ReadMarks(NativeFileName(path));
+        made.keywords = ReadCaptions(NativeFileName(path)).keywords;
         return made;
     };
     FPool = new QThreadPool(this);
@@ -158,6 +173,17 @@ TFolderSession::TFolderSession(QScrollArea* area, bool writeSharedCache, QLabel*
     connect(FSearchTimer, &QTimer::timeout, this, [this] {
         FSearchTimer->stop();
         Change(FChosen);
+    });
+}
+
+TFolderSession::TFolderSession(TFolderColumn& column, bool writeSharedCache)
+    : TFolderSession(column.ThumbnailScroll, writeSharedCache, column.ListLine) {
+    connect(FList.get(), &TThumbnailList::SearchAsked, &column, &TFolderColumn::ShowSearch);
+    connect(&column, &TFolderColumn::SearchChanged, this, [this](const QString& words) {
+        if (words.toStdString() == FFilter.search) return;
+        TListFilter filter = FFilter;
+        filter.search = words.toStdString();
+        emit FilterAsked(filter);
     });
 }
 
@@ -266,6 +292,25 @@ void TFolderSession::ShowOrderMenu(QWidget* over, QPoint at) {
         filter.hideRejects = on;
         emit FilterAsked(filter);
     });
+    // By a keyword of the listed pictures'.
+    QMenu* byKeyword = menu->addMenu(tr("キーワードで絞り込み"));
+    byKeyword->setObjectName("KeywordFilter");
+    auto* keywords = new QActionGroup(byKeyword);
+    QStringList known = FList->KnownKeywords();
+    if (!FFilter.keyword.empty() && !known.contains(QString::fromStdString(FFilter.keyword)))
+        known.prepend(QString::fromStdString(FFilter.keyword));
+    known.prepend(QString());
+    for (const QString& keyword : known) {
+        QAction* action = byKeyword->addAction(keyword.isEmpty() ? tr("すべて") : keyword);
+        action->setCheckable(true);
+        action->setChecked(FFilter.keyword == keyword.toStdString());
+        action->setActionGroup(keywords);
+        connect(action, &QAction::triggered, this, [this, keyword] {
+            TListFilter filter = FFilter;
+            filter.keyword = keyword.toStdString();
+            emit FilterAsked(filter);
+        });
+    }
     // By the shares clipped: the pictures with more than N % of their pixels blown out or black
     // hidden.
     QMenu* clipped = menu->addMenu(tr("白飛び・黒つぶれで絞り込み"));
@@ -511,6 +556,9 @@ QString TFolderSession::FilterText() const {
     if (!FFilter.label.empty()) parts << tr("ラベル %1").arg(QString::fromStdString(FFilter.label));
     if (FFilter.hideRejects) parts << tr("不採用を隠す");
     if (FFilter.maxClipped > 0) parts << tr("白飛び・黒つぶれ %1 % 以下").arg(FFilter.maxClipped);
+    if (!FFilter.keyword.empty())
+        parts << tr("キーワード「%1」").arg(QString::fromStdString(FFilter.keyword));
+    if (!FFilter.search.empty()) parts << tr("検索「%1」").arg(QString::fromStdString(FFilter.search));
     return parts.join(tr("、"));
 }
 
@@ -645,7 +693,8 @@ void TFolderSession::AddPendingThumbnail() {
         const TThumbnail made = FMaker(path, FList->Ratio());
         if (FFilter.Active() &&
             (!FFilter.Passes(made.marks.rating.value_or(0), made.marks.label.value_or("")) ||
-             !FFilter.PassesClipping(made.over, made.under)))
+             !FFilter.PassesClipping(made.over, made.under) ||
+             (FFilter.CaptionsActive() && !PassesCaptionsOf(path, FFilter))))
             continue;
         if (!FList->Insert(at, path, made)) {
             TThumbnail failed = made;

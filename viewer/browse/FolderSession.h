@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "codec/FileNames.h"
+#include "viewer/browse/FolderColumn.h"
 #include "viewer/browse/ThumbnailList.h"
 #include "viewer/logic/ViewerLogic.h"
 
@@ -62,6 +63,9 @@ class TFolderSession : public QObject {
     // could not be read.
     TFolderSession(QScrollArea* area, bool writeSharedCache, QLabel* line = nullptr,
                    QObject* parent = nullptr);
+    // The same in the folder column: its list, its line, and its search field, whose words
+    // filter the list (FilterAsked).
+    TFolderSession(TFolderColumn& column, bool writeSharedCache);
     ~TFolderSession() override;
 
     // The folder chosen (empty or not a folder: a virtual node): the scan state's decision, a

@@ -177,6 +177,20 @@ TMarks TThumbnailList::Marks(const QString& path) const {
     return i < 0 ? TMarks{} : FEntries[static_cast<size_t>(i)].made.marks;
 }
 
+QStringList TThumbnailList::KnownKeywords() const {
+    QSet<QString> seen;
+    for (const TEntry& e : FEntries)
+        for (const std::string& k : e.made.keywords) seen.insert(QString::fromStdString(k));
+    QStringList out(seen.cbegin(), seen.cend());
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+void TThumbnailList::SetKeywords(const QString& path, const std::vector<std::string>& keywords) {
+    const int i = IndexOf(path);
+    if (i >= 0) FEntries[static_cast<size_t>(i)].made.keywords = keywords;
+}
+
 void TThumbnailList::SetMarks(const QString& path, const TMarks& marks, const QDateTime& modified) {
     const int i = IndexOf(path);
     if (i < 0) return;
@@ -547,6 +561,10 @@ bool TThumbnailList::Act(TWindowAction action) {
     }
     if (action == TWindowAction::ClearSelection) {
         ClearSelection();
+        return true;
+    }
+    if (action == TWindowAction::SearchList) {
+        emit SearchAsked();
         return true;
     }
     return false;

@@ -123,6 +123,9 @@ class TThumbnailList : public QObject, public TListedPictures {
     // for another file). Shown on its thumbnail: the stars or a reject's cross, and the label's
     // colour (a label named "MarksBadge").
     TMarks Marks(const QString& path) const override;
+    QStringList KnownKeywords() const override;
+    // A picture's keywords as written since its thumbnail was read.
+    void SetKeywords(const QString& path, const std::vector<std::string>& keywords);
     void SetMarks(const QString& path, const TMarks& marks, const QDateTime& modified);
     // A picture's clipped shares as known better than by its thumbnail (a RAW file's sensor
     // values): its mark follows.
@@ -139,6 +142,8 @@ class TThumbnailList : public QObject, public TListedPictures {
     void SecondChosen(const QString& path);
     // The selection changed (its size given).
     void SelectionChanged(int count);
+    // The search of the list was asked for (its key).
+    void SearchAsked();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -209,6 +209,56 @@ bool TListFilter::PassesClipping(double over, double under) const {
     return over + under <= maxClipped;
 }
 
+namespace {
+
+std::string FoldedAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The words of a search: split at spaces, the ideographic one (U+3000) too.
+std::vector<std::string> SearchWords(const std::string& search) {
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i <= search.size(); ++i) {
+        const bool ideographic = search.compare(i, 3, "\xe3\x80\x80") == 0;
+        if (i == search.size() || search[i] == ' ' || search[i] == '\t' || ideographic) {
+            if (!word.empty()) words.push_back(FoldedAscii(word));
+            word.clear();
+            if (ideographic) i += 2;
+        } else {
+            word += search[i];
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+bool TListFilter::PassesCaptions(const std::vector<std::string>& keywords,
+                                 const std::vector<std::string>& texts) const {
+    if (!keyword.empty()) {
+        const std::string wanted = FoldedAscii(keyword);
+        const bool has = std::any_of(keywords.begin(), keywords.end(), [&](const std::string& k) {
+            const std::string folded = FoldedAscii(k);
+            const size_t bar = folded.rfind('|');
+            return folded == wanted || (bar != std::string::npos && folded.substr(bar + 1) == wanted);
+        });
+        if (!has) return false;
+    }
+    for (const std::string& word : SearchWords(search)) {
+        const bool found =
+            std::any_of(
+                texts.begin(), texts.end(),
+                [&](const std::string& t) { return FoldedAscii(t).find(word) != std::string::npos; }) ||
+            std::any_of(keywords.begin(), keywords.end(),
+                        [&](const std::string& k) { return FoldedAscii(k).find(word) != std::string::npos; });
+        if (!found) return false;
+    }
+    return true;
+}
+
 std::vector<int> SortedOrder(std::span<const TSortFacts> facts, TSortKey key, bool descending) {
     std::vector<int> order(facts.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);

@@ -102,7 +102,17 @@ struct TListFilter {
     // Pictures with more than this share (in percent) of their pixels clipped, over and under
     // together, are hidden; 0: none is.
     double maxClipped = 0;
-    bool Active() const { return MarksActive() || maxClipped > 0; }
+    // Only the pictures with this keyword (a hierarchical one by its leaf too); and only those
+    // whose title, caption, headline, keywords or file name hold every word of `search` (letters
+    // of the Latin alphabet in either case). Neither is kept between runs.
+    std::string keyword{};
+    std::string search{};
+    bool Active() const { return MarksActive() || maxClipped > 0 || CaptionsActive(); }
+    bool CaptionsActive() const { return !keyword.empty() || !search.empty(); }
+    // By a picture's keywords and the texts searched (its title, caption, headline, keywords and
+    // file name, in any order).
+    bool PassesCaptions(const std::vector<std::string>& keywords,
+                        const std::vector<std::string>& texts) const;
     // Whether it filters by the marks (read before any thumbnail is made).
     bool MarksActive() const { return minimumRating > 0 || !label.empty() || hideRejects; }
     bool Passes(int rating, const std::string& pictureLabel) const;

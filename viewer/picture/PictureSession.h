@@ -32,6 +32,8 @@ class TListedPictures {
     // The pictures selected, in list order (the shown one among them); none but the shown one
     // unless the list says otherwise.
     virtual QStringList Selection() const { return {}; }
+    // The keywords of the listed pictures, as their thumbnails were read, each once, sorted.
+    virtual QStringList KnownKeywords() const { return {}; }
 };
 
 class TPictureSession : public QObject {

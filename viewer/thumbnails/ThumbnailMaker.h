@@ -74,6 +74,8 @@ struct TThumbnail {
     qint64 size = -1;
     // The picture's rating and colour label, read with it (by the list's maker).
     TMarks marks;
+    // Its keywords (dc:subject or the IIM's), read with it too.
+    std::vector<std::string> keywords;
     // An animation's conversion to the display's colours, for its frames as it plays.
     TColourTransformPtr colour;
     // The shares in percent of its pixels at the top in a channel (over) and black (under), by

@@ -293,6 +293,36 @@ TEST(ViewerLogic, RawJpegPairsAndTheirCompanions) {
         EXPECT_EQ(CompanionRenamed(r.companion, r.from, r.to), r.renamed) << r.companion;
 }
 
+TEST(ViewerLogic, TheListsFilterByAKeywordAndFindsEveryWordOfASearch) {
+    const std::vector<std::string> keywords = {"Kyoto", "Places|Japan|Nara", "祭"};
+    const std::vector<std::string> texts = {"Gion Matsuri", "山鉾巡行の朝、四条通", "IMG_0042.JPG"};
+    const struct {
+        const char* keyword;
+        const char* search;
+        bool passes;
+    } cases[] = {
+        {"", "", true},
+        {"kyoto", "", true},   // a keyword in either case
+        {"Nara", "", true},    // a hierarchical keyword by its leaf
+        {"Japan", "", false},  // not by a branch
+        {"Osaka", "", false},
+        {"", "matsuri", true},
+        {"", "山鉾 四条", true},           // every word, in any text
+        {"", "山鉾\u3000img_0042", true},  // an ideographic space parts words too
+        {"", "山鉾 大阪", false},
+        {"", "祭", true},  // a keyword is searched too
+        {"祭", "gion", true},
+        {"祭", "osaka", false},
+    };
+    for (const auto& c : cases) {
+        TListFilter filter;
+        filter.keyword = c.keyword;
+        filter.search = c.search;
+        EXPECT_EQ(filter.PassesCaptions(keywords, texts), c.passes) << c.keyword << " / " << c.search;
+        EXPECT_EQ(filter.Active(), *c.keyword || *c.search);
+    }
+}
+
 TEST(ViewerLogic, TheListsFilterByRatingLabelAndRejects) {
     const struct {
         TListFilter filter;
