@@ -306,7 +306,7 @@ QStringList TCaptionPanel::TypedKeywords() const {
 TCaptionsEdit TCaptionPanel::EditOfFields() const {
     TCaptionsEdit edit;
     for (const TField& f : FFields)
-        if (f.edited) edit.set[f.field] = ReplaceCodes(f.Text().toStdString(), FCodes);
+        if (f.edited) edit.set[f.field] = ReplaceCodes(f.Text().trimmed().toStdString(), FCodes);
     if (FKeywordsEdited) {
         const QStringList typed = TypedKeywords();
         for (const QString& k : typed)
@@ -326,8 +326,13 @@ bool TCaptionPanel::WriteFields() {
     for (const std::string& k : edit.add) added << QString::fromStdString(k);
     FSettings.KeepKeywords(added);
     FWrite(chosen, edit);
-    // The files' values from here on: read again once written.
-    for (TField& f : FFields) f.edited = false;
+    // What the pictures hold once written, until they are read again: the fields typed in are
+    // every picture's, and so are the keywords typed.
+    for (TField& f : FFields) {
+        if (f.edited) f.differs = false;
+        f.edited = false;
+    }
+    if (FKeywordsEdited) FCommonKeywords = TypedKeywords();
     FKeywordsEdited = false;
     return true;
 }
@@ -354,7 +359,8 @@ void TCaptionPanel::SaveTemplate(const QString& name) {
     // The fields typed in, as they stand (variables kept), the keywords typed as added ones.
     TCaptionTemplate made{trimmed.toStdString(), {}};
     for (const TField& f : FFields)
-        if (f.edited || (!f.differs && !f.Text().isEmpty())) made.edit.set[f.field] = f.Text().toStdString();
+        if (f.edited || (!f.differs && !f.Text().isEmpty()))
+            made.edit.set[f.field] = ReplaceCodes(f.Text().trimmed().toStdString(), FCodes);
     for (const QString& k : TypedKeywords()) made.edit.add.push_back(k.toStdString());
     std::vector<TCaptionTemplate> templates = ReadCaptionTemplates(CaptionTemplatesFile());
     std::erase_if(templates, [&](const TCaptionTemplate& t) { return t.name == made.name; });
