@@ -319,10 +319,18 @@ void ApplyKeywords(const TCaptionsEdit& edit, std::vector<std::string>& keywords
 }
 
 std::vector<TIptcChange> ApplyCaptions(const TCaptionsEdit& edit, TXmpPacket& packet, const TIptcBlock& iim,
-                                       bool iimChanged) {
+                                       bool iimChanged, TCaptionsEdit* back) {
     std::vector<TIptcChange> changes;
     for (const auto& [field, value] : edit.set) {
         const TFieldPlace& place = PlaceOf(field);
+        if (back) {
+            // The text before: the packet's, else the IIM's.
+            std::vector<std::string> was = packet.Items(place.ns, place.property);
+            if (was.empty())
+                for (const TIptcValue& v : iim.values)
+                    if (v.record == 2 && v.dataset == place.dataset) was.push_back(v.value);
+            back->set[field] = was.empty() ? std::string() : was.front();
+        }
         packet.SetItems(place.ns, place.property, place.shape, {value});
         changes.push_back({place.dataset, {value}});
     }
@@ -332,6 +340,11 @@ std::vector<TIptcChange> ApplyCaptions(const TCaptionsEdit& edit, TXmpPacket& pa
         std::vector<std::string> keywords =
             !fromXmp.empty() && (fromIim.empty() || !iimChanged) ? fromXmp : fromIim;
         std::vector<std::string> hierarchical = packet.Items(TXmpPacket::kLightroom, "hierarchicalSubject");
+        if (back) {
+            back->setKeywords = true;
+            back->keywords = keywords;
+            back->keywords.insert(back->keywords.end(), hierarchical.begin(), hierarchical.end());
+        }
         ApplyKeywords(edit, keywords, hierarchical);
         packet.SetItems(TXmpPacket::kDublinCore, "subject", TXmpPacket::TShape::Bag, keywords);
         packet.SetItems(TXmpPacket::kLightroom, "hierarchicalSubject", TXmpPacket::TShape::Bag, hierarchical);

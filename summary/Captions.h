@@ -83,7 +83,9 @@ void ApplyKeywords(const TCaptionsEdit& edit, std::vector<std::string>& keywords
 // Writes an edit (its variables filled) into a packet, and gives the IIM changes that keep the
 // IIM in step with it: the same texts, and the keywords as the packet has them after it. The
 // keywords it starts from are read as ReconcileCaptions reads them (`iimChanged` as there).
+// With `back`, the edit that puts back what it changes (each field's text before, the keywords
+// before), for finishing an undo that a kill cut short.
 std::vector<TIptcChange> ApplyCaptions(const TCaptionsEdit& edit, TXmpPacket& packet, const TIptcBlock& iim,
-                                       bool iimChanged);
+                                       bool iimChanged, TCaptionsEdit* back = nullptr);
 
 }  // namespace tarvelo

@@ -198,11 +198,11 @@ TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, boo
     // The captions' variables are this file's values, read once before it is written.
     const TCaptionsEdit captions =
         HasVariables(edit.captions) ? FilledEdit(edit.captions, ReadVariableSource(fileName)) : edit.captions;
-    auto apply = [&](TXmpPacket& packet, const TIptcBlock& iim, bool iimChanged) {
+    auto apply = [&](TXmpPacket& packet, const TIptcBlock& iim, bool iimChanged, TMarksBefore& before) {
         if (edit.setRating) packet.SetRating(edit.rating && *edit.rating != 0 ? edit.rating : std::nullopt);
         if (edit.setLabel) packet.SetLabel(edit.label);
         return captions.Empty() ? std::vector<TIptcChange>{}
-                                : ApplyCaptions(captions, packet, iim, iimChanged);
+                                : ApplyCaptions(captions, packet, iim, iimChanged, &before.captionsBack);
     };
     const std::string sidecar = ExistingSidecarOf(fileName);
     if (sidecar.empty() && IsJpeg(fileName)) {
@@ -224,7 +224,7 @@ TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, boo
             }
             before.marks = {packet->Rating(), packet->Label()};
             const TJpegIim iim = captions.Empty() ? TJpegIim{} : ReadJpegIim(bytes);
-            const std::vector<TIptcChange> changes = apply(*packet, iim.block, iim.changed);
+            const std::vector<TIptcChange> changes = apply(*packet, iim.block, iim.changed, before);
             before.target = fileName;
             before.jpeg = true;
             if (found.count > 0) before.packet = found.packet;
@@ -260,7 +260,7 @@ TMarksBefore WriteMarks(const std::string& fileName, const TMarksEdit& edit, boo
             packet.emplace();
         }
         before.marks = {packet->Rating(), packet->Label()};
-        apply(*packet, TIptcBlock{}, false);
+        apply(*packet, TIptcBlock{}, false, before);
         const std::optional<std::string> xml = packet->SerializeFaithfully(false);
         if (!xml)
             throw EWriteError("the sidecar " + target + " cannot be written back as it reads: left as it is");

@@ -61,7 +61,8 @@ struct TMarksBefore {
     std::optional<int> exifStars;                   // a JPEG: Windows' rating before, where it has one
     bool photoshopWritten = false;                  // a JPEG: its Photoshop block was written (captions)
     std::optional<std::vector<uint8_t>> photoshop;  // and what it was before (none: it had none)
-    TMarks marks;                                   // the marks the written packet held before
+    TCaptionsEdit captionsBack;  // the captions' edit that puts back what was written (none: none)
+    TMarks marks;                // the marks the written packet held before
 };
 
 // Writes the edit at once. EWriteError (or EFOpenError) with the reason, and nothing changed,

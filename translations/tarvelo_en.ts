@@ -1060,6 +1060,10 @@
             <numerusform>%1 and %n more pictures</numerusform>
         </translation>
     </message>
+    <message>
+        <source>「%1」のキャプション</source>
+        <translation>the captions of %1</translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TPictureOverlays</name>

@@ -46,7 +46,7 @@ void TCaptionPanel::TField::Show(const QString& value, bool differ) {
 }
 
 TCaptionPanel::TCaptionPanel(QWidget* window, TSettings& settings)
-    : QDialog(window, Qt::Tool),
+    : QDialog(window),
       FSettings(settings),
       FPool(new QThreadPool(this)),
       FReadLater(new QTimer(this)),

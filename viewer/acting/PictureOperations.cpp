@@ -484,7 +484,8 @@ QString TPictureOperations::LastDescribed() const {
             what = tr("「%1」の EXIF の書き込み");
             break;
         case TStep::TKind::Marks:
-            what = tr("「%1」の評価・ラベル");
+            what = last.marks && !last.marks->captionsBack.Empty() ? tr("「%1」のキャプション")
+                                                                   : tr("「%1」の評価・ラベル");
             break;
     }
     // Named by the step's last file, and how many more pictures it took.
@@ -521,6 +522,7 @@ TOperationResult TPictureOperations::PutMarksBack(const TMarksUndo& undo, size_t
             back.setRating = back.setLabel = true;
             back.rating = was.rating;
             back.label = was.label;
+            back.captions = it->second->captionsBack;
             edits.emplace_back(NativeFileName(it->first), MarksEditText(back));
         }
         try {

@@ -102,7 +102,13 @@ void TFolderColumn::ShowSearch() {
 
 bool TFolderColumn::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ListSearch) {
-        // Esc ends the search: its words gone, the field put away, the list's keys back.
+        // Esc ends the search: its words gone, the field put away, the list's keys back. The
+        // window's Esc (the selection cleared) does not take it first.
+        if (event->type() == QEvent::ShortcutOverride &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             ListSearch->clear();
             ListSearch->hide();
