@@ -158,6 +158,37 @@ TEST_F(CaptionWriting, EveryOtherFileGetsItsSidecarAndItselfIsLeftAlone) {
     EXPECT_FALSE(FileExists(file + ".xmp"));
 }
 
+// The edit a step keeps for finishing its undo after a kill: written as an edit of its own, it
+// gives the captions back as they read before, in a JPEG (XMP and IIM) and in a sidecar.
+TEST_F(CaptionWriting, TheBackEditWrittenAsAnEditPutsTheCaptionsAsTheyRead) {
+    const std::string jpeg =
+        Picture("a.jpg", {"-XMP-dc:Title=Old title", "-IPTC:ObjectName=Old title", "-XMP-dc:Subject=a",
+                          "-XMP-dc:Subject=b", "-IPTC:Keywords=a", "-IPTC:Keywords=b",
+                          "-XMP-lr:HierarchicalSubject=Places|Japan|b"});
+    const std::string png = Picture("b.png");
+    WriteMarks(png, Edit({{"City", "Nara"}, {"Keywords", "deer"}}));
+    const TMarksEdit edit = Edit(
+        {{"Title", "New"}, {"Caption", "added"}, {"Keywords+", "c, Places|Japan|Kyoto"}, {"Keywords-", "a"}});
+    for (const std::string& file : {jpeg, png}) {
+        SCOPED_TRACE(file);
+        const TCaptions was = ReadCaptions(file, nullptr);
+        const TMarksBefore before = WriteMarks(file, edit);
+        ASSERT_EQ(ReadCaptions(file, nullptr).title, "New");
+        EXPECT_EQ(before.captionsBack.set.at(TCaptionField::Description), "") << "none before: cleared";
+        TMarksEdit back;
+        back.captions = before.captionsBack;
+        WriteMarks(file, back);
+        const TCaptions now = ReadCaptions(file, nullptr);
+        EXPECT_EQ(now.title, was.title);
+        EXPECT_EQ(now.description, was.description);
+        EXPECT_EQ(now.city, was.city);
+        EXPECT_EQ(now.keywords, was.keywords);
+        EXPECT_EQ(now.hierarchical, was.hierarchical);
+    }
+    EXPECT_EQ(Exiftool("IPTC:Keywords", jpeg), "a; b");
+    EXPECT_EQ(Exiftool("IPTC:Caption-Abstract", jpeg), "");
+}
+
 TEST_F(CaptionWriting, VariablesAreFilledFromEachPicturesOwnMetadata) {
     const std::string a = Picture("a.jpg", {"-IPTC:City=Nara", "-XMP-dc:Subject=deer"});
     const std::string b = Picture("b.jpg", {"-Model=Other", "-DateTimeOriginal=2025:12:31 23:59:00"});
