@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QSet>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -204,11 +205,31 @@ void TCaptionPanel::Open() {
     FillTemplates();
     for (TField& f : FFields) f.edited = false;
     FKeywordsEdited = false;
+    if (!FPlaced) PlaceBesidePicture();
     show();
     raise();
     activateWindow();
     TitleField->setFocus();
     ReadChosen();
+}
+
+void TCaptionPanel::PlaceBesidePicture() {
+    // The picture being captioned stays in sight: the panel goes beside the window where the
+    // screen has room, else over the window's right column (the metadata). Where the user moves
+    // it afterwards, it stays.
+    FPlaced = true;
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window || !window->screen()) return;
+    adjustSize();
+    const QRect frame = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    const int margin = 8;
+    int x = frame.right() + 1 + margin;
+    if (x + width() > screen.right()) x = frame.right() - width() - margin;
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() - width()));
+    const int y = std::clamp(frame.top() + margin * 4, screen.top(),
+                             std::max(screen.top(), screen.bottom() - height()));
+    move(x, y);
 }
 
 void TCaptionPanel::ChosenChanged() {

@@ -96,6 +96,7 @@ class TCaptionPanel : public QDialog {
     };
     void Build();
     void ReadChosen();
+    void PlaceBesidePicture();
     void Fill(const QStringList& paths, const std::vector<TCaptions>& captions);
     void FillTemplates();
     void CompleteKeyword();
@@ -109,6 +110,7 @@ class TCaptionPanel : public QDialog {
     std::function<void(const QStringList&, const TCaptionsEdit&)> FWrite;
     std::vector<TField> FFields;
     bool FKeywordsEdited = false;
+    bool FPlaced = false;         // placed beside the picture on its first showing
     QStringList FCommonKeywords;  // the keywords every picture read has
     QStringList FPaths;           // the pictures read
     QThreadPool* FPool;
