@@ -18,6 +18,10 @@
 # line of shooting facts (I) on, or off: drawing them must cost the next picture nothing.
 # With EXPOSURE=on or EXPOSURE=off (Tarvelo alone) it starts with the histogram (H) and the
 # clipped parts (J) on, or off.
+# With CAPTIONS=on or CAPTIONS=off (Tarvelo alone) the six carry a title, a caption and keywords
+# (XMP and IPTC), and with on the caption panel is opened (Ctrl+K), moved off the picture pane and
+# the keyboard given back to the window before the keys: the panel reading each next picture's
+# captions must cost the next picture nothing.
 # Writes key=value lines (medians in milliseconds; Tarvelo's peak memory in MiB) to OUT.
 #   bench/next-picture.sh TARVELO OUT      (VIEWERS="tarvelo feh" measures those alone)
 set -uo pipefail
@@ -62,6 +66,12 @@ if [ -n "${OVERLAYS:-}" ]; then
 fi
 if [ -n "${EXPOSURE:-}" ]; then
   [ "$EXPOSURE" = on ] && printf '[view]\nshowHistogram=true\nshowClipping=true\n' >"$XDG_CONFIG_HOME/tarvelo/tarvelo.conf"
+  VIEWERS=${VIEWERS:-tarvelo}
+fi
+if [ -n "${CAPTIONS:-}" ]; then
+  exiftool -q -overwrite_original -XMP-dc:Title='Gion Festival' -IPTC:ObjectName='Gion Festival' \
+    '-XMP-dc:Description=Floats on Shijo street at dusk' '-IPTC:Caption-Abstract=Floats on Shijo street at dusk' \
+    -XMP-dc:Subject=Kyoto -XMP-dc:Subject=festival -IPTC:Keywords=Kyoto -IPTC:Keywords=festival "$pics"/p*.jpg
   VIEWERS=${VIEWERS:-tarvelo}
 fi
 if [ "${PICTURES:-jpeg}" = raw ]; then
@@ -131,6 +141,21 @@ for viewer in ${VIEWERS:-tarvelo qimgv geeqie feh nsxiv}; do
       sleep 1
       sel=$(/usr/bin/python3 -c "import json; print(json.load(open('$work/state.json'))['selectedCount'])")
       echo "tarvelo: $sel selected" >&2
+    fi
+    if [ "$viewer" = tarvelo ] && [ "${CAPTIONS:-}" = on ]; then
+      main=$(xdotool getwindowfocus)
+      xdotool key ctrl+k
+      panel=""
+      for _ in $(seq 50); do
+        panel=$(xdotool search --onlyvisible --name 'キャプションとキーワード|Captions and keywords' 2>/dev/null | head -n 1)
+        [ -n "$panel" ] && break
+        sleep 0.1
+      done
+      [ -n "$panel" ] && xdotool windowmove "$panel" 1010 0
+      sleep 0.5
+      xdotool windowfocus "$main"
+      sleep 0.5
+      echo "tarvelo: caption panel ${panel:-missing}, $(/usr/bin/python3 -c "import json; s=json.load(open('$work/state.json'))['captionPanel']; print(s.get('shown'), s['CaptionTitle']['text'])")" >&2
     fi
     if [ "${RATE:-0}" = 1 ]; then
       times=$(RATE_KEYSYM=3 "$k2p" press "$x" "$y" "$key" "$gap" "${colours[@]:1}")

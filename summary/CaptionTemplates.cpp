@@ -72,9 +72,16 @@ std::string ValueOf(const std::string& name, const TVariableSource& source) {
         {"Location", &c.location}};
     if (const auto found = captions.find(name); found != captions.end() && !found->second->empty())
         return *found->second;
-    for (const TTagValue& t : source.tags)
-        if (t.name == name) return t.value;
-    return {};
+    // A tag by its name: the first group that has it, a list's values (IPTC's Keywords, an XMP
+    // array's items) joined by ", ".
+    std::string joined;
+    const std::string* group = nullptr;
+    for (const TTagValue& t : source.tags) {
+        if (t.name != name || (group && t.group != *group)) continue;
+        joined += (group ? ", " : "") + t.value;
+        group = &t.group;
+    }
+    return joined;
 }
 
 bool IsCodeCharacter(char c) {

@@ -41,10 +41,24 @@ std::vector<std::string> Split(const std::string& joined) {
 
 TCaptions ReconcileCaptions(const TExifInfo* exif, const TIptcBlock& iim, bool iimChanged,
                             const std::vector<TXmpValue>& xmp) {
-    const auto fromXmp = [&](const char* group, const char* name) {
+    // A property by its name; a language alternative without a default by its first language
+    // ("Title-en-US").
+    const auto xmpValue = [&](const char* group, const char* name) -> const TXmpValue* {
         for (const TXmpValue& v : xmp)
-            if (v.group == group && v.name == name) return v.value;
-        return std::string();
+            if (v.group == group && v.name == name) return &v;
+        const std::string language = std::string(name) + "-";
+        for (const TXmpValue& v : xmp)
+            if (v.group == group && v.name.starts_with(language)) return &v;
+        return nullptr;
+    };
+    const auto fromXmp = [&](const char* group, const char* name) {
+        const TXmpValue* v = xmpValue(group, name);
+        return v ? v->value : std::string();
+    };
+    const auto listFromXmp = [&](const char* group, const char* name) {
+        const TXmpValue* v = xmpValue(group, name);
+        if (!v) return std::vector<std::string>{};
+        return v->items.empty() ? Split(v->value) : v->items;
     };
     const auto fromIim = [&](const char* name) {
         const std::vector<std::string> all = iim.All(name);
@@ -74,11 +88,10 @@ TCaptions ReconcileCaptions(const TExifInfo* exif, const TIptcBlock& iim, bool i
     c.location = pick("Sub-location", "XMP-iptcCore", "Location");
     // The keywords as a list: the IIM's datasets, or the XMP's bag.
     const std::vector<std::string> iimKeywords = iim.All("Keywords");
-    const std::string xmpKeywords = fromXmp("XMP-dc", "Subject");
-    c.keywords =
-        !xmpKeywords.empty() && (iimKeywords.empty() || !iimChanged) ? Split(xmpKeywords) : iimKeywords;
-    if (c.keywords.empty()) c.keywords = Split(xmpKeywords);
-    c.hierarchical = Split(fromXmp("XMP-lr", "HierarchicalSubject"));
+    const std::vector<std::string> xmpKeywords = listFromXmp("XMP-dc", "Subject");
+    c.keywords = !xmpKeywords.empty() && (iimKeywords.empty() || !iimChanged) ? xmpKeywords : iimKeywords;
+    if (c.keywords.empty()) c.keywords = xmpKeywords;
+    c.hierarchical = listFromXmp("XMP-lr", "HierarchicalSubject");
     return c;
 }
 
@@ -113,7 +126,8 @@ TCaptions ReadCaptions(const std::string& fileName, const TExifInfo* exif) {
     try {
         if (const std::optional<TXmpPacket> packet = ReadPacket(fileName))
             for (TXmpPacket::TProperty& p : packet->Properties())
-                xmp.push_back({std::move(p.group), std::move(p.name), std::move(p.value)});
+                xmp.push_back(
+                    {std::move(p.group), std::move(p.name), std::move(p.value), std::move(p.items)});
     } catch (const std::exception&) {
         // Nor an XMP packet.
     }

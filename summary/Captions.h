@@ -28,9 +28,10 @@ struct TCaptions {
 };
 
 // One property of the XMP as the tag listing names it (group "XMP-dc", name "Subject"), its
-// arrays joined by ", ".
+// arrays joined by ", " and as their items (none given: the joined value split at ", ").
 struct TXmpValue {
     std::string group, name, value;
+    std::vector<std::string> items{};
 };
 
 // `iimChanged`: the IIM has a digest and it is not the IIM's (changed after the XMP was written).

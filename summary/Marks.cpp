@@ -63,15 +63,6 @@ bool IsJpeg(const std::string& fileName) {
     }
 }
 
-std::optional<TXmpPacket> ParseFile(const std::string& fileName) {
-    try {
-        const std::vector<uint8_t> bytes = ReadAll(fileName, TXmpPacket::kMostPacketBytes + 1);
-        return TXmpPacket::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 // Windows' rating from the engine's read of the EXIF block, wherever the format keeps it.
 std::optional<int> ExifRatingOf(TExifInfo& info) {
     for (const uint16_t tag : {kWindowsRatingTag, kWindowsRatingPercentTag}) {
@@ -136,6 +127,15 @@ std::optional<TXmpPacket> PacketOf(const std::string& fileName, TExifInfo* block
 }
 
 }  // namespace
+
+std::optional<TXmpPacket> ParseFile(const std::string& fileName) {
+    try {
+        const std::vector<uint8_t> bytes = ReadAll(fileName, TXmpPacket::kMostPacketBytes + 1);
+        return TXmpPacket::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 std::optional<TXmpPacket> ReadPacket(const std::string& fileName, std::string* from) {
     // A JPEG's packet and a sidecar need no EXIF block.

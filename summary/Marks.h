@@ -37,6 +37,8 @@ TMarks ReadMarks(const std::string& fileName, TExifInfo* block);
 // The packet the marks are read from (the sidecar's, else the file's own), quietly: none when
 // there is none; `from` says which file holds it.
 std::optional<TXmpPacket> ReadPacket(const std::string& fileName, std::string* from = nullptr);
+// An XMP file of its own (a sidecar) parsed, quietly: none when it cannot be read or parsed.
+std::optional<TXmpPacket> ParseFile(const std::string& fileName);
 
 // What is to change: the rating, the label, or both (a value of none clears it); and the
 // captions, which a JPEG gets in its XMP packet and its IPTC IIM alike (UTF-8, the IIM's digest

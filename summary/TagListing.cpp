@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "exif/ByteOrder.h"
@@ -410,10 +411,39 @@ std::string TagName(const char* group, unsigned tag) {
     return buf;
 }
 
+namespace {
+
+// A packet's properties as tags: an array's items one tag each, as IPTC's lists are.
+void AppendXmpTags(const std::optional<TXmpPacket>& packet, TTagRecord& record) {
+    if (!packet) return;
+    for (TXmpPacket::TProperty& p : packet->Properties())
+        for (std::string& item : p.items) record.tags.push_back({p.group, p.name, std::move(item)});
+}
+
+// Whether a file that is no picture is an XMP file of its own (a sidecar): its first bytes, past
+// a byte-order mark and blanks, open an XML declaration, a packet wrapper or the XMP element.
+bool LooksLikeXmpFile(TStream& stream) {
+    char head[64] = {};
+    stream.SetPosition(0);
+    const size_t got = static_cast<size_t>(stream.Read(head, sizeof head));
+    std::string_view text(head, got);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    return text.starts_with("<?xml") || text.starts_with("<?xpacket") || text.starts_with("<x:xmpmeta") ||
+           text.starts_with("<rdf:RDF");
+}
+
+}  // namespace
+
 TTagRecord ReadFileTags(const std::string& fileName) {
     TTagRecord record;
     TFileStream stream(fileName, TFileStream::Mode::fmOpenRead);
     if (PictureKindByContent(stream) == TPictureKind::None) {
+        if (LooksLikeXmpFile(stream)) {
+            AppendXmpTags(ParseFile(fileName), record);
+            if (record.tags.empty()) record.error = "not a picture file, nor an XMP packet that can be read";
+            return record;
+        }
         record.error = "not a picture file";
         return record;
     }
@@ -426,9 +456,7 @@ TTagRecord ReadFileTags(const std::string& fileName) {
     if (ReadPictureExif(stream, info)) record.tags = ListTags(info);
     for (TIptcValue& v : ReadIptc(PictureIptcBytes(stream, &info)).values)
         record.tags.push_back({"IPTC", std::move(v.name), std::move(v.value)});
-    if (const std::optional<TXmpPacket> packet = ReadPacket(fileName))
-        for (TXmpPacket::TProperty& p : packet->Properties())
-            record.tags.push_back({std::move(p.group), std::move(p.name), std::move(p.value)});
+    AppendXmpTags(ReadPacket(fileName), record);
     if (partial)
         record.warnings.push_back("the EXIF block is damaged or cut short: only what could be read is shown");
     return record;

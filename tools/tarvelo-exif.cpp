@@ -56,7 +56,9 @@ const char* const kUsage =
     "                      options -g1 -n (IFD0, ExifIFD, GPS, InteropIFD, IFD1), and what the\n"
     "                      maker's note holds of the lens, the focus, the AF points, the serial\n"
     "                      number and the shutter count under exiftool's maker groups (Canon,\n"
-    "                      Nikon, Sony, FujiFilm, Olympus, Panasonic, Pentax, Apple)\n"
+    "                      Nikon, Sony, FujiFilm, Olympus, Panasonic, Pentax, Apple), the IPTC\n"
+    "                      IIM (IPTC) and the XMP (XMP-dc, XMP-photoshop, ...), a list's values\n"
+    "                      a line each; a sidecar (.xmp) lists its XMP\n"
     "  --focus [--json] FILE...\n"
     "                      the picture's focus areas from the maker's note (or the EXIF subject\n"
     "                      area): source=RECORD, then area=X Y W H ROLE a line, X and Y the top\n"
@@ -432,8 +434,8 @@ void AppendJsonTags(std::string& out, const std::string& file, const TTagRecord&
         out += ']';
     }
     // The groups in the order they come; within one, a name given twice keeps its first value,
-    // but for IPTC's lists (Keywords, By-line ...), which are an array of their values as
-    // exiftool gives them.
+    // but for IPTC's lists (Keywords, By-line ...) and XMP's arrays, which are an array of their
+    // values as exiftool gives them.
     std::vector<std::string> groups;
     for (const TTagValue& t : record.tags)
         if (std::find(groups.begin(), groups.end(), t.group) == groups.end()) groups.push_back(t.group);
@@ -446,7 +448,7 @@ void AppendJsonTags(std::string& out, const std::string& file, const TTagRecord&
             seen.push_back(t.name);
             const auto json = [](const std::string& v) { return IsJsonNumber(v) ? v : JsonString(v); };
             std::vector<const TTagValue*> all;
-            if (group == "IPTC" && IsIptcList(t.name))
+            if ((group == "IPTC" && IsIptcList(t.name)) || group.starts_with("XMP-"))
                 for (const TTagValue& other : record.tags)
                     if (other.group == group && other.name == t.name) all.push_back(&other);
             if (all.size() > 1) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "rtl/WindowsRating.h"
 
@@ -81,6 +82,20 @@ std::string ExiftoolValue(std::string value) {
     value[4] = value[7] = ':';
     if (value.size() > 10) value[10] = ' ';
     return value;
+}
+
+// exiftool's name of a field of IPTC Core's creator's contact ("Iptc4xmpCore:CreatorContactInfo/
+// Iptc4xmpCore:CiAdrCity" is "CreatorCity"); none for any other path.
+const char* CreatorContactName(const std::string& path) {
+    static constexpr std::string_view kStructure = "Iptc4xmpCore:CreatorContactInfo/Iptc4xmpCore:";
+    if (!std::string_view(path).starts_with(kStructure)) return nullptr;
+    static const std::map<std::string, const char*, std::less<>> kNames = {
+        {"CiAdrExtadr", "CreatorAddress"},   {"CiAdrCity", "CreatorCity"},
+        {"CiAdrRegion", "CreatorRegion"},    {"CiAdrPcode", "CreatorPostalCode"},
+        {"CiAdrCtry", "CreatorCountry"},     {"CiTelWork", "CreatorWorkTelephone"},
+        {"CiEmailWork", "CreatorWorkEmail"}, {"CiUrlWork", "CreatorWorkURL"}};
+    const auto found = kNames.find(std::string_view(path).substr(kStructure.size()));
+    return found == kNames.end() ? nullptr : found->second;
 }
 
 }  // namespace
@@ -225,32 +240,50 @@ std::optional<std::string> TXmpPacket::SerializeFaithfully(bool wrapped, uint32_
 
 std::vector<TXmpPacket::TProperty> TXmpPacket::Properties() const {
     std::vector<TProperty> out;
-    std::map<std::pair<std::string, std::string>, size_t> at;  // (schema, property) -> index in out
+    std::map<std::pair<std::string, std::string>, size_t> at;  // (schema, name) -> index in out
     XmpIteratorPtr it = xmp_iterator_new(FImpl->xmp, nullptr, nullptr, XMP_ITER_JUSTLEAFNODES);
     if (!it) return out;
     TString schema, path, value;
     uint32_t options = 0;
     while (xmp_iterator_next(it, schema.p, path.p, value.p, &options)) {
         if (options & XMP_PROP_IS_QUALIFIER) continue;
-        std::string name = path.str();
+        const std::string name = path.str();
         // "dc:subject[2]" is an item of dc:subject; "xmpMM:History[1]/stEvt:action" a field.
         const size_t bracket = name.find('[');
         const std::string top = name.substr(0, bracket);
-        if (top.find('/') != std::string::npos) continue;
+        if (top.find('/') != std::string::npos) {
+            // The one structure captions carry: the creator's contact, by exiftool's names.
+            if (const char* field = CreatorContactName(top))
+                out.push_back({"XMP-iptcCore", field, value.str(), {value.str()}});
+            continue;
+        }
         if (bracket != std::string::npos && name.find('/', bracket) != std::string::npos) continue;
         const size_t colon = top.find(':');
         if (colon == std::string::npos || colon + 1 >= top.size()) continue;
         const std::string prefix = top.substr(0, colon);
         std::string local = top.substr(colon + 1);
         local[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(local[0])));
-        if (prefix == "MicrosoftPhoto" && local == "Rating") local = "RatingPercent";  // exiftool's name
-        const auto key = std::make_pair(schema.str(), top);
+        if (prefix == "MicrosoftPhoto" && local == "Rating") local = "RatingPercent";  // exiftool's names
+        if (prefix == "photoshop" && local == "ICCProfile") local = "ICCProfileName";
+        // An item in a language of its own is a property of its own, as exiftool lists it.
+        if (bracket != std::string::npos && XMP_HAS_PROP_LANG(options)) {
+            TString lang;
+            if (xmp_get_property(FImpl->xmp, schema.str().c_str(), (name + "/?xml:lang").c_str(), lang.p,
+                                 nullptr)) {
+                const std::string language = lang.str();
+                if (!language.empty() && language != "x-default") local += "-" + language;
+            }
+        }
+        std::string item = ExiftoolValue(value.str());
+        const auto key = std::make_pair(schema.str(), prefix + ":" + local);
         if (const auto found = at.find(key); found != at.end()) {
-            out[found->second].value += ", " + value.str();
+            TProperty& p = out[found->second];
+            p.value += ", " + item;
+            p.items.push_back(std::move(item));
             continue;
         }
         at.emplace(key, out.size());
-        out.push_back({GroupOf(prefix), local, ExiftoolValue(value.str())});
+        out.push_back({GroupOf(prefix), local, item, {item}});
     }
     xmp_iterator_free(it);
     return out;

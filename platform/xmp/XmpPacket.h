@@ -65,12 +65,15 @@ class TXmpPacket {
 
     // The properties it has, as exiftool names them: the group ("XMP-" and the namespace's
     // prefix: XMP-xmp, XMP-dc, XMP-lr, XMP-microsoft, ...), the name (the property's, its first
-    // letter upper case), and the value (an array's items joined by ", "; a language alternative's
-    // default). Fields of structures are left out.
+    // letter upper case; a language alternative's other languages as "Title-de-CH", its default
+    // as "Title"; photoshop:ICCProfile as ICCProfileName), the value (an array's items joined by
+    // ", ") and the items (an array's, each as exiftool gives it; a single value's one). Fields of
+    // structures are left out.
     struct TProperty {
         std::string group;
         std::string name;
         std::string value;
+        std::vector<std::string> items{};
     };
     std::vector<TProperty> Properties() const;
 

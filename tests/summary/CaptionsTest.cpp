@@ -45,7 +45,8 @@ TEST(Captions, XmpWinsUnlessTheIimStandsAloneOrItsDigestSaysItChangedAfter) {
 
 // Runs exiftool's MWG reading of a file: its description and keywords, a line each.
 std::string Mwg(const std::string& file) {
-    return test::Run({"exiftool", "-q", "-f", "-p", "${MWG:Description}|${MWG:Keywords}", file}).out;
+    return test::Run({"exiftool", "-q", "-f", "-sep", "; ", "-p", "${MWG:Description}|${MWG:Keywords}", file})
+        .out;
 }
 
 std::string Ours(const std::string& file) {
@@ -58,7 +59,7 @@ std::string Ours(const std::string& file) {
     }
     const TCaptions c = ReadCaptions(file, read ? &info : nullptr);
     std::string keywords;
-    for (size_t i = 0; i < c.keywords.size(); ++i) keywords += (i ? ", " : "") + c.keywords[i];
+    for (size_t i = 0; i < c.keywords.size(); ++i) keywords += (i ? "; " : "") + c.keywords[i];
     return (c.description.empty() ? "-" : c.description) + "|" + (keywords.empty() ? "-" : keywords) + "\n";
 }
 
@@ -86,6 +87,7 @@ TEST(Captions, FilesCaptionedByExiftoolReadAsItsMwgTagsReadThem) {
            "-XMP-dc:Subject=xmp", "-IPTCDigest=0123456789abcdef0123456789abcdef"}}},
         {"both, the digest current: the XMP",
          {{"-IPTC:Caption-Abstract=IIM words", "-XMP-dc:Description=XMP words", "-IPTCDigest=new"}}},
+        {"a keyword with a comma in it", {{"-XMP-dc:Subject=Kyoto, Japan", "-XMP-dc:Subject=night"}}},
         {"EXIF's description first", {{"-EXIF:ImageDescription=From EXIF", "-XMP-dc:Description=From XMP"}}},
     };
     int n = 0;

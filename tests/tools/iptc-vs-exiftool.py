@@ -2,7 +2,10 @@
 """tarvelo-exif --tags --json beside exiftool -j -G1 -n for IPTC IIM: the corpus's files that hold
 IPTC (each IPTC value exiftool gives, lists as arrays), and files captioned here by exiftool: UTF-8
 with its character-set record and Japanese text, Latin-1 without one, Shift-JIS without one (as
-Windows' tools wrote it; exiftool reads it back told the character set). Every value must agree.
+Windows' tools wrote it; exiftool reads it back told the character set). Then the XMP that carries
+captions (XMP-dc, XMP-photoshop, XMP-iptcCore, XMP-lr, XMP-xmpRights) the same way: the corpus's
+captioned files and sidecars, and files captioned here (Japanese, a title in several languages, a
+keyword with a comma in it, Lightroom's hierarchy, the creator's contact). Every value must agree.
 
     iptc-vs-exiftool.py TARVELO_EXIF CORPUS
 """
@@ -19,10 +22,13 @@ if shutil.which("exiftool") is None or shutil.which("convert") is None:
     sys.exit(77)
 
 
-def ours(path):
+def record_of(path):
     out = subprocess.run([tool, "--tags", "--json", path], capture_output=True, text=True)
-    record = json.loads(out.stdout)[0] if out.stdout.strip() else {}
-    return record.get("IPTC", {})
+    return json.loads(out.stdout)[0] if out.stdout.strip() else {}
+
+
+def ours(path):
+    return record_of(path).get("IPTC", {})
 
 
 def theirs(path, charset=None):
@@ -108,7 +114,57 @@ for name, value in (("Caption-Abstract", "東京タワーと夕焼け"), ("Headl
         failures.append(f"sjis.jpg: IPTC:{name} should be {value!r}, is {mine.get(name)!r}")
 shutil.rmtree(work)
 
-print(f"IPTC values: {compared - len([f for f in failures if 'exiftool' in f])} of {compared} agree over {files} files")
+iptc_compared, iptc_failed = compared, len(failures)
+
+# The XMP of captions.
+XMP_GROUPS = ("XMP-dc", "XMP-photoshop", "XMP-iptcCore", "XMP-lr", "XMP-xmpRights")
+xmp_compared, xmp_files = 0, 0
+
+
+def compare_xmp(path):
+    global xmp_compared, xmp_files
+    out = subprocess.run(["exiftool", "-j", "-G1", "-n"] + [f"-{g}:all" for g in XMP_GROUPS] + [path],
+                         capture_output=True, text=True)
+    peer = json.loads(out.stdout)[0] if out.stdout.strip() else {}
+    mine = record_of(path)
+    values = [(k, v) for k, v in peer.items() if k.split(":")[0] in XMP_GROUPS]
+    if values:
+        xmp_files += 1
+    for key, value in values:
+        group, name = key.split(":", 1)
+        xmp_compared += 1
+        got = mine.get(group, {}).get(name)
+        if not (got == value or (not isinstance(value, list) and str(got) == str(value))):
+            failures.append(f"{os.path.basename(path)}: {key}: exiftool {value!r}, ours {got!r}")
+
+
+rated = os.path.join(corpus, "rated")
+if os.path.isdir(rated):
+    for name in sorted(os.listdir(rated)):
+        compare_xmp(os.path.join(rated, name))
+work = tempfile.mkdtemp()
+made_xmp = [
+    ("japanese.jpg", ["-XMP-dc:Title=京都タワー", "-XMP-dc:Description=夜の京都、祇園祭", "-XMP-dc:Subject=京都",
+                      "-XMP-dc:Subject=祭り", "-XMP-dc:Creator=山田 花子", "-XMP-photoshop:City=京都市",
+                      "-XMP-iptcCore:Location=東山"]),
+    ("languages.jpg", ["-XMP-dc:Title=Harbour", "-XMP-dc:Title-de=Hafen", "-XMP-dc:Title-fr-FR=Port",
+                       "-XMP-dc:Rights=© 2026 Hanako"]),
+    ("lists.jpg", ["-XMP-dc:Subject=Kyoto, Japan", "-XMP-dc:Subject=night", "-XMP-lr:HierarchicalSubject=Places|Japan|Kyoto",
+                   "-XMP-dc:Creator=A", "-XMP-dc:Creator=B", "-XMP-photoshop:Headline=Floats",
+                   "-XMP-iptcCore:CreatorCity=Kyoto", "-XMP-iptcCore:CreatorWorkEmail=a@example.org"]),
+]
+for name, tags in made_xmp:
+    path = os.path.join(work, name)
+    subprocess.run(["convert", "-size", "64x48", "xc:gray", path], check=True)
+    subprocess.run(["exiftool", "-q", "-overwrite_original"] + tags + [path], check=True)
+    compare_xmp(path)
+# The same as a sidecar of its own.
+subprocess.run(["exiftool", "-q", "-o", os.path.join(work, "lists.xmp"), os.path.join(work, "lists.jpg")], check=True)
+compare_xmp(os.path.join(work, "lists.xmp"))
+shutil.rmtree(work)
+
+print(f"IPTC values: {iptc_compared - iptc_failed} of {iptc_compared} agree over {files} files")
+print(f"XMP caption values: {xmp_compared - (len(failures) - iptc_failed)} of {xmp_compared} agree over {xmp_files} files")
 for f in failures:
     print("FAILED:", f)
 sys.exit(1 if failures else 0)
