@@ -106,6 +106,35 @@ TEST_F(CaptionPanel, AKeywordTypedGoesToEveryPictureChosenAndOneUndoTakesItBack)
     }
 }
 
+// A picture whose Photoshop block is cut short cannot take the IIM: it is left as it was and the
+// status line says so, by name; the others are written, and one undo takes them back.
+TEST_F(CaptionPanel, APictureThatCannotBeWrittenIsLeftAloneAndSaysSo) {
+    const std::string damaged = Path(2).toStdString();
+    test::Bytes jpeg = test::ReadFile(damaged);
+    const test::Bytes segment = test::FromString(std::string("Photoshop 3.0\0", 14)) +
+                                test::FromString("8BIM") + test::Bytes{0x04, 0x04, 0, 0, 0, 0, 0x40, 0};
+    const test::Bytes app13 = test::Bytes{0xFF, 0xED, 0, uint8_t(segment.size() + 2)} + segment;
+    jpeg.insert(jpeg.begin() + 2, app13.begin(), app13.end());
+    test::WriteFile(damaged, jpeg);
+    TCaptionPanel& panel = OpenOn(3);
+    const std::vector<TCaptions> before = {Read(0), Read(1)};
+    QTest::keyClicks(panel.KeywordsField, "harbour");
+    panel.WriteFields();
+    WaitWritten();
+    EXPECT_EQ(test::ReadFile(damaged), jpeg) << "left byte for byte";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Read(i).keywords.back(), "harbour");
+    }
+    const QString said = form->Acting().StatusText();
+    EXPECT_TRUE(said.contains(QString::fromUtf8("1 枚は変えられませんでした")) && said.contains("p2.jpg"))
+        << said.toStdString();
+    form->Actions().Action(TWindowAction::Undo)->trigger();
+    WaitWritten();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Read(i).keywords, before[static_cast<size_t>(i)].keywords);
+    EXPECT_EQ(test::ReadFile(damaged), jpeg);
+}
+
 TEST_F(CaptionPanel, ATemplateFillsEachPicturesFieldsFromItsOwnMetadataAndCodesAreReplacedAsTyped) {
     // A code file: "#kt" and a character after it become the text.
     QDir().mkpath(home + "/.config/tarvelo");
