@@ -1097,6 +1097,14 @@
         <source>読めません</source>
         <translation>Unreadable</translation>
     </message>
+    <message>
+        <source>キーワード: %1</source>
+        <translation>Keywords: %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
 </context>
 <context>
     <name>tarvelo::TWindowActions</name>

@@ -197,8 +197,9 @@ void TForm1::ConnectPicture() {
         FSession->SetShownFile(QString(), QDateTime());
         UpdateTitle();
     });
-    // Marks written: the picture stays as it is; the list's thumbnail, the watch and the caption
-    // follow.
+    // Marks and captions written: the picture stays as it is; the list's thumbnail, its keywords,
+    // the watch and the caption follow.
+    connect(FActing, &TPictureActing::CaptionsWritten, &FSession->List(), &TThumbnailList::NoteCaptions);
     connect(FActing, &TPictureActing::MarksWritten, this, [this](const QString& path, const TMarks& marks) {
         const QDateTime modified = PathFacts(path).modified;
         FPicture->NoteRewritten(path);

@@ -319,21 +319,29 @@ void TPictureActing::Mark(const TMarksEdit& edit, const QStringList& chosen, con
     FMarksPool->start([this, jobs = std::move(jobs), edit, done] {
         std::vector<TPictureOperations::TMarksWritten> written;
         std::vector<TMarks> marks;
+        // What each picture's captions read as once written, for the list and the picture's line.
+        std::vector<std::optional<TCaptions>> captions;
         written.reserve(jobs.size());
         for (const TJob& job : jobs) {
             written.push_back(TPictureOperations::WriteMarksTogether(job.path, edit, job.raws));
             marks.push_back(MarksAfter(written.back(), job.path, edit, job.known));
+            captions.push_back(edit.captions.Empty() || !written.back().result.done
+                                   ? std::nullopt
+                                   : std::optional(ReadCaptions(NativeFileName(job.path))));
         }
         QMetaObject::invokeMethod(
             this,
-            [this, written, marks, done] {
+            [this, written, marks, captions, done] {
                 --FPendingMarks;
                 FOperations.NoteMarks(written);
                 std::vector<TOperationResult> results;
                 for (const auto& w : written) results.push_back(w.result);
                 Report(Summed(results), done);
-                for (size_t i = 0; i < written.size(); ++i)
-                    if (written[i].result.done) emit MarksWritten(written[i].result.path, marks[i]);
+                for (size_t i = 0; i < written.size(); ++i) {
+                    if (!written[i].result.done) continue;
+                    emit MarksWritten(written[i].result.path, marks[i]);
+                    if (captions[i]) emit CaptionsWritten(written[i].result.path, *captions[i]);
+                }
                 if (FPendingMarks == 0 && std::exchange(FUndoAfterMarks, false)) Undo();
             },
             Qt::QueuedConnection);
@@ -532,15 +540,21 @@ void TPictureActing::Undo() {
             size_t left = 0;
             const TOperationResult r = TPictureOperations::PutMarksBack(undo, left);
             std::vector<std::pair<QString, TMarks>> now;
-            for (size_t i = left; i < undo.files.size(); ++i)
-                now.emplace_back(undo.files[i].first, ReadMarks(NativeFileName(undo.files[i].first)));
+            std::vector<std::pair<QString, TCaptions>> captions;
+            for (size_t i = left; i < undo.files.size(); ++i) {
+                const std::string file = NativeFileName(undo.files[i].first);
+                now.emplace_back(undo.files[i].first, ReadMarks(file));
+                if (!undo.files[i].second->captionsBack.Empty())
+                    captions.emplace_back(undo.files[i].first, ReadCaptions(file));
+            }
             QMetaObject::invokeMethod(
                 this,
-                [this, undo, left, r, now, described] {
+                [this, undo, left, r, now, captions, described] {
                     --FPendingMarks;
                     FOperations.ReturnMarksUndo(undo, left);
                     Report(r, tr("元に戻しました: %1").arg(described));
                     for (const auto& [path, marks] : now) emit MarksWritten(path, marks);
+                    for (const auto& [path, c] : captions) emit CaptionsWritten(path, c);
                     if (FPendingMarks == 0 && std::exchange(FUndoAfterMarks, false)) Undo();
                 },
                 Qt::QueuedConnection);

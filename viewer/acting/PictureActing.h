@@ -105,6 +105,8 @@ class TPictureActing : public QObject {
     // The marks of the shown picture `path` were written or put back (its pixels are as they
     // were): `marks` as the file has them now.
     void MarksWritten(const QString& path, const TMarks& marks);
+    // The captions of `path` were written or put back: `captions` as the file has them now.
+    void CaptionsWritten(const QString& path, const TCaptions& captions);
 
   private:
     // Writes the edit to the pictures, each with its RAW twins; `done` is said once written.

@@ -128,7 +128,7 @@ void TThumbnailList::MakeControl(int i) {
     control->setGeometry(Place(i));
     control->SetProportional(true);
     control->SetStretch(true);
-    control->setToolTip(e.path);
+    control->setToolTip(TipOf(e));
     control->SetFileName(e.path.toStdU16String());
     e.control = control;
     ShowOn(control, e);
@@ -186,9 +186,20 @@ QStringList TThumbnailList::KnownKeywords() const {
     return out;
 }
 
-void TThumbnailList::SetKeywords(const QString& path, const std::vector<std::string>& keywords) {
+void TThumbnailList::NoteCaptions(const QString& path, const TCaptions& captions) {
     const int i = IndexOf(path);
-    if (i >= 0) FEntries[static_cast<size_t>(i)].made.keywords = keywords;
+    if (i < 0) return;
+    TEntry& e = FEntries[static_cast<size_t>(i)];
+    e.made.keywords = captions.keywords;
+    if (e.control) e.control->setToolTip(TipOf(e));
+}
+
+QString TThumbnailList::TipOf(const TEntry& e) {
+    // The file, and the keywords it has under it.
+    if (e.made.keywords.empty()) return e.path;
+    QStringList keywords;
+    for (const std::string& k : e.made.keywords) keywords << QString::fromStdString(k);
+    return e.path + '\n' + tr("キーワード: %1").arg(keywords.join(tr("、")));
 }
 
 void TThumbnailList::SetMarks(const QString& path, const TMarks& marks, const QDateTime& modified) {

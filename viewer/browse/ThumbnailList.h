@@ -124,8 +124,9 @@ class TThumbnailList : public QObject, public TListedPictures {
     // colour (a label named "MarksBadge").
     TMarks Marks(const QString& path) const override;
     QStringList KnownKeywords() const override;
-    // A picture's keywords as written since its thumbnail was read.
-    void SetKeywords(const QString& path, const std::vector<std::string>& keywords);
+    // A picture's captions as written since its thumbnail was read: its keywords, for the
+    // completion, the keyword filter's menu and the tooltip.
+    void NoteCaptions(const QString& path, const TCaptions& captions);
     void SetMarks(const QString& path, const TMarks& marks, const QDateTime& modified);
     // A picture's clipped shares as known better than by its thumbnail (a RAW file's sensor
     // values): its mark follows.
@@ -172,6 +173,7 @@ class TThumbnailList : public QObject, public TListedPictures {
     void MakeControl(int i);
     void FreeControl(TEntry& e);
     void ShowOn(TDDImage* control, const TEntry& e) const;
+    static QString TipOf(const TEntry& e);
     void DropImage(TEntry& e);
     void RequestRemake(int i);
     void TakeRemade(const QString& path, quint64 generation, const TThumbnail& made);

@@ -101,16 +101,25 @@ TPictureOverlays::TPictureOverlays(QObject* parent, TPicturePane& pane, TCompare
         FMarks = marks;
         Update();
     });
+    connect(&acting, &TPictureActing::CaptionsWritten, this, [this](const QString& path, const TCaptions& c) {
+        if (path != FPath) return;
+        ShowCaptions(c);
+        Update();
+    });
     Update();
 }
 
-void TPictureOverlays::Shown(const QString& path, const TFocusAreas& upright, const TShootingFacts& facts,
-                             const TMarks& marks, const TCaptions& captions) {
+void TPictureOverlays::ShowCaptions(const TCaptions& captions) {
     FCaptions = captions;
     // The keywords when the pointer rests on the picture.
     QStringList keywords;
     for (const std::string& k : captions.keywords) keywords << QString::fromStdString(k);
     FControl->setToolTip(keywords.isEmpty() ? QString() : tr("キーワード: %1").arg(keywords.join(tr("、"))));
+}
+
+void TPictureOverlays::Shown(const QString& path, const TFocusAreas& upright, const TShootingFacts& facts,
+                             const TMarks& marks, const TCaptions& captions) {
+    ShowCaptions(captions);
     FPath = path;
     FFocus = upright;
     FFacts = facts;

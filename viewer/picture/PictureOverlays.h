@@ -58,6 +58,8 @@ class TPictureOverlays : public QObject {
   private:
     void Shown(const QString& path, const TFocusAreas& upright, const TShootingFacts& facts,
                const TMarks& marks, const TCaptions& captions);
+    // The captions of the picture on show: for its line and its keywords' tooltip.
+    void ShowCaptions(const TCaptions& captions);
     void Update();
     void PlaceLabels();
     QString FactsText() const;

@@ -106,6 +106,31 @@ TEST_F(CaptionPanel, AKeywordTypedGoesToEveryPictureChosenAndOneUndoTakesItBack)
     }
 }
 
+// What is written shows at once: the title on the picture's line, the keyword in the picture's
+// tooltip and among the list's keywords (completion, the filter's menu); and so does the undo.
+TEST_F(CaptionPanel, WhatIsWrittenShowsAtOnceUnderThePictureAndInTheList) {
+    TCaptionPanel& panel = OpenOn(1);
+    form->Actions().Action(TWindowAction::ShowFacts)->trigger();
+    auto* line = form->findChild<QLabel*>("ShootingFacts");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return line->text().contains("Harbour"); })) << line->text().toStdString();
+    panel.TitleField->selectAll();
+    QTest::keyClicks(panel.TitleField, "Harbour at dusk");
+    QTest::keyClicks(panel.KeywordsField, ", gulls");
+    ASSERT_TRUE(panel.WriteFields());
+    WaitWritten();
+    EXPECT_TRUE(WaitFor([&] { return line->text().contains("Harbour at dusk"); }))
+        << line->text().toStdString();
+    EXPECT_TRUE(form->PictureControl->toolTip().contains("gulls"))
+        << form->PictureControl->toolTip().toStdString();
+    EXPECT_TRUE(form->ThumbnailList().KnownKeywords().contains("gulls"));
+    form->Actions().Action(TWindowAction::Undo)->trigger();
+    WaitWritten();
+    EXPECT_TRUE(WaitFor([&] { return !line->text().contains("at dusk"); })) << line->text().toStdString();
+    EXPECT_FALSE(form->PictureControl->toolTip().contains("gulls"));
+    EXPECT_FALSE(form->ThumbnailList().KnownKeywords().contains("gulls"));
+}
+
 // A picture whose Photoshop block is cut short cannot take the IIM: it is left as it was and the
 // status line says so, by name; the others are written, and one undo takes them back.
 TEST_F(CaptionPanel, APictureThatCannotBeWrittenIsLeftAloneAndSaysSo) {
