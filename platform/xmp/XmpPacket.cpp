@@ -98,7 +98,104 @@ const char* CreatorContactName(const std::string& path) {
     return found == kNames.end() ? nullptr : found->second;
 }
 
+// The end of the tag that starts at `at` (past its '>'), quoted values skipped; npos when cut.
+size_t TagEnd(std::string_view xml, size_t at) {
+    char quote = 0;
+    for (size_t i = at + 1; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The end of the element whose start tag begins at `at`, its nested elements in it; npos when
+// the packet is cut or is not well formed.
+size_t ElementEnd(std::string_view xml, size_t at) {
+    int depth = 0;
+    for (size_t i = at; i < xml.size();) {
+        if (xml[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (xml.substr(i, 4) == "<!--") {
+            const size_t end = xml.find("-->", i + 4);
+            if (end == std::string_view::npos) return end;
+            i = end + 3;
+            continue;
+        }
+        const size_t end = TagEnd(xml, i);
+        if (end == std::string_view::npos) return end;
+        if (xml[i + 1] == '/')
+            --depth;
+        else if (xml[end - 2] != '/' && xml[i + 1] != '?' && xml[i + 1] != '!')
+            ++depth;
+        i = end;
+        if (depth == 0) return end;
+        if (depth < 0) return std::string_view::npos;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
+
+std::optional<std::string> WithoutRepeatedProperties(std::string_view xml) {
+    // The properties of every rdf:Description by their element's name: a second one exactly as
+    // the first is dropped; one that differs is a true conflict, left to the caller to refuse.
+    std::map<std::string, std::string, std::less<>> seen;
+    std::string out;
+    size_t copied = 0;
+    bool dropped = false;
+    for (size_t at = xml.find("<rdf:Description"); at != std::string_view::npos;
+         at = xml.find("<rdf:Description", at)) {
+        size_t i = TagEnd(xml, at);
+        if (i == std::string_view::npos) return std::nullopt;
+        if (xml[i - 2] == '/') {
+            at = i;
+            continue;
+        }
+        while (true) {
+            const size_t open = xml.find('<', i);
+            if (open == std::string_view::npos) return std::nullopt;
+            if (xml.substr(open, 2) == "</") {
+                at = open + 2;
+                break;  // the description's end
+            }
+            if (xml.substr(open, 4) == "<!--") {
+                const size_t close = xml.find("-->", open + 4);
+                if (close == std::string_view::npos) return std::nullopt;
+                i = close + 3;
+                continue;
+            }
+            const size_t end = ElementEnd(xml, open);
+            if (end == std::string_view::npos) return std::nullopt;
+            size_t nameEnd = open + 1;
+            while (nameEnd < end && !std::isspace(static_cast<unsigned char>(xml[nameEnd])) &&
+                   xml[nameEnd] != '>' && xml[nameEnd] != '/')
+                ++nameEnd;
+            const std::string_view name = xml.substr(open + 1, nameEnd - open - 1);
+            const std::string_view element = xml.substr(open, end - open);
+            if (const auto found = seen.find(name); found == seen.end()) {
+                seen.emplace(std::string(name), std::string(element));
+            } else if (found->second == element) {
+                out.append(xml.substr(copied, open - copied));
+                copied = end;
+                dropped = true;
+            } else {
+                return std::nullopt;
+            }
+            i = end;
+        }
+    }
+    if (!dropped) return std::nullopt;
+    out.append(xml.substr(copied));
+    return out;
+}
 
 struct TXmpPacket::TImpl {
     XmpPtr xmp = nullptr;
@@ -119,6 +216,10 @@ TXmpPacket& TXmpPacket::operator=(TXmpPacket&&) noexcept = default;
 std::optional<TXmpPacket> TXmpPacket::Parse(std::string_view xml) {
     InitOnce();
     if (xml.empty() || xml.size() > kMostPacketBytes) return std::nullopt;
+    // Some writers repeated a property word for word, which the toolkit refuses as a whole (and
+    // says so on the standard error): read without the repetitions, nothing is lost.
+    const std::optional<std::string> once = WithoutRepeatedProperties(xml);
+    if (once) xml = *once;
     TXmpPacket packet;
     if (!xmp_parse(packet.FImpl->xmp, xml.data(), xml.size())) return std::nullopt;
     return packet;

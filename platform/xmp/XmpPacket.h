@@ -24,7 +24,7 @@ class TXmpPacket {
     TXmpPacket& operator=(const TXmpPacket&) = delete;
 
     // The packet in `xml` (with or without its <?xpacket?> wrapper); none when it is not XMP or is
-    // larger than kMostPacketBytes.
+    // larger than kMostPacketBytes. A property a writer repeated word for word is read once.
     static std::optional<TXmpPacket> Parse(std::string_view xml);
 
     // xmp:Rating, a real number as some writers store it ("3.0"), rounded: -1 (rejected) to 5;
@@ -83,6 +83,11 @@ class TXmpPacket {
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
+
+// The packet without the properties an rdf:Description repeats word for word (the toolkit refuses
+// such a packet whole); none when there are none, when one is repeated with another value, or
+// when the packet is not well formed.
+std::optional<std::string> WithoutRepeatedProperties(std::string_view xml);
 
 // A colour label's name for the keys' numbers 1-5 (Red, Yellow, Green, Blue, Purple: the names
 // Adobe's and darktable's defaults use); empty for another number.

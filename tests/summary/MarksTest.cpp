@@ -7,8 +7,10 @@
 
 #include "exif/XmpSegment.h"
 #include "rtl/Exceptions.h"
+#include "summary/Captions.h"
 #include "summary/Marks.h"
 #include "support/TestFiles.h"
+#include "xmp/XmpPacket.h"
 
 namespace tarvelo {
 namespace {
@@ -222,6 +224,66 @@ TEST_F(Marks, RatedFilesOfTheCorpusReadAsExiftoolReadsThem) {
         }
         EXPECT_GE(compared, 5);
     }
+}
+
+// A packet with a property written twice word for word (an old writer's) is read and written
+// with it once; twice with two values, it is refused as before: neither is dropped on a guess.
+TEST(XmpRepeats, APropertyRepeatedWordForWordIsReadOnceAndTwoValuesAreRefused) {
+    const auto packet = [](const std::string& body) {
+        return "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+               "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+               "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+               "xmlns:dc='http://purl.org/dc/elements/1.1/'>" +
+               body + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    };
+    const std::string subject =
+        "<dc:subject><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></dc:subject>";
+    const struct {
+        const char* what;
+        std::string body;
+        bool read;
+        std::vector<std::string> keywords;
+    } cases[] = {
+        {"as the standard has it", "<xmp:Rating>3</xmp:Rating>" + subject, true, {"a", "b"}},
+        {"a simple value twice",
+         "<xmp:Rating>3</xmp:Rating>\n<!-- a note -->" + subject + "<xmp:Rating>3</xmp:Rating>",
+         true,
+         {"a", "b"}},
+        {"an array twice", subject + "<xmp:Rating>3</xmp:Rating>" + subject, true, {"a", "b"}},
+        {"two ratings", "<xmp:Rating>3</xmp:Rating><xmp:Rating>4</xmp:Rating>", false, {}},
+        {"two bags", subject + "<dc:subject><rdf:Bag><rdf:li>c</rdf:li></rdf:Bag></dc:subject>", false, {}},
+        {"cut short", "<xmp:Rating>3</xmp:Rating><xmp:Rating>3</xmp:Ra", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TXmpPacket> read = TXmpPacket::Parse(packet(c.body));
+        ASSERT_EQ(read.has_value(), c.read);
+        if (!read) continue;
+        EXPECT_EQ(read->Rating(), 3);
+        EXPECT_EQ(read->Items(TXmpPacket::kDublinCore, "subject"), c.keywords);
+    }
+    EXPECT_FALSE(WithoutRepeatedProperties(packet("<xmp:Rating>3</xmp:Rating>")).has_value())
+        << "nothing to drop";
+}
+
+// A camera file whose packet repeats its EXIF properties takes a caption: exiftool reads it, and
+// the repeated properties are there once.
+TEST_F(Marks, ACameraFileWhosePacketRepeatsItsPropertiesTakesACaption) {
+    const std::string original = TARVELO_SOURCE_DIR "/../shared/corpus/cameras/Sony_DSC-P12.jpg";
+    if (access(original.c_str(), F_OK) != 0) GTEST_SKIP() << "no corpus";
+    const std::string file = dir.File("sony.jpg");
+    test::WriteFile(file, test::ReadFile(original));
+    TMarksEdit edit;
+    edit.setRating = true;
+    edit.rating = 4;
+    ASSERT_TRUE(TakeCaptionAssignment("Title", "京都", edit.captions));
+    const TMarksBefore before = WriteMarks(file, edit);
+    EXPECT_EQ(Exiftool("XMP-dc:Title", file), "京都");
+    EXPECT_EQ(Exiftool("IPTC:ObjectName", file), "京都");
+    EXPECT_EQ(Exiftool("XMP-xmp:Rating", file), "4");
+    EXPECT_EQ(Exiftool("XMP-exif:Make", file), "SONY");
+    RestoreMarks(before);
+    EXPECT_EQ(test::ReadFile(file), test::ReadFile(original));
 }
 
 }  // namespace
