@@ -303,6 +303,23 @@ TCaptionsEdit CaptionsEditFromLines(const std::string& lines) {
     return edit;
 }
 
+std::vector<std::string> ShownKeywords(const TCaptions& captions) {
+    std::vector<std::string> shown;
+    std::vector<bool> placed(captions.hierarchical.size(), false);
+    for (const std::string& k : captions.keywords) {
+        bool path = false;
+        for (size_t i = 0; i < captions.hierarchical.size(); ++i)
+            if (LeafOf(captions.hierarchical[i]) == k) {
+                if (!placed[i]) AddOnce(shown, captions.hierarchical[i]);
+                placed[i] = path = true;
+            }
+        if (!path) AddOnce(shown, k);
+    }
+    for (size_t i = 0; i < captions.hierarchical.size(); ++i)
+        if (!placed[i]) AddOnce(shown, captions.hierarchical[i]);
+    return shown;
+}
+
 void ApplyKeywords(const TCaptionsEdit& edit, std::vector<std::string>& keywords,
                    std::vector<std::string>& hierarchical) {
     if (edit.setKeywords) {

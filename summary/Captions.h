@@ -76,6 +76,11 @@ bool TakeCaptionAssignment(const std::string& name, const std::string& value, TC
 std::string CaptionsEditLines(const TCaptionsEdit& edit);
 TCaptionsEdit CaptionsEditFromLines(const std::string& lines);
 
+// A picture's keywords as a person edits them: each keyword, or in its place the hierarchical
+// paths that end in it ("Places|Japan|Kyoto" for "Kyoto"), and any path whose leaf is missing
+// from the keywords. An edit made from these touches only what was changed in them.
+std::vector<std::string> ShownKeywords(const TCaptions& captions);
+
 // A picture's keywords after the edit: `keywords` (dc:subject) and `hierarchical`
 // (lr:hierarchicalSubject) as they are, changed as the edit says.
 void ApplyKeywords(const TCaptionsEdit& edit, std::vector<std::string>& keywords,

@@ -251,6 +251,36 @@ TEST(CaptionEdits, KeywordsChangeOnlyWhatTheEditNames) {
     EXPECT_FALSE(TakeCaptionAssignment("Artist", "x", edit));  // an EXIF property's name
 }
 
+// The keywords as the panel shows them: a hierarchical keyword by its path; a path changed to its
+// leaf in the field keeps the leaf.
+TEST(CaptionEdits, KeywordsAreShownByTheirPaths) {
+    using TList = std::vector<std::string>;
+    const struct {
+        const char* what;
+        TList keywords, hierarchical, shown;
+    } cases[] = {
+        {"plain", {"a", "b"}, {}, {"a", "b"}},
+        {"a leaf by its path", {"x", "Kyoto"}, {"Places|Japan|Kyoto"}, {"x", "Places|Japan|Kyoto"}},
+        {"a leaf two paths end in", {"Kyoto"}, {"A|Kyoto", "B|Kyoto"}, {"A|Kyoto", "B|Kyoto"}},
+        {"a path without its leaf", {"x"}, {"A|y"}, {"x", "A|y"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCaptions captions;
+        captions.keywords = c.keywords;
+        captions.hierarchical = c.hierarchical;
+        EXPECT_EQ(ShownKeywords(captions), c.shown);
+    }
+    // "Places|Japan|Kyoto" changed to "Kyoto" in the field: the path goes, the leaf stays.
+    TCaptionsEdit edit;
+    edit.add = {"Kyoto"};
+    edit.remove = {"Places|Japan|Kyoto"};
+    TList keywords = {"Kyoto"}, hierarchical = {"Places|Japan|Kyoto"};
+    ApplyKeywords(edit, keywords, hierarchical);
+    EXPECT_EQ(keywords, TList{"Kyoto"});
+    EXPECT_TRUE(hierarchical.empty());
+}
+
 TEST(CaptionEdits, TheTextFormReadsBackAsWritten) {
     TMarksEdit edit;
     edit.setRating = true;

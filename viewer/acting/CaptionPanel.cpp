@@ -294,14 +294,18 @@ void TCaptionPanel::Fill(const QStringList& paths, const std::vector<TCaptions>&
         f.Show(same ? QString::fromStdString(first) : QString(), !same);
     }
     // The keywords every picture has, in the first one's order; those only some have, apart.
+    // Hierarchical keywords by their paths.
     FCommonKeywords.clear();
     QStringList some;
-    for (size_t i = 0; i < captions.size(); ++i)
-        for (const std::string& k : captions[i].keywords) {
+    std::vector<std::vector<std::string>> shown;
+    for (const TCaptions& c : captions) shown.push_back(ShownKeywords(c));
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (const std::string& k : shown[i]) {
             const QString keyword = QString::fromStdString(k);
-            const bool everywhere = std::all_of(captions.begin(), captions.end(), [&](const TCaptions& c) {
-                return std::find(c.keywords.begin(), c.keywords.end(), k) != c.keywords.end();
-            });
+            const bool everywhere =
+                std::all_of(shown.begin(), shown.end(), [&](const std::vector<std::string>& s) {
+                    return std::find(s.begin(), s.end(), k) != s.end();
+                });
             QStringList& into = everywhere ? FCommonKeywords : some;
             if (!into.contains(keyword)) into << keyword;
         }
