@@ -164,7 +164,7 @@ std::optional<std::string> WithoutRepeatedProperties(std::string_view xml) {
             if (open == std::string_view::npos) return std::nullopt;
             if (xml.substr(open, 2) == "</") {
                 at = open + 2;
-                break;  // the description's end
+                break;  // the rdf:Description element ends
             }
             if (xml.substr(open, 4) == "<!--") {
                 const size_t close = xml.find("-->", open + 4);

@@ -227,7 +227,7 @@ TEST_F(Marks, RatedFilesOfTheCorpusReadAsExiftoolReadsThem) {
 }
 
 // A packet with a property written twice word for word (an old writer's) is read and written
-// with it once; twice with two values, it is refused as before: neither is dropped on a guess.
+// with it once; twice with two values, it is refused: neither value is dropped on a guess.
 TEST(XmpRepeats, APropertyRepeatedWordForWordIsReadOnceAndTwoValuesAreRefused) {
     const auto packet = [](const std::string& body) {
         return "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
