@@ -142,23 +142,29 @@ struct TFieldPlace {
     const char* ns;
     const char* property;
     TXmpPacket::TShape shape;
-    int dataset;  // record 2's
+    int dataset;                   // record 2's
+    std::string TCaptions::*read;  // where a reading holds it
 };
 
 const TFieldPlace kFields[] = {
     {TCaptionField::Title, "Title", TXmpPacket::kDublinCore, "title", TXmpPacket::TShape::LanguageAlternative,
-     5},
+     5, &TCaptions::title},
     {TCaptionField::Description, "Caption", TXmpPacket::kDublinCore, "description",
-     TXmpPacket::TShape::LanguageAlternative, 120},
-    {TCaptionField::Headline, "Headline", TXmpPacket::kPhotoshop, "Headline", TXmpPacket::TShape::Simple,
-     105},
-    {TCaptionField::Creator, "Creator", TXmpPacket::kDublinCore, "creator", TXmpPacket::TShape::Ordered, 80},
+     TXmpPacket::TShape::LanguageAlternative, 120, &TCaptions::description},
+    {TCaptionField::Headline, "Headline", TXmpPacket::kPhotoshop, "Headline", TXmpPacket::TShape::Simple, 105,
+     &TCaptions::headline},
+    {TCaptionField::Creator, "Creator", TXmpPacket::kDublinCore, "creator", TXmpPacket::TShape::Ordered, 80,
+     &TCaptions::creator},
     {TCaptionField::Rights, "Rights", TXmpPacket::kDublinCore, "rights",
-     TXmpPacket::TShape::LanguageAlternative, 116},
-    {TCaptionField::City, "City", TXmpPacket::kPhotoshop, "City", TXmpPacket::TShape::Simple, 90},
-    {TCaptionField::State, "State", TXmpPacket::kPhotoshop, "State", TXmpPacket::TShape::Simple, 95},
-    {TCaptionField::Country, "Country", TXmpPacket::kPhotoshop, "Country", TXmpPacket::TShape::Simple, 101},
-    {TCaptionField::Location, "Location", TXmpPacket::kIptcCore, "Location", TXmpPacket::TShape::Simple, 92},
+     TXmpPacket::TShape::LanguageAlternative, 116, &TCaptions::rights},
+    {TCaptionField::City, "City", TXmpPacket::kPhotoshop, "City", TXmpPacket::TShape::Simple, 90,
+     &TCaptions::city},
+    {TCaptionField::State, "State", TXmpPacket::kPhotoshop, "State", TXmpPacket::TShape::Simple, 95,
+     &TCaptions::state},
+    {TCaptionField::Country, "Country", TXmpPacket::kPhotoshop, "Country", TXmpPacket::TShape::Simple, 101,
+     &TCaptions::country},
+    {TCaptionField::Location, "Location", TXmpPacket::kIptcCore, "Location", TXmpPacket::TShape::Simple, 92,
+     &TCaptions::location},
 };
 
 const TFieldPlace& PlaceOf(TCaptionField field) {
@@ -166,6 +172,14 @@ const TFieldPlace& PlaceOf(TCaptionField field) {
         if (p.field == field) return p;
     return kFields[0];
 }
+
+}  // namespace
+
+const std::string& CaptionText(const TCaptions& captions, TCaptionField field) {
+    return captions.*PlaceOf(field).read;
+}
+
+namespace {
 
 std::string TrimmedSpaces(const std::string& text) {
     const size_t from = text.find_first_not_of(" \t");

@@ -46,6 +46,8 @@ TCaptions ReadCaptions(const std::string& fileName);
 
 // The fields a caption edit sets, each written to its XMP property and its IIM dataset.
 enum class TCaptionField { Title, Description, Headline, Creator, Rights, City, State, Country, Location };
+// A field's text in a reading of the captions.
+const std::string& CaptionText(const TCaptions& captions, TCaptionField field);
 
 // What a caption edit changes: fields set (an empty text clears one), the keywords replaced
 // (`setKeywords`), or keywords added and removed, each touching no other keyword. A keyword with

@@ -258,29 +258,6 @@ void TCaptionPanel::Fill(const QStringList& paths, const std::vector<TCaptions>&
     FPaths = paths;
     Heading->setText(paths.isEmpty() ? tr("写真が選ばれていません")
                                      : tr("%n 枚の写真", nullptr, int(paths.size())));
-    const auto valueOf = [](const TCaptions& c, TCaptionField field) -> const std::string& {
-        switch (field) {
-            case TCaptionField::Title:
-                return c.title;
-            case TCaptionField::Description:
-                return c.description;
-            case TCaptionField::Headline:
-                return c.headline;
-            case TCaptionField::Creator:
-                return c.creator;
-            case TCaptionField::Rights:
-                return c.rights;
-            case TCaptionField::City:
-                return c.city;
-            case TCaptionField::State:
-                return c.state;
-            case TCaptionField::Country:
-                return c.country;
-            case TCaptionField::Location:
-                return c.location;
-        }
-        return c.title;
-    };
     for (TField& f : FFields) {
         if (f.edited) continue;  // what was typed stays
         const QSignalBlocker quiet(f.text ? static_cast<QObject*>(f.text) : f.line);
@@ -288,9 +265,9 @@ void TCaptionPanel::Fill(const QStringList& paths, const std::vector<TCaptions>&
             f.Show({}, false);
             continue;
         }
-        const std::string& first = valueOf(captions.front(), f.field);
+        const std::string& first = CaptionText(captions.front(), f.field);
         const bool same = std::all_of(captions.begin(), captions.end(),
-                                      [&](const TCaptions& c) { return valueOf(c, f.field) == first; });
+                                      [&](const TCaptions& c) { return CaptionText(c, f.field) == first; });
         f.Show(same ? QString::fromStdString(first) : QString(), !same);
     }
     // The keywords every picture has, in the first one's order; those only some have, apart.
